@@ -1,0 +1,67 @@
+# Shared build helpers. Every folder under src/ is one static library whose sources are
+# the .cpp/.h files of that folder; every folder under tests/ is one test executable.
+
+set(ZENLAR_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+
+# zenlar_library(<name> [LINKS <targets>...])
+# Builds the static library zenlar_<name> from the sources of the calling folder.
+function(zenlar_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(target zenlar_${name})
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(cpp)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(${target} PRIVATE ${ZENLAR_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+  else()
+    # A folder that holds only headers so far.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_LINKS})
+  endif()
+endfunction()
+
+# zenlar_test(<name> [GUI] [MACSIM] [SOURCES <files>...] [LINKS <targets>...] [LABELS <l>...])
+# One GoogleTest executable. Without SOURCES it takes every .cpp of the calling folder.
+# GUI links the QApplication main (offscreen platform), otherwise a QCoreApplication main.
+# MACSIM runs the whole executable inside the simulated Mac.
+function(zenlar_test name)
+  cmake_parse_arguments(ARG "GUI;MACSIM" "" "SOURCES;LINKS;LABELS" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${ZENLAR_WARNINGS})
+  if(ARG_GUI)
+    set(main zenlar_test_main_gui)
+  else()
+    set(main zenlar_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} zenlar_testsupport ${main})
+  target_compile_definitions(${name} PRIVATE
+      ZENLAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZENLAR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(labels ${ARG_LABELS})
+  if(ARG_MACSIM)
+    add_test(NAME ${name}
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/macsim/macsim -- $<TARGET_FILE:${name}>
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77
+                         FIXTURES_REQUIRED zenlar_real_machine)
+    list(APPEND labels macsim)
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  if(ARG_GUI)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
+  if(labels)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  endif()
+endfunction()

@@ -1,0 +1,1 @@
+// Test helpers shared by every test executable (temporary HOME, await, log capture).
