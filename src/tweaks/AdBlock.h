@@ -1,0 +1,17 @@
+#pragma once
+// Shell commands that keep the marked ad-block section of /etc/hosts. All need root.
+
+#include <QString>
+
+struct AdBlock {
+    // Downloads the block list and rewrites the marked section; non-zero exit when
+    // nothing was written (failed or empty download, a failed step, a broken section).
+    static const QString& rebuildCommand();
+    // Deletes the marked section (current or former markers).
+    static const QString& removeCommand();
+    // Rebuilds only when a section is present; else prints a hint and exits 0.
+    static const QString& refreshIfActiveCommand();
+
+    // HTTPS address of the hosts-format list; inserted unquoted into the rebuild line.
+    static const QString& blockListUrl();
+};

@@ -1,0 +1,55 @@
+#pragma once
+// Keeps the weekly ad-block login agent in step with the "hosts-adblock" tweak.
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class AdBlockManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* agentLabel = "app.zenlar.adblock";
+    static constexpr const char* formerAgentLabel = "com.corvanel.adblock";
+
+    // Sets the two folders and autoUpdating from the property lists on disk; runs nothing.
+    explicit AdBlockManager(QObject* parent = nullptr);
+
+    const QString& launchAgentDir() const { return m_launchAgentDir; }
+    const QString& supportDir() const { return m_supportDir; }
+    bool autoUpdating() const { return m_autoUpdating; }
+
+    QString agentPlistPath() const;
+    QString formerAgentPlistPath() const;
+    QString scriptPath() const;
+
+    // Installs or removes the agent to match the tweak. The returned future finishes
+    // when the queued agent work has run (already finished when nothing was needed).
+    QFuture<void> reconcile(bool adBlockApplied);
+
+    // Writes the script and property list and (re)loads the agent. Blocks the caller.
+    static void installOffMain(const QString& script, const QString& plist, const QString& supportDir,
+                               const QString& launchAgentDir);
+
+    // Every piece of agent file and launchctl work runs here, one at a time, in the order
+    // it was queued, so a quick on/off/on ends the way it was last asked.
+    static QFuture<void> runOnAgentWorker(std::function<void()> work);
+
+    // The agent's property-list text for a script path.
+    static QString plistText(const QString& script);
+    // "/usr/bin/sudo -n /bin/zsh '<script>' 2>/dev/null; true"
+    static QString runLine(const QString& script);
+
+signals:
+    void changed();
+
+private:
+    QFuture<void> install();
+    QFuture<void> remove();
+    void setAutoUpdating(bool on);
+
+    QString m_launchAgentDir;
+    QString m_supportDir;
+    bool m_autoUpdating = false;
+};

@@ -1,0 +1,169 @@
+#include "tweaks/Tweak.h"
+
+#include "tweaks/TweakCatalog.h"
+
+namespace {
+
+struct CategoryInfo {
+    TweakCategory category;
+    const char* title;
+    const char* symbol;
+};
+
+const CategoryInfo kCategories[] = {
+    {TweakCategory::performance, "Performance", "gauge.with.dots.needle.67percent"},
+    {TweakCategory::power, "Power", "bolt.fill"},
+    {TweakCategory::snappiness, "Snappiness", "hare.fill"},
+    {TweakCategory::privacy, "Privacy", "hand.raised.fill"},
+    {TweakCategory::services, "Background Services", "gearshape.2.fill"},
+    {TweakCategory::security, "Security & Network", "lock.shield.fill"},
+    {TweakCategory::ai, "AI & Intelligence", "sparkles"},
+};
+
+struct TagInfo {
+    TweakTag tag;
+    const char* name;
+};
+
+const TagInfo kTags[] = {
+    {TweakTag::usesAI, "usesAI"},
+    {TweakTag::usesSpotlight, "usesSpotlight"},
+    {TweakTag::usesPhotos, "usesPhotos"},
+    {TweakTag::usesAirDropAirPlay, "usesAirDropAirPlay"},
+    {TweakTag::prioritizeBattery, "prioritizeBattery"},
+    {TweakTag::prioritizePerformance, "prioritizePerformance"},
+    {TweakTag::privacyFocused, "privacyFocused"},
+    {TweakTag::snappyUI, "snappyUI"},
+    {TweakTag::serverWorkload, "serverWorkload"},
+    {TweakTag::security, "security"},
+    {TweakTag::lowLatency, "lowLatency"},
+    {TweakTag::needsActiveCooling, "needsActiveCooling"},
+};
+
+struct GainInfo {
+    Gain gain;
+    const char* name;
+    const char* label;
+    const char* symbol;
+};
+
+const GainInfo kGains[] = {
+    {Gain::faster, "faster", "Faster", "bolt.fill"},
+    {Gain::snappier, "snappier", "Snappier UI", "speedometer"},
+    {Gain::privacy, "privacy", "More private", "lock.shield.fill"},
+    {Gain::battery, "battery", "Better battery", "leaf.fill"},
+    {Gain::frees, "frees", "Frees resources", "wind"},
+    {Gain::throughput, "throughput", "More throughput", "arrow.up.arrow.down"},
+    {Gain::disk, "disk", "Frees disk", "internaldrive.fill"},
+    {Gain::secure, "secure", "Hardened", "checkerboard.shield"},
+    {Gain::latency, "latency", "Lower latency", "timer"},
+};
+
+// The tables are indexed by the enum's value; the order above follows the declarations.
+const CategoryInfo& info(TweakCategory c) { return kCategories[static_cast<int>(c)]; }
+const TagInfo& info(TweakTag t) { return kTags[static_cast<int>(t)]; }
+const GainInfo& info(Gain g) { return kGains[static_cast<int>(g)]; }
+
+
+} // namespace
+
+const QList<TweakCategory>& allTweakCategories()
+{
+    static const QList<TweakCategory> cases = [] {
+        QList<TweakCategory> list;
+        for (const auto& c : kCategories)
+            list.append(c.category);
+        return list;
+    }();
+    return cases;
+}
+
+const QList<TweakTag>& allTweakTags()
+{
+    static const QList<TweakTag> cases = [] {
+        QList<TweakTag> list;
+        for (const auto& t : kTags)
+            list.append(t.tag);
+        return list;
+    }();
+    return cases;
+}
+
+const QList<Gain>& allGains()
+{
+    static const QList<Gain> cases = [] {
+        QList<Gain> list;
+        for (const auto& g : kGains)
+            list.append(g.gain);
+        return list;
+    }();
+    return cases;
+}
+
+QString rawValue(TweakCategory category) { return QString::fromUtf8(info(category).title); }
+QString rawValue(TweakTag tag) { return QString::fromUtf8(info(tag).name); }
+QString rawValue(Gain gain) { return QString::fromUtf8(info(gain).name); }
+int rawValue(Risk risk) { return static_cast<int>(risk); }
+
+template <> std::optional<TweakCategory> fromRaw<TweakCategory>(const QString& raw)
+{
+    for (const auto& c : kCategories)
+        if (raw == QString::fromUtf8(c.title))
+            return c.category;
+    return std::nullopt;
+}
+
+template <> std::optional<TweakTag> fromRaw<TweakTag>(const QString& raw)
+{
+    for (const auto& t : kTags)
+        if (raw == QLatin1String(t.name))
+            return t.tag;
+    return std::nullopt;
+}
+
+template <> std::optional<Gain> fromRaw<Gain>(const QString& raw)
+{
+    for (const auto& g : kGains)
+        if (raw == QLatin1String(g.name))
+            return g.gain;
+    return std::nullopt;
+}
+
+template <> std::optional<Risk> fromRaw<Risk>(int raw)
+{
+    switch (raw) {
+    case 0: return Risk::safe;
+    case 1: return Risk::moderate;
+    case 2: return Risk::advanced;
+    default: return std::nullopt;
+    }
+}
+
+QString defaultSymbol(TweakCategory category) { return QString::fromUtf8(info(category).symbol); }
+QString label(Gain gain) { return QString::fromUtf8(info(gain).label); }
+QString symbol(Gain gain) { return QString::fromUtf8(info(gain).symbol); }
+
+QString caseName(TweakState state)
+{
+    switch (state) {
+    case TweakState::applied: return QStringLiteral("applied");
+    case TweakState::notApplied: return QStringLiteral("notApplied");
+    case TweakState::unknown: return QStringLiteral("unknown");
+    case TweakState::unavailable: return QStringLiteral("unavailable");
+    }
+    return QString();
+}
+
+QString caseName(Privilege privilege)
+{
+    return privilege == Privilege::admin ? QStringLiteral("admin") : QStringLiteral("user");
+}
+
+QString Tweak::icon() const
+{
+    const auto& overrides = TweakCatalog::iconOverrides();
+    const auto it = overrides.constFind(key);
+    return it != overrides.constEnd() ? *it : defaultSymbol(category);
+}
+
+QList<Gain> Tweak::gains() const { return TweakCatalog::gainsByKey().value(key); }

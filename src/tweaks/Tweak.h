@@ -1,0 +1,111 @@
+#pragma once
+// The record of one catalogued tweak and the small enumerations that classify it.
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct CommandResult;
+
+// Live state of one tweak. No raw value; compared by case.
+enum class TweakState { applied, notApplied, unknown, unavailable };
+
+// The panel a tweak is listed in; raw values are the display titles.
+enum class TweakCategory { performance, power, snappiness, privacy, services, security, ai };
+
+enum class TweakTag {
+    usesAI,
+    usesSpotlight,
+    usesPhotos,
+    usesAirDropAirPlay,
+    prioritizeBattery,
+    prioritizePerformance,
+    privacyFocused,
+    snappyUI,
+    serverWorkload,
+    security,
+    lowLatency,
+    needsActiveCooling,
+};
+
+enum class Privilege { user, admin };
+
+// Ordered by raw value: safe < moderate < advanced.
+enum class Risk { safe = 0, moderate = 1, advanced = 2 };
+
+enum class Gain { faster, snappier, privacy, battery, frees, throughput, disk, secure, latency };
+
+inline size_t qHash(TweakTag tag, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(tag), seed); }
+inline size_t qHash(Gain gain, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(gain), seed); }
+inline size_t qHash(TweakCategory c, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(c), seed); }
+
+// All cases, in their declared order.
+const QList<TweakCategory>& allTweakCategories();
+const QList<TweakTag>& allTweakTags();
+const QList<Gain>& allGains();
+
+QString rawValue(TweakCategory category);
+QString rawValue(TweakTag tag);
+QString rawValue(Gain gain);
+int rawValue(Risk risk);
+
+// Parsers from raw values: exact comparison, anything else yields nothing.
+template <typename E> std::optional<E> fromRaw(const QString& raw);
+template <> std::optional<TweakCategory> fromRaw<TweakCategory>(const QString& raw);
+template <> std::optional<TweakTag> fromRaw<TweakTag>(const QString& raw);
+template <> std::optional<Gain> fromRaw<Gain>(const QString& raw);
+template <typename E> std::optional<E> fromRaw(int raw);
+template <> std::optional<Risk> fromRaw<Risk>(int raw);
+
+// The category's symbol for tweaks without an icon entry of their own.
+QString defaultSymbol(TweakCategory category);
+QString label(Gain gain);
+QString symbol(Gain gain);
+
+// Case names as the audit trail writes them ("applied", "notApplied", ...; "admin", "user").
+QString caseName(TweakState state);
+QString caseName(Privilege privilege);
+
+inline bool operator<(Risk a, Risk b) { return static_cast<int>(a) < static_cast<int>(b); }
+inline bool operator<=(Risk a, Risk b) { return static_cast<int>(a) <= static_cast<int>(b); }
+inline bool operator>(Risk a, Risk b) { return static_cast<int>(a) > static_cast<int>(b); }
+inline bool operator>=(Risk a, Risk b) { return static_cast<int>(a) >= static_cast<int>(b); }
+
+// Runs one command line, blocking, with the rights of a privilege.
+using PrivilegeRunner = std::function<CommandResult(const QString& command)>;
+
+// admin -> CommandRunner::admin (root), user -> CommandRunner::shell (/bin/zsh -c line).
+PrivilegeRunner runnerFor(Privilege privilege);
+
+struct Tweak {
+    QString key;
+    QString title;
+    QString summary;
+    TweakCategory category = TweakCategory::performance;
+    Privilege privilege = Privilege::user;
+    Risk risk = Risk::safe;
+    bool sipRequired = false;
+    QString applyCommand;
+    QString revertCommand;
+    QString statusCommand;
+    QString appliedWhenOutputContains;
+    QSet<TweakTag> tags;
+    bool recommended = false;
+    bool isBeta = false;
+
+    const QString& id() const { return key; }
+    bool hasTag(TweakTag tag) const { return tags.contains(tag); }
+
+    // The icon entry for this key, else the category's default symbol.
+    QString icon() const;
+    // The gains entry for this key in its stored order, else empty.
+    QList<Gain> gains() const;
+    PrivilegeRunner privilegeRunner() const { return runnerFor(privilege); }
+
+    // Identity is the key alone.
+    friend bool operator==(const Tweak& a, const Tweak& b) { return a.key == b.key; }
+};
