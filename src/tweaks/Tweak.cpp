@@ -1,5 +1,6 @@
 #include "tweaks/Tweak.h"
 
+#include "core/CommandRunner.h"
 #include "tweaks/TweakCatalog.h"
 
 namespace {
@@ -167,3 +168,11 @@ QString Tweak::icon() const
 }
 
 QList<Gain> Tweak::gains() const { return TweakCatalog::gainsByKey().value(key); }
+
+PrivilegeRunner runnerFor(Privilege privilege)
+{
+    // Plain function pointers, so the choice can be read back from the std::function.
+    if (privilege == Privilege::admin)
+        return &CommandRunner::admin;
+    return &CommandRunner::shell;
+}
