@@ -1,1 +1,89 @@
 // Test helpers shared by every test executable (temporary HOME, await, log capture).
+#include "TestSupport.h"
+
+#include "core/Log.h"
+#include "platform/SystemLogSinkFake.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdlib>
+
+TemporaryHome::TemporaryHome() {
+    m_hadPrevious = qEnvironmentVariableIsSet("HOME");
+    m_previous = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+}
+
+TemporaryHome::~TemporaryHome() {
+    if (m_hadPrevious)
+        qputenv("HOME", m_previous);
+    else
+        qunsetenv("HOME");
+}
+
+LogCapture::LogCapture() : m_sink(std::make_unique<SystemLogSinkFake>()) {
+    Log::flush();
+    m_start = QFileInfo(Log::filePath()).size();
+    SystemLogSink::setCurrent(m_sink.get());
+}
+
+LogCapture::~LogCapture() {
+    Log::flush();
+    SystemLogSink::setCurrent(nullptr);
+}
+
+QStringList LogCapture::fileLines() const {
+    Log::flush();
+    QFile file(Log::filePath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    file.seek(m_start);
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    if (text.isEmpty()) return {};
+    return text.split(QLatin1Char('\n'));
+}
+
+QStringList LogCapture::fileMessages() const {
+    static const QRegularExpression stamp(QStringLiteral(R"~(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} )~"));
+    QStringList out;
+    for (QString line : fileLines()) out << line.remove(stamp);
+    return out;
+}
+
+QStringList LogCapture::systemEntries() const {
+    QStringList out;
+    for (const auto& entry : m_sink->entries()) out << entry.text;
+    return out;
+}
+
+QStringList LogCapture::systemEntries(const QString& category) const {
+    QStringList out;
+    for (const auto& entry : m_sink->entries())
+        if (entry.category == category) out << entry.text;
+    return out;
+}
+
+QStringList LogCapture::messages(const QString& level) const {
+    const QString prefix = QLatin1Char('[') + level + QStringLiteral("] ");
+    QStringList out;
+    for (const QString& message : fileMessages())
+        if (message.startsWith(prefix)) out << message.mid(prefix.size());
+    return out;
+}
+
+QStringList LogCapture::auditLines() const { return messages(QStringLiteral("CHANGE")); }
+
+bool insideMacSim() { return qEnvironmentVariable("MACSIM") == QLatin1String("1") && QFileInfo::exists("/etc/macsim-sandbox"); }
+
+void installProcessHome() {
+    if (insideMacSim()) return;  // the sandbox's HOME is a throw-away one already
+    // Lives as long as the process; removed at exit.
+    static QTemporaryDir* home = [] {
+        auto* dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/zenlar-test-home-XXXXXX"));
+        std::atexit([] { delete home; });
+        return dir;
+    }();
+    qputenv("HOME", QFile::encodeName(home->path()));
+}

@@ -1,0 +1,11 @@
+#include "core/Brand.h"
+
+#include <QDir>
+
+QString Brand::supportDir() {
+    return QDir::homePath() + QStringLiteral("/Library/Application Support/zenlar");
+}
+
+QString Brand::legacySupportDir() {
+    return QDir::homePath() + QStringLiteral("/Library/Application Support/Corvanel");
+}

@@ -1,0 +1,103 @@
+#include "core/ChildProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+void closeBoth(int fds[2]) {
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i] >= 0) ::close(fds[i]);
+        fds[i] = -1;
+    }
+}
+
+}  // namespace
+
+std::optional<ChildProcess> ChildProcess::launch(const QString& executable, const QStringList& arguments,
+                                                 ErrorOutput errorOutput, QString* errorDescription) {
+    auto fail = [&](int code) -> std::optional<ChildProcess> {
+        if (errorDescription) *errorDescription = QString::fromLocal8Bit(std::strerror(code));
+        return std::nullopt;
+    };
+
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (::pipe2(out, O_CLOEXEC) != 0) return fail(errno);
+    if (errorOutput == ErrorOutput::pipe && ::pipe2(err, O_CLOEXEC) != 0) {
+        const int code = errno;
+        closeBoth(out);
+        return fail(code);
+    }
+
+    const QByteArray path = executable.toLocal8Bit();
+    std::vector<QByteArray> storage;
+    storage.reserve(size_t(arguments.size()) + 1);
+    storage.push_back(path);
+    for (const QString& argument : arguments) storage.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
+    for (QByteArray& bytes : storage) argv.push_back(bytes.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (errorOutput == ErrorOutput::pipe)
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    // The child starts with no blocked signals and with SIGPIPE at its default, whatever the
+    // calling thread has set up.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    const int code = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+
+    ::close(out[1]);
+    out[1] = -1;
+    if (err[1] >= 0) {
+        ::close(err[1]);
+        err[1] = -1;
+    }
+    if (code != 0) {
+        closeBoth(out);
+        closeBoth(err);
+        return fail(code);
+    }
+    return ChildProcess{pid, out[0], err[0]};
+}
+
+qint32 ChildProcess::exitCodeFromStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return WTERMSIG(status);
+    return status;
+}
+
+qint32 ChildProcess::waitForExit(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return exitCodeFromStatus(status);
+}

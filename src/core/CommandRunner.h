@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/CommandResult.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The only place that starts other programs. Every run blocks its caller until the process has
+// ended, so callers run it on a background thread. No state is kept between calls.
+class CommandRunner {
+public:
+    CommandRunner() = delete;
+
+    // /bin/zsh -c <command> as the logged-in user.
+    static CommandResult shell(const QString& command);
+
+    // True when sudo runs the shell as root without a password; asked anew at every call.
+    static bool hasPasswordlessAdmin();
+
+    // Runs one command line as root: silently through sudo -n when passwordless mode is in
+    // force, otherwise behind the administrator password prompt (then the reactivation step).
+    static CommandResult admin(const QString& command);
+
+    // "/bin/echo <base64 of the UTF-8 bytes> | /usr/bin/base64 -D | /bin/zsh"
+    static QString rootPayload(const QString& command);
+
+    // The AppleScript source that runs the command's root payload behind the password prompt.
+    static QString promptSource(const QString& command);
+
+    // The step run after every password prompt (the application brings its window back to the
+    // front). nullptr removes it. Safe to call from any thread.
+    static void setReactivationStep(std::function<void()> step);
+
+    // The two log lines around an admin run, with the command cut to 80, the output to 60 and
+    // the error to 120 user-perceived characters.
+    static QString adminStartLine(bool passwordless, const QString& command);
+    static QString adminDoneLine(const CommandResult& result);
+
+private:
+    friend struct CommandRunnerTestAccess;
+
+    // Runs an executable by absolute path with its arguments, no shell in between; reads both
+    // pipes to end of file, then reaps the process. Standard input, environment and working
+    // directory are inherited.
+    static CommandResult run(const QString& executable, const QStringList& arguments);
+
+    // sudo -n /bin/zsh -c <root payload>
+    static CommandResult runPasswordless(const QString& command);
+    // osascript -e <prompt source>, then the reactivation step.
+    static CommandResult runWithPrompt(const QString& command);
+    // Calls the installed reactivation step, if any.
+    static void reactivate();
+
+    // ---- passwordless mode switches and root line streaming (CommandRunnerAdmin*.cpp) ----
+};

@@ -1,0 +1,70 @@
+#include "core/SystemInfo.h"
+
+#include "core/CommandRunner.h"
+#include "platform/PlatformFacts.h"
+
+#include <QSet>
+
+QString SystemInfo::versionText(int major, int minor, int patch) {
+    return QString::asprintf("%d.%d.%d", major, minor, patch);
+}
+
+bool SystemInfo::sipFromStatusOutput(const QString& output) {
+    return output.contains(QLatin1String("enabled"), Qt::CaseInsensitive);
+}
+
+bool SystemInfo::fanlessModel(const QString& model) {
+    if (model.startsWith(QLatin1String("MacBookAir"))) return true;
+    if (model.startsWith(QLatin1String("MacBook")) && !model.startsWith(QLatin1String("MacBookPro"))) return true;
+    static const QSet<QString> listed = {
+        QStringLiteral("MacBookAir10,1"), QStringLiteral("Mac14,2"),  QStringLiteral("Mac14,15"),
+        QStringLiteral("Mac15,12"),       QStringLiteral("Mac15,13"), QStringLiteral("Mac16,12"),
+        QStringLiteral("Mac16,13"),
+    };
+    return listed.contains(model);
+}
+
+QString SystemInfo::sysctlText(const std::optional<QByteArray>& value, const QString& fallback) {
+    if (!value || value->isEmpty()) return fallback;
+    const qsizetype zero = value->indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? *value : value->left(zero));
+}
+
+QString SystemInfo::osShortVersion() {
+    static const QString version = [] {
+        const PlatformFacts::Version v = PlatformFacts::current().osVersion();
+        return versionText(v.major, v.minor, v.patch);
+    }();
+    return version;
+}
+
+bool SystemInfo::sipEnabled() {
+    static const bool enabled = sipFromStatusOutput(CommandRunner::shell(QStringLiteral("/usr/bin/csrutil status")).output);
+    return enabled;
+}
+
+quint64 SystemInfo::physicalMemory() {
+    static const quint64 bytes = PlatformFacts::current().physicalMemory();
+    return bytes;
+}
+
+int SystemInfo::coreCount() {
+    static const int cores = PlatformFacts::current().processorCount();
+    return cores;
+}
+
+QString SystemInfo::chip() {
+    static const QString name =
+        sysctlText(PlatformFacts::current().sysctl(QStringLiteral("machdep.cpu.brand_string")), QStringLiteral("Apple Silicon"));
+    return name;
+}
+
+QString SystemInfo::modelIdentifier() {
+    static const QString model = sysctlText(PlatformFacts::current().sysctl(QStringLiteral("hw.model")), QString());
+    return model;
+}
+
+bool SystemInfo::isFanless() {
+    static const bool fanless = fanlessModel(modelIdentifier());
+    return fanless;
+}
