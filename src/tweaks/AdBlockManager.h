@@ -48,8 +48,11 @@ private:
     QFuture<void> install();
     QFuture<void> remove();
     void setAutoUpdating(bool on);
+    QFuture<void> track(bool presentAfter, QFuture<void> work);
 
     QString m_launchAgentDir;
     QString m_supportDir;
     bool m_autoUpdating = false;
+    int m_pendingWork = 0;
+    bool m_presentAfterPendingWork = false;
 };

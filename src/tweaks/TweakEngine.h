@@ -1,0 +1,171 @@
+#pragma once
+// The one object through which the application reads and changes tweaks. Lives on the main
+// thread; every command runs on Background::pool() and its result is published back here.
+
+#include "core/CommandResult.h"
+#include "core/Defaults.h"
+#include "tweaks/Preset.h"
+#include "tweaks/ScanTypes.h"
+#include "tweaks/SystemAction.h"
+#include "tweaks/Tweak.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+template <typename T> class QPromise;
+
+class TweakEngine : public QObject {
+    Q_OBJECT
+
+public:
+    // Runs one command line, blocking (CommandRunner::shell or CommandRunner::admin).
+    using Runner = std::function<CommandResult(const QString& command)>;
+
+    // Everything the engine reaches outside itself. system() gives the real catalog, the
+    // application's defaults, the Mac's SIP status and the command runner; tests replace parts.
+    struct Environment {
+        QList<Tweak> tweaks;
+        QList<SystemAction> actions;
+        QList<Preset> presets;
+        Defaults settings;
+        std::function<bool()> sipEnabled;
+        Runner shell;  // as the logged-in user
+        Runner admin;  // as root
+        std::function<bool()> hasPasswordlessAdmin;
+        std::function<CommandResult()> enablePasswordlessAdmin;
+        std::function<CommandResult()> disablePasswordlessAdmin;
+    };
+    static Environment system();
+
+    explicit TweakEngine(Environment environment = system(), QObject* parent = nullptr);
+    ~TweakEngine() override;
+
+    // ---- published state (read on the main thread) ----
+    const QList<Tweak>& tweaks() const { return m_tweaks; }
+    const QList<SystemAction>& actions() const { return m_actions; }
+    const QHash<QString, TweakState>& state() const { return m_state; }
+    // A key without an entry reads as unknown.
+    TweakState stateOf(const QString& key) const;
+    const QSet<QString>& busy() const { return m_busy; }
+    const std::optional<QString>& lastMessage() const { return m_lastMessage; }
+    bool isRefreshing() const { return m_refreshRuns > 0; }
+    bool adminUnlocked() const { return m_adminUnlocked; }
+    bool batchRunning() const { return m_batchRuns > 0; }
+    const std::optional<ScanProgress>& scanProgress() const { return m_scanProgress; }
+    const std::optional<ScanSummary>& scanSummary() const { return m_scanSummary; }
+    const QStringList& order() const { return m_order; }
+    const QSet<QString>& favorites() const { return m_favorites; }
+
+    // ---- writers the views and the model use ----
+    void setLastMessage(const std::optional<QString>& message);
+    void setScanSummary(const std::optional<ScanSummary>& summary);
+    // Stores under "tweak.order" (a repeated key keeps its first position) and re-indexes.
+    void setOrder(const QStringList& order);
+    // Stores under "tweak.favorites".
+    void setFavorites(const QSet<QString>& favorites);
+    // Called on the main thread with the tweak of every set that ran to its end (success or
+    // failure), never after a cancelled password prompt.
+    void setOnStateChange(std::function<void(const Tweak&)> hook);
+
+    // ---- reading the system ----
+    // The state one status output gives. A marker of ASCII digits (optionally after "-") must
+    // equal a whole blank-separated token of the output; any other marker is contained,
+    // ignoring case (Unicode case folding, not the user's locale).
+    static TweakState stateFromOutput(const Tweak& tweak, bool sipEnabled, const QString& output);
+    static bool outputShowsMarker(const QString& output, const QString& marker);
+    // Runs the status command through `shell` (always as the user) and derives the state.
+    // Blocking: never call it on the main thread.
+    static TweakState probe(const Tweak& tweak, bool sipEnabled, const Runner& shell);
+    // The same with CommandRunner::shell and SystemInfo::sipEnabled.
+    static TweakState probe(const Tweak& tweak);
+
+    QFuture<void> refresh(const Tweak& tweak);
+    QFuture<void> refreshAll(bool reporting);
+
+    // ---- lists ----
+    QList<Tweak> tweaks(TweakCategory category) const;  // in the user's order
+    QList<Tweak> favoriteTweaks() const;
+    qint64 appliedCount() const;
+    qint64 appliedCount(TweakCategory category) const;
+    void toggleFavorite(const Tweak& tweak);
+
+    // ---- changing the system ----
+    QFuture<void> set(const Tweak& tweak, TweakState target);
+    QFuture<void> run(const SystemAction& action);
+    QFuture<void> clearRAM();
+
+    QFuture<void> applyRecommended();
+    QFuture<void> revertAll();
+    QFuture<void> applyPreset(const QString& presetId);
+    QFuture<void> apply(const Preset& preset);
+    QFuture<void> apply(const QSet<QString>& keys);
+
+    // ---- administrator access ----
+    QFuture<void> refreshAdminStatus();
+    QFuture<void> unlockAdmin();
+    QFuture<void> lockAdmin();
+    // The step the command runner calls after every password prompt: queues bringing the
+    // window "main" to the front on the main thread and returns at once. Any thread.
+    static void reactivate();
+
+    // ---- emergency revert script ----
+    // Writes ~/Documents/zenlar_Revert.sh (atomically, executable); never creates Documents.
+    QFuture<void> writeEmergencyRevertScript();
+    // The script text for `tweaks` in their order, with the installed priority lines.
+    static QString buildRevertScript(const QList<Tweak>& tweaks);
+    // Where the script's process-priority lines come from; installed by the application.
+    static void setPriorityLinesProvider(std::function<QStringList()> provider);
+
+signals:
+    void changed();
+
+private:
+    using Done = std::function<void()>;
+    struct Scan;
+    struct Batch;
+
+    Runner runnerFor(Privilege privilege) const;
+    static std::shared_ptr<QPromise<void>> startedPromise();
+    // Runs `body` with a completion callback and returns a future that finishes when it is
+    // called (cancelled when the engine goes first).
+    QFuture<void> track(const std::function<void(Done)>& body);
+
+    void writeOrder(QStringList order);
+    void writeFavorites(const QSet<QString>& favorites);
+    QList<Tweak> sortedByOrder(QList<Tweak> list) const;
+
+    void refreshThen(const Tweak& tweak, Done done);
+    void finishScan(const std::shared_ptr<Scan>& scan);
+    void setThen(const Tweak& tweak, TweakState target, Done done);
+    void runThen(const SystemAction& action, Done done);
+    void runBatch(const QList<Tweak>& tweaks, TweakState target,
+                  std::function<void(qint64 done, qint64 failed)> finished);
+    void batchStep(const std::shared_ptr<Batch>& batch);
+    void applyPresetThen(const Preset& preset, Done done);
+    void refreshAdminStatusThen(Done done);
+
+    Environment m_env;
+    QList<Tweak> m_tweaks;
+    QList<SystemAction> m_actions;
+    QHash<QString, TweakState> m_state;
+    QSet<QString> m_busy;
+    std::optional<QString> m_lastMessage;
+    int m_refreshRuns = 0;  // scans in flight
+    bool m_adminUnlocked = false;
+    int m_batchRuns = 0;  // batches in flight
+    std::function<void(const Tweak&)> m_onStateChange;
+    std::optional<ScanProgress> m_scanProgress;
+    std::optional<ScanSummary> m_scanSummary;
+    QStringList m_order;
+    QHash<QString, qint64> m_orderIndex;
+    QSet<QString> m_favorites;
+};
