@@ -139,6 +139,7 @@ private:
     // called (cancelled when the engine goes first).
     QFuture<void> track(const std::function<void(Done)>& body);
 
+    static QHash<QString, qint64> indexMap(const QStringList& keys);
     void writeOrder(QStringList order);
     void writeFavorites(const QSet<QString>& favorites);
     QList<Tweak> sortedByOrder(QList<Tweak> list) const;

@@ -1,0 +1,808 @@
+#include "tweaks/TweakEngine.h"
+
+#include "core/Background.h"
+#include "core/CommandRunner.h"
+#include "core/Log.h"
+#include "core/ShellQuote.h"
+#include "core/SystemInfo.h"
+#include "platform/AppActivator.h"
+#include "tweaks/TweakCatalog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QVariant>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString kOrderKey = QStringLiteral("tweak.order");
+const QString kFavoritesKey = QStringLiteral("tweak.favorites");
+const QString kSudoersPath = QStringLiteral("/etc/sudoers.d/zenlar");
+
+// A stored list of strings. QSettings hands a one-element list back as a plain string; anything
+// else that is not a list of strings counts as no value.
+std::optional<QStringList> storedStringList(const QVariant& value) {
+    if (!value.isValid()) return std::nullopt;
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return QStringList{value.toString()};
+    case QMetaType::QStringList:
+        return value.toStringList();
+    case QMetaType::QVariantList: {
+        QStringList list;
+        for (const QVariant& item : value.toList()) {
+            if (item.metaType().id() != QMetaType::QString) return std::nullopt;
+            list << item.toString();
+        }
+        return list;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isCancelled(const CommandResult& result) {
+    return result.error.contains(QStringLiteral("User canceled"), Qt::CaseInsensitive);
+}
+
+bool isNumericMarker(const QString& marker) {
+    qsizetype start = marker.startsWith(u'-') ? 1 : 0;
+    if (marker.size() == start) return false;
+    for (qsizetype i = start; i < marker.size(); ++i) {
+        const QChar c = marker.at(i);
+        if (c < u'0' || c > u'9') return false;
+    }
+    return true;
+}
+
+// "tweak" with an "s" unless the count is exactly one.
+QString tweaksWord(qint64 count) {
+    return count == 1 ? QStringLiteral(" tweak") : QStringLiteral(" tweaks");
+}
+
+QMutex& providerMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+std::function<QStringList()>& priorityLinesProvider() {
+    static std::function<QStringList()> provider;
+    return provider;
+}
+
+// Bridges to the runner's mode switches while they are being added next door.
+template <typename R = CommandRunner>
+CommandResult enableAdmin() {
+    if constexpr (requires { R::enablePasswordlessAdmin(); }) {
+        return R::enablePasswordlessAdmin();
+    } else {
+        return CommandResult{QString(), QStringLiteral("launch failed: not available"), -1};
+    }
+}
+
+template <typename R = CommandRunner>
+CommandResult disableAdmin() {
+    if constexpr (requires { R::disablePasswordlessAdmin(); }) {
+        return R::disablePasswordlessAdmin();
+    } else {
+        return CommandResult{QString(), QStringLiteral("launch failed: not available"), -1};
+    }
+}
+
+}  // namespace
+
+struct TweakEngine::Scan {
+    bool reporting = false;
+    qint64 total = 0;
+    qsizetype remaining = 0;
+    QHash<QString, TweakState> previous;
+    QHash<QString, TweakState> results;
+    Done done;
+};
+
+struct TweakEngine::Batch {
+    QList<Tweak> tweaks;
+    TweakState target = TweakState::applied;
+    qsizetype next = 0;
+    qint64 done = 0;
+    qint64 failed = 0;
+    std::function<void(qint64, qint64)> finished;
+};
+
+TweakEngine::Environment TweakEngine::system() {
+    return Environment{
+        TweakCatalog::all(),
+        TweakCatalog::actions(),
+        Presets::all(),
+        Defaults::standard(),
+        &SystemInfo::sipEnabled,
+        &CommandRunner::shell,
+        &CommandRunner::admin,
+        &CommandRunner::hasPasswordlessAdmin,
+        [] { return enableAdmin(); },
+        [] { return disableAdmin(); },
+    };
+}
+
+TweakEngine::TweakEngine(Environment environment, QObject* parent)
+    : QObject(parent), m_env(std::move(environment)), m_tweaks(m_env.tweaks), m_actions(m_env.actions) {
+    QStringList order;
+    if (auto stored = storedStringList(m_env.settings.value(kOrderKey))) {
+        order = *stored;
+    } else {
+        for (const Tweak& tweak : m_tweaks) order << tweak.key;
+    }
+    if (auto stored = storedStringList(m_env.settings.value(kFavoritesKey))) {
+        m_favorites = QSet<QString>(stored->cbegin(), stored->cend());
+    }
+    const QSet<QString> present(order.cbegin(), order.cend());
+    for (const Tweak& tweak : m_tweaks) {
+        if (!present.contains(tweak.key)) order << tweak.key;
+    }
+    writeOrder(std::move(order));
+}
+
+TweakEngine::~TweakEngine() = default;
+
+// ---- published state ----
+
+TweakState TweakEngine::stateOf(const QString& key) const {
+    return m_state.value(key, TweakState::unknown);
+}
+
+void TweakEngine::setLastMessage(const std::optional<QString>& message) {
+    m_lastMessage = message;
+    emit changed();
+}
+
+void TweakEngine::setScanSummary(const std::optional<ScanSummary>& summary) {
+    m_scanSummary = summary;
+    emit changed();
+}
+
+void TweakEngine::setOrder(const QStringList& order) {
+    writeOrder(order);
+    emit changed();
+}
+
+void TweakEngine::setFavorites(const QSet<QString>& favorites) {
+    writeFavorites(favorites);
+    emit changed();
+}
+
+void TweakEngine::setOnStateChange(std::function<void(const Tweak&)> hook) {
+    m_onStateChange = std::move(hook);
+}
+
+void TweakEngine::writeOrder(QStringList order) {
+    // A key named twice keeps its first position; the cleaned list is what gets stored.
+    QSet<QString> seen;
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [&seen](const QString& key) {
+                                   if (seen.contains(key)) return true;
+                                   seen.insert(key);
+                                   return false;
+                               }),
+                order.end());
+    m_order = std::move(order);
+    m_env.settings.setStringList(kOrderKey, m_order);
+    m_orderIndex = indexMap(m_order);
+}
+
+QHash<QString, qint64> TweakEngine::indexMap(const QStringList& keys) {
+    QHash<QString, qint64> index;
+    index.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) index.insert(keys.at(i), i);
+    return index;
+}
+
+void TweakEngine::writeFavorites(const QSet<QString>& favorites) {
+    m_favorites = favorites;
+    m_env.settings.setStringList(kFavoritesKey, QStringList(favorites.cbegin(), favorites.cend()));
+}
+
+// ---- probe ----
+
+bool TweakEngine::outputShowsMarker(const QString& output, const QString& marker) {
+    if (isNumericMarker(marker)) {
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        const QStringList tokens = output.trimmed().split(blanks, Qt::SkipEmptyParts);
+        return tokens.contains(marker);
+    }
+    return output.contains(marker, Qt::CaseInsensitive);
+}
+
+TweakState TweakEngine::stateFromOutput(const Tweak& tweak, bool sipEnabled, const QString& output) {
+    const bool shows = outputShowsMarker(output, tweak.appliedWhenOutputContains);
+    if (tweak.sipRequired && sipEnabled) {
+        return !output.isEmpty() && shows ? TweakState::applied : TweakState::unavailable;
+    }
+    if (output.isEmpty()) return TweakState::notApplied;
+    return shows ? TweakState::applied : TweakState::notApplied;
+}
+
+TweakState TweakEngine::probe(const Tweak& tweak, bool sipEnabled, const Runner& shell) {
+    return stateFromOutput(tweak, sipEnabled, shell(tweak.statusCommand).output);
+}
+
+TweakState TweakEngine::probe(const Tweak& tweak) {
+    return probe(tweak, SystemInfo::sipEnabled(), &CommandRunner::shell);
+}
+
+// ---- plumbing ----
+
+std::shared_ptr<QPromise<void>> TweakEngine::startedPromise() {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    return promise;
+}
+
+QFuture<void> TweakEngine::track(const std::function<void(Done)>& body) {
+    auto promise = startedPromise();
+    QFuture<void> future = promise->future();
+    body([promise] { promise->finish(); });
+    return future;
+}
+
+TweakEngine::Runner TweakEngine::runnerFor(Privilege privilege) const {
+    return privilege == Privilege::admin ? m_env.admin : m_env.shell;
+}
+
+// ---- re-reading ----
+
+QFuture<void> TweakEngine::refresh(const Tweak& tweak) {
+    return track([this, tweak](Done done) { refreshThen(tweak, std::move(done)); });
+}
+
+void TweakEngine::refreshThen(const Tweak& tweak, Done done) {
+    Background::run(
+        this,
+        [tweak, sip = m_env.sipEnabled, shell = m_env.shell] { return probe(tweak, sip(), shell); },
+        [this, key = tweak.key, done = std::move(done)](TweakState result) {
+            m_state.insert(key, result);
+            emit changed();
+            done();
+        });
+}
+
+QFuture<void> TweakEngine::refreshAll(bool reporting) {
+    auto scan = std::make_shared<Scan>();
+    scan->reporting = reporting;
+    scan->total = m_tweaks.size();
+    scan->remaining = m_tweaks.size();
+    scan->previous = m_state;
+    auto promise = startedPromise();
+    scan->done = [promise] { promise->finish(); };
+
+    ++m_refreshRuns;
+    if (reporting) m_scanProgress = ScanProgress{0, scan->total, QString()};
+    emit changed();
+
+    if (m_tweaks.isEmpty()) {
+        finishScan(scan);
+        return promise->future();
+    }
+    for (const Tweak& tweak : m_tweaks) {
+        Background::run(
+            this,
+            [tweak, sip = m_env.sipEnabled, shell = m_env.shell] { return probe(tweak, sip(), shell); },
+            [this, scan, key = tweak.key, title = tweak.title](TweakState result) {
+                scan->results.insert(key, result);
+                if (scan->reporting) {
+                    m_scanProgress = ScanProgress{scan->results.size(), scan->total, title};
+                    emit changed();
+                }
+                if (--scan->remaining == 0) finishScan(scan);
+            });
+    }
+    return promise->future();
+}
+
+void TweakEngine::finishScan(const std::shared_ptr<Scan>& scan) {
+    m_state = scan->results;
+    if (scan->reporting) {
+        ScanSummary summary;
+        summary.checked = scan->total;
+        for (const Tweak& tweak : m_tweaks) {
+            const TweakState before = scan->previous.value(tweak.key, TweakState::unknown);
+            const TweakState after = scan->results.value(tweak.key, TweakState::unknown);
+            if (before != TweakState::unknown && before != after) {
+                summary.changes << ScanChange{tweak.key, tweak.title, before, after};
+            }
+        }
+        for (TweakState result : std::as_const(scan->results)) {
+            if (result == TweakState::applied) ++summary.applied;
+            if (result == TweakState::unavailable) ++summary.unavailable;
+        }
+        // Summary and the end of progress land in one step, so the scan sheet never sees
+        // neither of them.
+        m_scanSummary = std::move(summary);
+        m_scanProgress.reset();
+    }
+    --m_refreshRuns;
+    emit changed();
+    scan->done();
+}
+
+// ---- lists ----
+
+QList<Tweak> TweakEngine::sortedByOrder(QList<Tweak> list) const {
+    std::stable_sort(list.begin(), list.end(), [this](const Tweak& a, const Tweak& b) {
+        return m_orderIndex.value(a.key, 0) < m_orderIndex.value(b.key, 0);
+    });
+    return list;
+}
+
+QList<Tweak> TweakEngine::tweaks(TweakCategory category) const {
+    QList<Tweak> list;
+    for (const Tweak& tweak : m_tweaks) {
+        if (tweak.category == category) list << tweak;
+    }
+    return sortedByOrder(std::move(list));
+}
+
+QList<Tweak> TweakEngine::favoriteTweaks() const {
+    QList<Tweak> list;
+    for (const Tweak& tweak : m_tweaks) {
+        if (m_favorites.contains(tweak.key)) list << tweak;
+    }
+    return sortedByOrder(std::move(list));
+}
+
+qint64 TweakEngine::appliedCount() const {
+    return std::count(m_state.cbegin(), m_state.cend(), TweakState::applied);
+}
+
+qint64 TweakEngine::appliedCount(TweakCategory category) const {
+    return std::count_if(m_tweaks.cbegin(), m_tweaks.cend(), [&](const Tweak& tweak) {
+        return tweak.category == category && stateOf(tweak.key) == TweakState::applied;
+    });
+}
+
+void TweakEngine::toggleFavorite(const Tweak& tweak) {
+    QSet<QString> favorites = m_favorites;
+    if (!favorites.remove(tweak.key)) favorites.insert(tweak.key);
+    setFavorites(favorites);
+}
+
+// ---- setting one tweak ----
+
+QFuture<void> TweakEngine::set(const Tweak& tweak, TweakState target) {
+    return track([this, tweak, target](Done done) { setThen(tweak, target, std::move(done)); });
+}
+
+void TweakEngine::setThen(const Tweak& tweak, TweakState target, Done done) {
+    if (target != TweakState::applied && target != TweakState::notApplied) {
+        done();
+        return;
+    }
+    const TweakState previous = stateOf(tweak.key);
+    QMap<QString, QString> fields{
+        {QStringLiteral("key"), tweak.key},
+        {QStringLiteral("from"), caseName(previous)},
+        {QStringLiteral("to"), caseName(target)},
+        {QStringLiteral("privilege"), caseName(tweak.privilege)},
+    };
+
+    if ((target == TweakState::applied && tweak.sipRequired && m_env.sipEnabled())
+        || previous == TweakState::unavailable) {
+        m_lastMessage = tweak.title + QStringLiteral(" isn't available on this Mac (SIP is enabled).");
+        fields.insert(QStringLiteral("reason"), QStringLiteral("unavailable"));
+        Log::audit(QStringLiteral("tweak.set"), fields, Log::Outcome::skipped);
+        emit changed();
+        done();
+        return;
+    }
+    if (previous == target) {
+        fields.insert(QStringLiteral("reason"), QStringLiteral("already-in-state"));
+        Log::audit(QStringLiteral("tweak.set"), fields, Log::Outcome::skipped);
+        done();
+        return;
+    }
+
+    m_busy.insert(tweak.key);
+    emit changed();
+
+    const QString command = target == TweakState::applied ? tweak.applyCommand : tweak.revertCommand;
+    Background::run(
+        this, [runner = runnerFor(tweak.privilege), command] { return runner(command); },
+        [this, tweak, target, fields, done = std::move(done)](CommandResult result) mutable {
+            if (isCancelled(result)) {
+                m_lastMessage = QStringLiteral("Cancelled.");
+                Log::audit(QStringLiteral("tweak.set"), fields, Log::Outcome::cancelled);
+                m_busy.remove(tweak.key);
+                emit changed();
+                done();
+                return;
+            }
+            refreshThen(tweak, [this, tweak, target, fields = std::move(fields),
+                                result = std::move(result), done = std::move(done)]() mutable {
+                const TweakState now = stateOf(tweak.key);
+                fields.insert(QStringLiteral("actual"), caseName(now));
+                fields.insert(QStringLiteral("exit"), QString::number(result.exitCode));
+                const bool applying = target == TweakState::applied;
+                Log::Outcome outcome = Log::Outcome::ok;
+                if (now == target) {
+                    m_lastMessage = tweak.title
+                                    + (applying ? QStringLiteral(" applied.") : QStringLiteral(" reverted."));
+                } else {
+                    const QString detail =
+                        result.error.isEmpty() ? QStringLiteral("System reported no change.") : result.error;
+                    m_lastMessage = (applying ? QStringLiteral("Couldn't apply ") : QStringLiteral("Couldn't revert "))
+                                    + tweak.title + QStringLiteral(". ") + detail;
+                    fields.insert(QStringLiteral("error"), detail);
+                    outcome = Log::Outcome::failed;
+                }
+                Log::audit(QStringLiteral("tweak.set"), fields, outcome);
+                if (m_onStateChange) m_onStateChange(tweak);
+                m_busy.remove(tweak.key);
+                emit changed();
+                done();
+            });
+        });
+}
+
+// ---- system actions ----
+
+QFuture<void> TweakEngine::run(const SystemAction& action) {
+    return track([this, action](Done done) { runThen(action, std::move(done)); });
+}
+
+void TweakEngine::runThen(const SystemAction& action, Done done) {
+    m_busy.insert(action.key);
+    emit changed();
+    Log::info(QStringLiteral("action run: ") + action.key);
+    Background::run(
+        this, [runner = runnerFor(action.privilege), command = action.command] { return runner(command); },
+        [this, action, done = std::move(done)](const CommandResult& result) {
+            Log::info(QStringLiteral("action result: ") + action.key + QStringLiteral(" exit=")
+                      + QString::number(result.exitCode));
+            QMap<QString, QString> fields{
+                {QStringLiteral("key"), action.key},
+                {QStringLiteral("privilege"), caseName(action.privilege)},
+                {QStringLiteral("destructive"), action.destructive ? QStringLiteral("yes") : QStringLiteral("no")},
+            };
+            if (isCancelled(result)) {
+                m_lastMessage = QStringLiteral("Cancelled.");
+                Log::audit(QStringLiteral("action.run"), fields, Log::Outcome::cancelled);
+            } else {
+                const QString output = result.output.trimmed();
+                if (result.exitCode != 0) {
+                    m_lastMessage = action.title + QStringLiteral(" failed: ") + result.error;
+                } else if (action.showsOutput && !output.isEmpty()) {
+                    m_lastMessage = output;
+                } else {
+                    m_lastMessage = action.title + QStringLiteral(" — done.");
+                }
+                fields.insert(QStringLiteral("exit"), QString::number(result.exitCode));
+                if (result.exitCode != 0) fields.insert(QStringLiteral("error"), result.error);
+                Log::audit(QStringLiteral("action.run"), fields,
+                           result.exitCode == 0 ? Log::Outcome::ok : Log::Outcome::failed);
+            }
+            m_busy.remove(action.key);
+            emit changed();
+            done();
+        });
+}
+
+QFuture<void> TweakEngine::clearRAM() {
+    for (const SystemAction& action : m_actions) {
+        if (action.key == QStringLiteral("purge-memory")) return run(action);
+    }
+    return track([](Done done) { done(); });
+}
+
+// ---- batches ----
+
+void TweakEngine::runBatch(const QList<Tweak>& tweaks, TweakState target,
+                           std::function<void(qint64, qint64)> finished) {
+    auto batch = std::make_shared<Batch>();
+    batch->tweaks = tweaks;
+    batch->target = target;
+    batch->finished = std::move(finished);
+    ++m_batchRuns;
+    emit changed();
+    batchStep(batch);
+}
+
+void TweakEngine::batchStep(const std::shared_ptr<Batch>& batch) {
+    if (batch->next == batch->tweaks.size()) {
+        --m_batchRuns;
+        emit changed();
+        batch->finished(batch->done, batch->failed);
+        return;
+    }
+    const Tweak tweak = batch->tweaks.at(batch->next++);
+    setThen(tweak, batch->target, [this, batch, key = tweak.key] {
+        if (stateOf(key) == batch->target) {
+            ++batch->done;
+        } else {
+            ++batch->failed;
+        }
+        batchStep(batch);
+    });
+}
+
+QFuture<void> TweakEngine::applyRecommended() {
+    return track([this](Done done) {
+        QList<Tweak> pending;
+        qint64 blocked = 0;
+        qint64 active = 0;
+        for (const Tweak& tweak : m_tweaks) {
+            if (!tweak.recommended) continue;
+            switch (stateOf(tweak.key)) {
+            case TweakState::notApplied: pending << tweak; break;
+            case TweakState::unavailable: ++blocked; break;
+            case TweakState::applied: ++active; break;
+            case TweakState::unknown: break;
+            }
+        }
+        if (pending.isEmpty()) {
+            if (blocked > 0) {
+                m_lastMessage = QString::number(active) + QStringLiteral(" active; ") + QString::number(blocked)
+                                + QStringLiteral(" need SIP off.");
+            } else {
+                m_lastMessage = QStringLiteral("You're all set — ") + QString::number(active)
+                                + QStringLiteral(" recommended tweaks already active.");
+            }
+            emit changed();
+            done();
+            return;
+        }
+        runBatch(pending, TweakState::applied, [this, blocked, done](qint64 applied, qint64 failed) {
+            QString message = QStringLiteral("Applied ") + QString::number(applied) + tweaksWord(applied) + u'.';
+            if (failed > 0) message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be applied.");
+            if (blocked > 0) message += u' ' + QString::number(blocked) + QStringLiteral(" need SIP off.");
+            m_lastMessage = message;
+            emit changed();
+            done();
+        });
+    });
+}
+
+QFuture<void> TweakEngine::revertAll() {
+    return track([this](Done done) {
+        QList<Tweak> applied;
+        for (const Tweak& tweak : m_tweaks) {
+            if (stateOf(tweak.key) == TweakState::applied) applied << tweak;
+        }
+        if (applied.isEmpty()) {
+            m_lastMessage = QStringLiteral("Nothing to revert — everything is stock.");
+            emit changed();
+            done();
+            return;
+        }
+        Log::audit(QStringLiteral("revertAll.begin"), {{QStringLiteral("count"), QString::number(applied.size())}});
+        runBatch(applied, TweakState::notApplied, [this, done](qint64 reverted, qint64 failed) {
+            QString message = QStringLiteral("Reverted ") + QString::number(reverted) + tweaksWord(reverted)
+                              + QStringLiteral(" to stock.");
+            if (failed > 0) message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be reverted.");
+            m_lastMessage = message;
+            Log::audit(QStringLiteral("revertAll.end"),
+                       {{QStringLiteral("reverted"), QString::number(reverted)},
+                        {QStringLiteral("failed"), QString::number(failed)}},
+                       failed == 0 ? Log::Outcome::ok : Log::Outcome::failed);
+            emit changed();
+            done();
+        });
+    });
+}
+
+QFuture<void> TweakEngine::applyPreset(const QString& presetId) {
+    return track([this, presetId](Done done) {
+        for (const Preset& preset : m_env.presets) {
+            if (preset.id == presetId) {
+                applyPresetThen(preset, std::move(done));
+                return;
+            }
+        }
+        m_lastMessage = QStringLiteral("That preset isn't available.");
+        emit changed();
+        done();
+    });
+}
+
+QFuture<void> TweakEngine::apply(const Preset& preset) {
+    return track([this, preset](Done done) { applyPresetThen(preset, std::move(done)); });
+}
+
+void TweakEngine::applyPresetThen(const Preset& preset, Done done) {
+    const QSet<QString> keys = preset.keys(m_tweaks, m_env.sipEnabled());
+    QList<Tweak> pending;
+    for (const Tweak& tweak : m_tweaks) {
+        if (keys.contains(tweak.key) && stateOf(tweak.key) == TweakState::notApplied) pending << tweak;
+    }
+    if (pending.isEmpty()) {
+        m_lastMessage = preset.name + QStringLiteral(": already active (") + QString::number(keys.size())
+                        + QStringLiteral(" tweaks).");
+        Log::audit(QStringLiteral("preset.apply"),
+                   {{QStringLiteral("preset"), preset.id}, {QStringLiteral("reason"), QStringLiteral("already-active")}},
+                   Log::Outcome::skipped);
+        emit changed();
+        done();
+        return;
+    }
+    Log::audit(QStringLiteral("preset.begin"),
+               {{QStringLiteral("preset"), preset.id}, {QStringLiteral("count"), QString::number(pending.size())}});
+    runBatch(pending, TweakState::applied, [this, preset, done = std::move(done)](qint64 applied, qint64 failed) {
+        QString message = preset.name + QStringLiteral(" preset — applied ") + QString::number(applied)
+                          + tweaksWord(applied) + u'.';
+        if (failed > 0) message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be applied.");
+        m_lastMessage = message;
+        Log::audit(QStringLiteral("preset.end"),
+                   {{QStringLiteral("preset"), preset.id},
+                    {QStringLiteral("applied"), QString::number(applied)},
+                    {QStringLiteral("failed"), QString::number(failed)}},
+                   failed == 0 ? Log::Outcome::ok : Log::Outcome::failed);
+        emit changed();
+        done();
+    });
+}
+
+QFuture<void> TweakEngine::apply(const QSet<QString>& keys) {
+    return track([this, keys](Done done) {
+        QList<Tweak> pending;
+        for (const Tweak& tweak : m_tweaks) {
+            if (keys.contains(tweak.key) && stateOf(tweak.key) == TweakState::notApplied) pending << tweak;
+        }
+        runBatch(pending, TweakState::applied, [this, done](qint64, qint64) {
+            m_lastMessage = QStringLiteral("Your tailored setup is ready.");
+            emit changed();
+            done();
+        });
+    });
+}
+
+// ---- administrator access ----
+
+QFuture<void> TweakEngine::refreshAdminStatus() {
+    return track([this](Done done) { refreshAdminStatusThen(std::move(done)); });
+}
+
+void TweakEngine::refreshAdminStatusThen(Done done) {
+    Background::run(
+        this, [check = m_env.hasPasswordlessAdmin] { return check(); },
+        [this, done = std::move(done)](bool unlocked) {
+            m_adminUnlocked = unlocked;
+            emit changed();
+            done();
+        });
+}
+
+QFuture<void> TweakEngine::unlockAdmin() {
+    return track([this](Done done) {
+        Log::info(QStringLiteral("unlockAdmin start"));
+        Background::run(
+            this, [enable = m_env.enablePasswordlessAdmin] { return enable(); },
+            [this, done = std::move(done)](const CommandResult& result) {
+                const bool cancelled = isCancelled(result);
+                Log::info(QStringLiteral("unlockAdmin done exit=") + QString::number(result.exitCode)
+                          + QStringLiteral(" cancelled=") + (cancelled ? QStringLiteral("true") : QStringLiteral("false")));
+                if (cancelled) {
+                    m_lastMessage = QStringLiteral("Cancelled.");
+                    Log::audit(QStringLiteral("admin.unlock"), {}, Log::Outcome::cancelled);
+                    emit changed();
+                    done();
+                    return;
+                }
+                refreshAdminStatusThen([this, result, done] {
+                    if (m_adminUnlocked) {
+                        m_lastMessage = QStringLiteral("Admin unlocked — tweaks now apply without a password.");
+                    } else {
+                        m_lastMessage = QStringLiteral("Couldn't unlock admin. ")
+                                        + (result.error.isEmpty() ? result.output : result.error);
+                    }
+                    Log::audit(QStringLiteral("admin.unlock"),
+                               {{QStringLiteral("sudoers"), kSudoersPath},
+                                {QStringLiteral("exit"), QString::number(result.exitCode)}},
+                               m_adminUnlocked ? Log::Outcome::ok : Log::Outcome::failed);
+                    emit changed();
+                    done();
+                });
+            });
+    });
+}
+
+QFuture<void> TweakEngine::lockAdmin() {
+    return track([this](Done done) {
+        Log::info(QStringLiteral("lockAdmin start"));
+        Background::run(
+            this, [disable = m_env.disablePasswordlessAdmin] { return disable(); },
+            [this, done = std::move(done)](const CommandResult& result) {
+                const bool cancelled = isCancelled(result);
+                Log::info(QStringLiteral("lockAdmin done exit=") + QString::number(result.exitCode)
+                          + QStringLiteral(" cancelled=") + (cancelled ? QStringLiteral("true") : QStringLiteral("false")));
+                if (cancelled) {
+                    m_lastMessage = QStringLiteral("Cancelled.");
+                    Log::audit(QStringLiteral("admin.lock"), {}, Log::Outcome::cancelled);
+                    emit changed();
+                    done();
+                    return;
+                }
+                refreshAdminStatusThen([this, result, done] {
+                    m_lastMessage = m_adminUnlocked
+                                        ? QStringLiteral("Couldn't lock admin.")
+                                        : QStringLiteral("Admin locked — your password will be required again.");
+                    Log::audit(QStringLiteral("admin.lock"),
+                               {{QStringLiteral("sudoers"), kSudoersPath},
+                                {QStringLiteral("exit"), QString::number(result.exitCode)}},
+                               m_adminUnlocked ? Log::Outcome::failed : Log::Outcome::ok);
+                    emit changed();
+                    done();
+                });
+            });
+    });
+}
+
+void TweakEngine::reactivate() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, [] { AppActivator::current().activate(); }, Qt::QueuedConnection);
+}
+
+// ---- emergency revert script ----
+
+void TweakEngine::setPriorityLinesProvider(std::function<QStringList()> provider) {
+    QMutexLocker lock(&providerMutex());
+    priorityLinesProvider() = std::move(provider);
+}
+
+QString TweakEngine::buildRevertScript(const QList<Tweak>& tweaks) {
+    QStringList priorityLines;
+    {
+        QMutexLocker lock(&providerMutex());
+        if (priorityLinesProvider()) priorityLines = priorityLinesProvider()();
+    }
+    QStringList lines{
+        QStringLiteral("#!/bin/bash"),
+        QStringLiteral("# zenlar — Emergency Revert. Reverts every tweak to macOS defaults."),
+        QStringLiteral("# Run in Terminal:  bash ~/Documents/zenlar_Revert.sh"),
+        QStringLiteral("set +e"),
+        QStringLiteral("echo 'Reverting all zenlar tweaks…'"),
+        QString(),
+        QStringLiteral("# User-level tweaks (no sudo):"),
+    };
+    for (const Tweak& tweak : tweaks) {
+        if (tweak.privilege == Privilege::user) lines << tweak.revertCommand;
+    }
+    lines << QString() << QStringLiteral("# Admin tweaks (prompt for your password):");
+    for (const Tweak& tweak : tweaks) {
+        if (tweak.privilege != Privilege::admin) continue;
+        QString quoted = tweak.revertCommand;
+        quoted.replace(u'\'', QStringLiteral(R"~('\'')~"));
+        lines << QStringLiteral("sudo /bin/zsh -c '") + quoted + u'\'';
+    }
+    lines << QString();
+    lines << priorityLines;
+    lines << QString() << QStringLiteral("killall Dock Finder 2>/dev/null")
+          << QStringLiteral("echo '✅ Done. Some changes may need a reboot.'");
+    return lines.join(u'\n') + u'\n';
+}
+
+QFuture<void> TweakEngine::writeEmergencyRevertScript() {
+    const QString path = QDir::homePath() + QStringLiteral("/Documents/zenlar_Revert.sh");
+    const QString text = buildRevertScript(m_tweaks);
+    return Background::run(
+        this,
+        [path, text, shell = m_env.shell] {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly)) return false;
+            const QByteArray bytes = text.toUtf8();
+            if (file.write(bytes) != bytes.size() || !file.commit()) return false;
+            shell(QStringLiteral("chmod +x ") + shellQuote(path));
+            return true;
+        },
+        [this](bool written) {
+            m_lastMessage = written ? QStringLiteral("Emergency revert script saved to ~/Documents/zenlar_Revert.sh")
+                                    : QStringLiteral("Couldn't write the revert script.");
+            emit changed();
+        });
+}
