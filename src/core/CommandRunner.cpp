@@ -3,6 +3,7 @@
 #include "core/ChildProcess.h"
 #include "core/Graphemes.h"
 #include "core/Log.h"
+#include "core/Utf8.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -59,7 +60,7 @@ CommandResult CommandRunner::run(const QString& executable, const QStringList& a
     QByteArray err;
     drain(child->stdoutFd, child->stderrFd, out, err);
     const qint32 exitCode = ChildProcess::waitForExit(child->pid);
-    return {QString::fromUtf8(out).trimmed(), QString::fromUtf8(err).trimmed(), exitCode};
+    return {decodeUtf8Repaired(out).trimmed(), decodeUtf8Repaired(err).trimmed(), exitCode};
 }
 
 CommandResult CommandRunner::shell(const QString& command) {

@@ -1,6 +1,7 @@
 #include "core/SystemInfo.h"
 
 #include "core/CommandRunner.h"
+#include "core/Utf8.h"
 #include "platform/PlatformFacts.h"
 
 #include <QSet>
@@ -27,7 +28,7 @@ bool SystemInfo::fanlessModel(const QString& model) {
 QString SystemInfo::sysctlText(const std::optional<QByteArray>& value, const QString& fallback) {
     if (!value || value->isEmpty()) return fallback;
     const qsizetype zero = value->indexOf('\0');
-    return QString::fromUtf8(zero < 0 ? *value : value->left(zero));
+    return decodeUtf8Repaired(zero < 0 ? *value : value->left(zero));
 }
 
 QString SystemInfo::osShortVersion() {

@@ -1,0 +1,54 @@
+// A program that starts the log as the application does and then ends the way it is told:
+//   segv                  raises SIGSEGV after a flushed line
+//   throw-std|throw-own|throw-int   throws an uncaught exception after 200 queued lines
+//   quit [VERSION]        quits its event loop cleanly
+#include "core/Log.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <sys/resource.h>
+
+namespace {
+
+struct ProbeFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void deepThrow(const char* mode) {
+    if (std::strcmp(mode, "throw-std") == 0) throw std::runtime_error("disk on fire");
+    if (std::strcmp(mode, "throw-own") == 0) throw ProbeFailure("probe said no");
+    throw 42;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No core files in the build folder.
+    struct rlimit none {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+
+    if (argc < 2) return 2;
+    const char* mode = argv[1];
+    if (std::strcmp(mode, "quit") == 0 && argc > 2) QCoreApplication::setApplicationVersion(QString::fromUtf8(argv[2]));
+    QCoreApplication app(argc, argv);
+    Log::installCrashHandlers();
+
+    if (std::strcmp(mode, "segv") == 0) {
+        Log::info(QStringLiteral("before the crash"));
+        Log::flush();
+        std::raise(SIGSEGV);
+        return 3;
+    }
+    if (std::strncmp(mode, "throw-", 6) == 0) {
+        for (int i = 0; i < 200; ++i) Log::info(QStringLiteral("queued %1").arg(i));
+        deepThrow(mode);
+    }
+    if (std::strcmp(mode, "quit") == 0) {
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
+    return 2;
+}
