@@ -1,0 +1,94 @@
+// The ad-block command texts and the agent's property list, without running anything.
+
+#include "Printers.h"
+#include "tweaks/AdBlock.h"
+#include "tweaks/AdBlockManager.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+TEST(AdBlockText, BlockListAddressIsOneSafeHttpsWord)
+{
+    const QRegularExpression safe(QStringLiteral("^https://[A-Za-z0-9._~/-]+$"));
+    EXPECT_TRUE(safe.match(AdBlock::blockListUrl()).hasMatch()) << AdBlock::blockListUrl().toStdString();
+    // Inserted verbatim, without quotes, between the download options and the output file.
+    EXPECT_TRUE(AdBlock::rebuildCommand().contains(QStringLiteral(" -fsSL --max-time 30 ") + AdBlock::blockListUrl() +
+                                                   QStringLiteral(R"~( -o "$L")~")));
+    EXPECT_EQ(AdBlock::rebuildCommand().count(AdBlock::blockListUrl()), 1);
+}
+
+TEST(AdBlockText, RefreshWrapsTheRebuild)
+{
+    EXPECT_EQ(AdBlock::refreshIfActiveCommand(),
+              QStringLiteral(R"~(if grep -qE '# zenlar-adblock-start|# Corvanel-adblock-start' /etc/hosts; then )~") +
+                  AdBlock::rebuildCommand() +
+                  QStringLiteral(R"~(; else echo 'Enable "Block Ads & Trackers" first.'; fi)~"));
+}
+
+TEST(AdBlockText, PropertyListForAnAwkwardSupportPath)
+{
+    const QString script = QStringLiteral("/Users/o'neil & co/Library/Application Support/zenlar/adblock-update.sh");
+    const QString expected = QStringLiteral(R"~(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+    <key>Label</key>
+    <string>app.zenlar.adblock</string>
+    <key>ProgramArguments</key>
+    <array>
+        <string>/bin/sh</string>
+        <string>-c</string>
+        <string>/usr/bin/sudo -n /bin/zsh &apos;/Users/o&apos;\&apos;&apos;neil &amp; co/Library/Application Support/zenlar/adblock-update.sh&apos; 2&gt;/dev/null; true</string>
+    </array>
+    <key>StartCalendarInterval</key>
+    <dict>
+        <key>Weekday</key><integer>1</integer>
+        <key>Hour</key><integer>3</integer>
+        <key>Minute</key><integer>0</integer>
+    </dict>
+    <key>RunAtLoad</key>
+    <false/>
+    <key>KeepAlive</key>
+    <false/>
+</dict>
+</plist>)~");
+    const QString text = AdBlockManager::plistText(script);
+    EXPECT_EQ(text, expected);
+
+    // Read back as XML: the program arguments are /bin/sh, -c and the run line.
+    QXmlStreamReader xml(text);
+    QStringList arguments;
+    bool inArguments = false;
+    QString lastKey;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("key"))
+            lastKey = xml.readElementText();
+        else if (xml.isStartElement() && xml.name() == QLatin1String("array"))
+            inArguments = lastKey == QLatin1String("ProgramArguments");
+        else if (xml.isEndElement() && xml.name() == QLatin1String("array"))
+            inArguments = false;
+        else if (inArguments && xml.isStartElement() && xml.name() == QLatin1String("string"))
+            arguments.append(xml.readElementText());
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    ASSERT_EQ(arguments.size(), 3);
+    EXPECT_EQ(arguments.at(0), QStringLiteral("/bin/sh"));
+    EXPECT_EQ(arguments.at(1), QStringLiteral("-c"));
+    const QString runLine = arguments.at(2);
+    EXPECT_EQ(runLine, AdBlockManager::runLine(script));
+
+    // Let a real shell split the run line: with printf standing in for sudo, its words come back
+    // as "-n", "/bin/zsh" and the script path as one argument.
+    const QString sudo = QStringLiteral("/usr/bin/sudo ");
+    ASSERT_TRUE(runLine.startsWith(sudo));
+    QProcess sh;
+    sh.start(QStringLiteral("/bin/sh"),
+             {QStringLiteral("-c"), QStringLiteral(R"~(printf '%s\n' )~") + runLine.mid(sudo.size())});
+    ASSERT_TRUE(sh.waitForFinished());
+    EXPECT_EQ(sh.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()),
+              QStringLiteral("-n\n/bin/zsh\n") + script + QLatin1Char('\n'));
+}
