@@ -1,0 +1,1 @@
+zenlar_bench(bench_runner LINKS zenlar_core)
