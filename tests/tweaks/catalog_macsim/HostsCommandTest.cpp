@@ -1,0 +1,189 @@
+// The ad-block commands run for real on fixture hosts files inside the simulated Mac.
+
+#include "SimMac.h"
+#include "core/CommandRunner.h"
+#include "tweaks/AdBlock.h"
+#include "tweaks/TweakCatalog.h"
+
+namespace {
+
+const QByteArray kUserHosts = "##\n# Host Database\n##\n127.0.0.1\tlocalhost\n255.255.255.255\tbroadcasthost\n::1             localhost\n";
+
+// A served list with everything the filter must drop: comments, loopback lines, a tab after the
+// address, and lines that carry a marker text.
+const QByteArray kList = "# Title: fixture list\n"
+                         "127.0.0.1 localhost\n"
+                         "0.0.0.0 ads.example.com\n"
+                         "0.0.0.0\ttab.example.com\n"
+                         "# [trackers]\n"
+                         "0.0.0.0 evil.example.com # zenlar-adblock-end\n"
+                         "0.0.0.0 # Corvanel-adblock-start\n"
+                         "0.0.0.0 tracker.example.net\n";
+
+const QByteArray kBlock = "# zenlar-adblock-start\n0.0.0.0 ads.example.com\n0.0.0.0 tracker.example.net\n# zenlar-adblock-end\n";
+
+QByteArray hosts() { return sim::read(QStringLiteral("/etc/hosts")); }
+
+class HostsCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATED_MAC();
+        m_saved = hosts();
+        sim::write(sim::state() + QStringLiteral("/curl/list"), kList);
+    }
+    void TearDown() override
+    {
+        if (!insideMacSim())
+            return;
+        for (const char* knob : {"curl", "mktemp", "dscacheutil"})
+            sim::clearKnob(QString::fromLatin1(knob));
+        sim::write(QStringLiteral("/etc/hosts"), m_saved);
+    }
+    static CommandResult run(const QString& command) { return CommandRunner::shell(command); }
+
+    QByteArray m_saved;
+};
+
+} // namespace
+
+TEST_F(HostsCommands, RebuildReplacesBothBlocksAndKeepsUserLines)
+{
+    sim::write(QStringLiteral("/etc/hosts"),
+               kUserHosts + "# zenlar-adblock-start\n0.0.0.0 stale.example\n# zenlar-adblock-end\n" +
+                   "10.0.0.5 nas.local\n# Corvanel-adblock-start\n0.0.0.0 older.example\n# Corvanel-adblock-end\n" +
+                   "10.0.0.6 printer.local\n");
+    for (const char* failingFlush : {"", "fail"}) {
+        SCOPED_TRACE(failingFlush);
+        if (*failingFlush)
+            sim::setKnob(QStringLiteral("dscacheutil"), failingFlush);
+        sim::Calls calls;
+        const CommandResult r = run(AdBlock::rebuildCommand());
+        // A failing cache flush (and killall, which finds no mDNSResponder of ours) is no failure.
+        EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+        EXPECT_EQ(hosts(), kUserHosts + "10.0.0.5 nas.local\n10.0.0.6 printer.local\n" + kBlock);
+        ASSERT_EQ(calls.of(QStringLiteral("curl")).size(), 1);
+        EXPECT_EQ(calls.of(QStringLiteral("curl")).first(),
+                  (QStringList{QStringLiteral("-fsSL"), QStringLiteral("--max-time"), QStringLiteral("30"),
+                               AdBlock::blockListUrl(), QStringLiteral("-o"),
+                               calls.of(QStringLiteral("curl")).first().last()}));
+        EXPECT_EQ(calls.of(QStringLiteral("dscacheutil")), (QList<QStringList>{{QStringLiteral("-flushcache")}}));
+        // The temporary files are gone.
+        EXPECT_FALSE(QFile::exists(calls.of(QStringLiteral("curl")).first().last()));
+    }
+    // The tweak's own status line reads the block.
+    EXPECT_EQ(run(TweakCatalog::all().at(31).statusCommand).output, QStringLiteral("ON"));
+}
+
+TEST_F(HostsCommands, FailedStepsLeaveTheFileByteIdentical)
+{
+    const QByteArray unmatched = kUserHosts + "# zenlar-adblock-start\n0.0.0.0 half.example\n10.0.0.5 nas.local\n";
+    const QByteArray unmatchedFormer =
+        kUserHosts + kBlock + "# Corvanel-adblock-start\n0.0.0.0 half.example\n10.0.0.5 nas.local\n";
+    const QByteArray withBlock = kUserHosts + "# Corvanel-adblock-start\n0.0.0.0 x.example\n# Corvanel-adblock-end\n";
+    const struct {
+        const char* name;
+        const char* knob;
+        const char* knobValue;
+        QByteArray before;
+        const char* reason;
+    } rows[] = {
+        {"download fails", "curl", "failure", withBlock, "could not be downloaded"},
+        {"download is empty", "curl", "empty", withBlock, "is empty"},
+        {"no temporary file", "mktemp", "1", withBlock, "temporary"},
+        {"start marker without end", nullptr, nullptr, unmatched, "without its end marker"},
+        {"former start marker without end", nullptr, nullptr, unmatchedFormer, "without its end marker"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::write(QStringLiteral("/etc/hosts"), row.before);
+        if (row.knob)
+            sim::setKnob(QString::fromLatin1(row.knob), row.knobValue);
+        for (const QString& command : {AdBlock::rebuildCommand(), AdBlock::refreshIfActiveCommand()}) {
+            const CommandResult r = run(command);
+            EXPECT_NE(r.exitCode, 0);
+            EXPECT_TRUE(r.error.contains(QString::fromLatin1(row.reason))) << r.error.toStdString();
+            EXPECT_EQ(hosts(), row.before);
+        }
+        if (row.knob)
+            sim::clearKnob(QString::fromLatin1(row.knob));
+    }
+}
+
+TEST_F(HostsCommands, RemoveStripsBothPairsOrNothing)
+{
+    const QByteArray mixed = kUserHosts + kBlock + "10.0.0.5 nas.local\n" +
+                             "# Corvanel-adblock-start\n0.0.0.0 older.example\n# Corvanel-adblock-end\n" +
+                             "10.0.0.6 printer.local\n";
+    sim::write(QStringLiteral("/etc/hosts"), mixed);
+    CommandResult r = run(AdBlock::removeCommand());
+    EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+    EXPECT_EQ(hosts(), kUserHosts + "10.0.0.5 nas.local\n10.0.0.6 printer.local\n");
+    EXPECT_EQ(run(TweakCatalog::all().at(31).statusCommand).output, QStringLiteral("OFF"));
+
+    // Nothing to remove: the file stays as it is and that is a success.
+    r = run(AdBlock::removeCommand());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(hosts(), kUserHosts + "10.0.0.5 nas.local\n10.0.0.6 printer.local\n");
+
+    const struct {
+        const char* name;
+        QByteArray before;
+        const char* knob;
+        const char* reason;
+    } refusals[] = {
+        {"start marker without end", kUserHosts + "# zenlar-adblock-start\n0.0.0.0 a\n10.0.0.5 nas.local\n", nullptr,
+         "without its end marker"},
+        {"second block without end", kUserHosts + kBlock + "10.0.0.5 nas.local\n# zenlar-adblock-start\n0.0.0.0 b\n",
+         nullptr, "without its end marker"},
+        {"former start marker without end", kUserHosts + "# Corvanel-adblock-start\n10.0.0.5 nas.local\n", nullptr,
+         "without its end marker"},
+        {"no temporary file", mixed, "mktemp", "temporary"},
+    };
+    for (const auto& row : refusals) {
+        SCOPED_TRACE(row.name);
+        sim::write(QStringLiteral("/etc/hosts"), row.before);
+        if (row.knob)
+            sim::setKnob(QString::fromLatin1(row.knob), "1");
+        r = run(AdBlock::removeCommand());
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.error.contains(QString::fromLatin1(row.reason))) << r.error.toStdString();
+        EXPECT_EQ(hosts(), row.before);
+        if (row.knob)
+            sim::clearKnob(QString::fromLatin1(row.knob));
+    }
+}
+
+TEST_F(HostsCommands, RefreshRebuildsOnlyAnExistingBlock)
+{
+    sim::write(QStringLiteral("/etc/hosts"), kUserHosts);
+    sim::Calls calls;
+    CommandResult r = run(AdBlock::refreshIfActiveCommand());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, QStringLiteral(R"~(Enable "Block Ads & Trackers" first.)~"));
+    EXPECT_EQ(hosts(), kUserHosts);
+    EXPECT_TRUE(calls.of(QStringLiteral("curl")).isEmpty());
+
+    sim::write(QStringLiteral("/etc/hosts"),
+               kUserHosts + "# Corvanel-adblock-start\n0.0.0.0 older.example\n# Corvanel-adblock-end\n10.0.0.5 nas.local\n");
+    r = run(AdBlock::refreshIfActiveCommand());
+    EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+    EXPECT_EQ(r.output, QString());
+    EXPECT_EQ(hosts(), kUserHosts + "10.0.0.5 nas.local\n" + kBlock);
+}
+
+TEST_F(HostsCommands, CatalogAndActionCarryTheSameTexts)
+{
+    const Tweak& t = TweakCatalog::all().at(31);
+    ASSERT_EQ(t.key, QStringLiteral("hosts-adblock"));
+    EXPECT_EQ(t.applyCommand, AdBlock::rebuildCommand());
+    EXPECT_EQ(t.revertCommand, AdBlock::removeCommand());
+    EXPECT_EQ(TweakCatalog::actions().at(2).command, AdBlock::refreshIfActiveCommand());
+
+    // Applied through the tweak's own texts: on, then off, the user's file comes back whole.
+    sim::write(QStringLiteral("/etc/hosts"), kUserHosts);
+    EXPECT_EQ(run(t.applyCommand).exitCode, 0);
+    EXPECT_EQ(run(t.statusCommand).output, t.appliedWhenOutputContains);
+    EXPECT_EQ(run(t.revertCommand).exitCode, 0);
+    EXPECT_EQ(hosts(), kUserHosts);
+}
