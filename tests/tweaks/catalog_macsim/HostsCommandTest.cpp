@@ -30,17 +30,19 @@ protected:
     {
         REQUIRE_SIMULATED_MAC();
         m_saved = hosts();
+        sim::setKnob(QStringLiteral("sudo-nopasswd"), "1");
         sim::write(sim::state() + QStringLiteral("/curl/list"), kList);
     }
     void TearDown() override
     {
         if (!insideMacSim())
             return;
-        for (const char* knob : {"curl", "mktemp", "dscacheutil"})
+        for (const char* knob : {"curl", "mktemp", "dscacheutil", "sudo-nopasswd"})
             sim::clearKnob(QString::fromLatin1(knob));
         sim::write(QStringLiteral("/etc/hosts"), m_saved);
     }
-    static CommandResult run(const QString& command) { return CommandRunner::shell(command); }
+    // As the tweak and the action run them: as root through password-less sudo.
+    static CommandResult run(const QString& command) { return CommandRunner::admin(command); }
 
     QByteArray m_saved;
 };

@@ -12,6 +12,19 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
+inline void PrintTo(const std::optional<QString>& s, std::ostream* os)
+{
+    if (s)
+        PrintTo(*s, os);
+    else
+        *os << "(none)";
+}
+
 namespace sim {
 
 inline QString state() { return qEnvironmentVariable("MACSIM_STATE", QStringLiteral("/var/macsim")); }
