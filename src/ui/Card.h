@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMargins>
+#include <QWidget>
+
+// The card container: content padded on all four edges over the surface colour in a rounded
+// rectangle (radius 13) with a hairline border, casting a soft shadow (black 5 %, blur 8,
+// 2 down). The widget's rect is the card shape itself, so layouts space cards exactly as laid
+// out; the shadow falls outside it and the card paints it onto its parent, just after the
+// parent has painted itself. Lay children out with a layout whose own margins are 0.
+class Card : public QWidget {
+    Q_OBJECT
+public:
+    explicit Card(qreal padding = 13, QWidget* parent = nullptr);
+
+    qreal padding() const { return pad; }
+    void setPadding(qreal padding);
+
+    static constexpr qreal cornerRadius = 13;
+    // How far the shadow reaches beyond the card shape.
+    static QMargins shadowOutsets();
+
+    // Draws a card shape filling `cardRect`, its shadow first (outside the rect); for components
+    // that draw card-like surfaces themselves.
+    static void paint(QPainter& painter, const QRectF& cardRect, qreal opacity = 1.0);
+    static void paintShadow(QPainter& painter, const QRectF& cardRect, qreal opacity = 1.0);
+    static void paintSurface(QPainter& painter, const QRectF& cardRect, qreal opacity = 1.0);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refreshShadow(const QRect& previousGeometry = QRect());
+    qreal pad;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Appearance.h"
+
+#include <QColor>
+
+// A colour with a light and a dark value, resolved whenever it is drawn: dark for the dark
+// appearance, light for the light one and for any appearance that matches neither.
+class DynamicColor {
+public:
+    DynamicColor() = default;
+    DynamicColor(const QColor& both) : lightValue(both), darkValue(both) {}  // NOLINT: plain colours convert
+    static DynamicColor dynamic(const QColor& light, const QColor& dark);
+
+    QColor resolve(Appearance::Mode mode) const { return mode == Appearance::Mode::dark ? darkValue : lightValue; }
+    QColor resolved() const { return resolve(Appearance::current()); }
+
+    // Both values with their opacity multiplied by `factor`.
+    DynamicColor withOpacity(qreal factor) const;
+
+    QColor light() const { return lightValue; }
+    QColor dark() const { return darkValue; }
+
+    friend bool operator==(const DynamicColor&, const DynamicColor&) = default;
+
+private:
+    QColor lightValue;
+    QColor darkValue;
+};

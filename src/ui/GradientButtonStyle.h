@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/ControlSize.h"
+
+#include <QProxyStyle>
+
+class QAbstractButton;
+
+// The application's button look, set as the style of a QPushButton: a capsule filled with the
+// accent gradient (filled) or tinted with an accent-gradient border (outline), sized by the
+// button's control size, dimmed while pressed or disabled and shrunk a little while pressed
+// (not with Reduce Motion). The pointing hand shows while the pointer is over an enabled button.
+class GradientButtonStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    // One shared style per look; they live for the process.
+    static GradientButtonStyle* shared(bool filled);
+    // Sets the shared style on the button.
+    static void apply(QAbstractButton* button, bool filled);
+    // A symbol drawn before the button's text (a label with an icon).
+    static void setSymbol(QAbstractButton* button, const QString& systemName);
+
+    bool filled() const { return isFilled; }
+
+    struct Metrics {
+        qreal scale;
+        qreal fontSize;
+        qreal paddingH;
+        qreal paddingV;
+    };
+    static Metrics metrics(ControlSize size);
+
+    // Opacity and scale for the enabled state and how far the press has gone (0 up, 1 down).
+    struct Look {
+        qreal opacity;
+        qreal scale;
+    };
+    static Look look(bool enabled, qreal pressed, bool reduceMotion);
+
+    static QSizeF idealSize(const QString& text, const QString& systemName, ControlSize size);
+    static void paint(QPainter& painter, const QRectF& bounds, const QString& text, const QString& systemName,
+                      bool filled, ControlSize size, const Look& look);
+
+    void polish(QWidget* widget) override;
+    void unpolish(QWidget* widget) override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+                           const QWidget* widget) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override;
+
+private:
+    explicit GradientButtonStyle(bool filled);
+    bool isFilled;
+};

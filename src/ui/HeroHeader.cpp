@@ -1,0 +1,45 @@
+#include "ui/HeroHeader.h"
+
+#include "ui/GlyphTile.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+#include "ui/UiAccessibility.h"
+
+#include <QBoxLayout>
+
+HeroHeader::HeroHeader(const QString& icon, const QString& title, const QString& blurb, QWidget* parent)
+    : QWidget(parent), tile(new GlyphTile(icon, 42, false, true)),
+      titleLabel(new TextLabel(title, 26, QFont::Bold)),
+      blurbLabel(new TextLabel(blurb, 14, QFont::Normal, Theme::secondary())) {
+    titleLabel->setSelectable(true);
+    blurbLabel->setSelectable(true);
+    blurbLabel->setWordWrap(true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(13);
+    row->addWidget(tile, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(titleLabel);
+    texts->addWidget(blurbLabel);
+    row->addLayout(texts, 1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    describe();
+}
+
+void HeroHeader::setIcon(const QString& icon) { tile->setSystemName(icon); }
+
+void HeroHeader::setTitle(const QString& title) {
+    titleLabel->setText(title);
+    describe();
+}
+
+void HeroHeader::setBlurb(const QString& blurb) {
+    blurbLabel->setText(blurb);
+    describe();
+}
+
+QString HeroHeader::title() const { return titleLabel->fullText(); }
+QString HeroHeader::blurb() const { return blurbLabel->fullText(); }
+
+void HeroHeader::describe() { UiAccessibility::describe(this, QAccessible::Heading, title() + QStringLiteral(", ") + blurb()); }

@@ -1,0 +1,278 @@
+#include "ui/MetricMeter.h"
+
+#include "ui/Sparkline.h"
+#include "ui/Spinner.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+#include "ui/UiAccessibility.h"
+
+#include <QBoxLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtMath>
+#include <cmath>
+
+namespace {
+QFont labelFont() { return Theme::font(13, QFont::DemiBold); }
+QFont numberFont() { return Theme::font(22, QFont::DemiBold); }
+QFont percentFont() { return Theme::font(11); }
+QFont chipFont() { return Theme::font(10, QFont::DemiBold); }
+constexpr qreal dotSize = 7;
+constexpr qreal spacing = 8;
+}  // namespace
+
+// The dot and the label; the meter's one accessible element.
+class MeterTitle : public QWidget {
+public:
+    explicit MeterTitle(QWidget* parent) : QWidget(parent) {}
+    QString text;
+    QColor tint;
+    qreal baseline() const { return QFontMetricsF(labelFont()).ascent(); }
+    QSizeF ideal() const {
+        const QFontMetricsF fm(labelFont());
+        return QSizeF(dotSize + spacing + fm.horizontalAdvance(text), fm.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(Theme::opacity(this));
+        const qreal base = baseline();
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        // Without a text baseline of its own the dot sits on the line.
+        p.drawEllipse(QRectF(0, base - dotSize, dotSize, dotSize));
+        p.setFont(labelFont());
+        p.setPen(Theme::primary().resolved());
+        p.drawText(QPointF(dotSize + spacing, base), text);
+    }
+};
+
+// The big number and its "%".
+class MeterNumber : public QWidget {
+public:
+    explicit MeterNumber(QWidget* parent) : QWidget(parent) { UiAccessibility::hide(this); }
+    qint64 value = 0;
+    QString number() const { return QString::asprintf("%lld", static_cast<long long>(value)); }
+    qreal baseline() const { return QFontMetricsF(numberFont()).ascent(); }
+    QSizeF ideal() const {
+        const QFontMetricsF big(numberFont()), small(percentFont());
+        return QSizeF(big.horizontalAdvance(number()) + small.horizontalAdvance(QStringLiteral("%")) + 1, big.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(Theme::opacity(this));
+        const qreal base = baseline();
+        const QFontMetricsF big(numberFont());
+        p.setFont(numberFont());
+        p.setPen(Theme::primary().resolved());
+        p.drawText(QPointF(0, base), number());
+        p.setFont(percentFont());
+        p.setPen(Theme::secondary().resolved());
+        p.drawText(QPointF(big.horizontalAdvance(number()) + 1, base), QStringLiteral("%"));
+    }
+};
+
+// The header row, its parts aligned on their first text baseline.
+class MeterHeader : public QWidget {
+public:
+    explicit MeterHeader(QWidget* parent)
+        : QWidget(parent), title(new MeterTitle(this)), chip(new MeterActionButton(this)), number(new MeterNumber(this)) {
+        chip->hide();
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    MeterTitle* title;
+    MeterActionButton* chip;
+    MeterNumber* number;
+    bool hasChip = false;
+
+    struct Placement {
+        qreal baseline, height;
+    };
+    Placement placement() const {
+        qreal above = qMax(title->baseline(), number->baseline());
+        qreal below = qMax(title->ideal().height() - title->baseline(), number->ideal().height() - number->baseline());
+        if (hasChip) {
+            above = qMax(above, chip->baseline());
+            below = qMax(below, chip->sizeHint().height() - chip->baseline());
+        }
+        return {above, above + below};
+    }
+    QSize sizeHint() const override {
+        qreal width = title->ideal().width() + spacing + number->ideal().width();
+        if (hasChip) width += chip->sizeHint().width() + spacing;
+        return QSize(qCeil(width), qCeil(placement().height));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    void relayout() {
+        const Placement place = placement();
+        const QSizeF t = title->ideal();
+        title->setGeometry(QRectF(0, place.baseline - title->baseline(), t.width(), t.height()).toAlignedRect());
+        qreal x = t.width() + spacing;
+        chip->setVisible(hasChip);
+        if (hasChip) {
+            const QSize c = chip->sizeHint();
+            chip->setGeometry(QRectF(x, place.baseline - chip->baseline(), c.width(), c.height()).toAlignedRect());
+        }
+        const QSizeF n = number->ideal();
+        number->setGeometry(QRectF(width() - n.width(), place.baseline - number->baseline(), n.width(), n.height()).toAlignedRect());
+        updateGeometry();
+        update();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { relayout(); }
+};
+
+MetricMeter::MetricMeter(double value, const QString& label, const QString& detail, const QColor& tint,
+                         const QList<double>& trend, std::optional<Action> action, QWidget* parent)
+    : QWidget(parent), meterValue(value), labelText(label), detailText(detail), tintColor(tint), trendValues(trend),
+      header(new MeterHeader(this)),
+      sparkline(new Sparkline({}, tint, 90, 100.0, false, {{1, QStringLiteral("100%")}, {0.5, QStringLiteral("50%")}})),
+      detailLabel(new TextLabel(detail, 11, QFont::Normal, Theme::secondary())) {
+    sparkline->setFixedHeight(34);
+    sparkline->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    detailLabel->setSelectable(true);
+    detailLabel->setMinimumScaleFactor(0.85);
+    UiAccessibility::hide(detailLabel);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    column->addWidget(header);
+    column->addWidget(sparkline);
+    column->addWidget(detailLabel);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAction(std::move(action));
+}
+
+qint64 MetricMeter::percent(double value) {
+    if (!std::isfinite(value) || value <= 0) return 0;
+    return qint64(std::round(std::min(value, 100.0)));
+}
+
+QString MetricMeter::accessibleLabel(const QString& label, const QString& detail) {
+    return label + QStringLiteral(", ") + detail;
+}
+
+QString MetricMeter::accessibleValue(double value) {
+    return QString::asprintf("%lld", static_cast<long long>(percent(value))) + QStringLiteral(" percent");
+}
+
+void MetricMeter::setValue(double value) {
+    meterValue = value;
+    refresh();
+}
+
+void MetricMeter::setLabel(const QString& label) {
+    labelText = label;
+    refresh();
+}
+
+void MetricMeter::setDetail(const QString& detail) {
+    detailText = detail;
+    detailLabel->setText(detail);
+    refresh();
+}
+
+void MetricMeter::setTint(const QColor& tint) {
+    tintColor = tint;
+    sparkline->setTint(tint);
+    refresh();
+}
+
+void MetricMeter::setTrend(const QList<double>& trend) {
+    trendValues = trend;
+    refresh();
+}
+
+void MetricMeter::setAction(std::optional<Action> action) {
+    header->hasChip = action.has_value();
+    if (action) header->chip->setAction(*action, tintColor);
+    refresh();
+}
+
+bool MetricMeter::showsTrend() const { return trendValues.size() >= 2; }
+
+QAbstractButton* MetricMeter::actionButton() const { return header->hasChip ? header->chip : nullptr; }
+
+void MetricMeter::refresh() {
+    header->title->text = labelText;
+    header->title->tint = tintColor;
+    header->number->value = percent(meterValue);
+    UiAccessibility::describe(header->title, QAccessible::StaticText, accessibleLabel(labelText, detailText),
+                              accessibleValue(meterValue));
+    header->relayout();
+    header->title->update();
+    header->number->update();
+    sparkline->setValues(trendValues);
+    sparkline->setVisible(showsTrend());
+}
+
+MeterActionButton::MeterActionButton(QWidget* parent) : QAbstractButton(parent), spinner(new Spinner(ControlSize::mini, this)) {
+    spinner->hide();
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (run && !isBusy) run();
+    });
+}
+
+void MeterActionButton::setAction(const MetricMeter::Action& action, const QColor& color) {
+    symbol = action.systemImage;
+    text = action.label;
+    tint = color;
+    isBusy = action.busy;
+    run = action.run;
+    setToolTip(action.title);
+    setAccessibleName(action.title);
+    setEnabled(!isBusy);
+    spinner->setVisible(isBusy);
+    const QSize s = sizeHint();
+    spinner->move((s.width() - spinner->sizeHint().width()) / 2, (s.height() - spinner->sizeHint().height()) / 2);
+    updateGeometry();
+    update();
+}
+
+QSizeF MeterActionButton::chipSize() const {
+    const QFontMetricsF fm(chipFont());
+    const QSizeF glyph = symbol.isEmpty() ? QSizeF() : Theme::symbolSize(symbol, 10);
+    const qreal width = glyph.width() + (symbol.isEmpty() ? 0 : 3) + fm.horizontalAdvance(text);
+    return QSizeF(width + 16, fm.height() + 4);
+}
+
+QSize MeterActionButton::sizeHint() const {
+    if (isBusy) return spinner->sizeHint();
+    const QSizeF s = chipSize();
+    return QSize(qCeil(s.width()), qCeil(s.height()));
+}
+
+qreal MeterActionButton::baseline() const {
+    if (isBusy) return spinner->sizeHint().height();
+    return 2 + QFontMetricsF(chipFont()).ascent();
+}
+
+void MeterActionButton::paintEvent(QPaintEvent*) {
+    if (isBusy) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(Theme::opacity(this) * (isDown() ? 0.7 : 1.0));
+    const QSizeF size = chipSize();
+    const QRectF capsule(QPointF(0, 0), size);
+    QColor fill = tint;
+    fill.setAlphaF(float(tint.alphaF() * 0.12));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(capsule, size.height() / 2, size.height() / 2);
+    qreal x = 8;
+    if (!symbol.isEmpty()) {
+        const QSizeF glyph = Theme::symbolSize(symbol, 10);
+        Theme::drawSymbol(p, QRectF(x, 0, glyph.width(), size.height()), symbol, 10, tint);
+        x += glyph.width() + 3;
+    }
+    p.setFont(chipFont());
+    p.setPen(tint);
+    p.drawText(QPointF(x, baseline()), text);
+}

@@ -1,0 +1,134 @@
+#include "ui/TextLabel.h"
+
+#include "ui/Theme.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QtMath>
+
+namespace {
+QFont scaled(const QFont& font, qreal factor) {
+    QFont f = font;
+    if (factor < 1.0) f.setPointSizeF(font.pointSizeF() * factor);
+    return f;
+}
+
+qreal advance(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
+}  // namespace
+
+TextLabel::TextLabel(const QString& text, QWidget* parent) : TextLabel(text, 13, QFont::Normal, DynamicColor(), parent) {}
+
+TextLabel::TextLabel(const QString& text, qreal size, QFont::Weight weight, const DynamicColor& color, QWidget* parent)
+    : QLabel(parent), full(text), base(Theme::font(size, weight)),
+      ink(color == DynamicColor() ? Theme::primary() : color) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QLabel::setFont(base);
+    refit();
+}
+
+void TextLabel::setText(const QString& text) {
+    if (text == full) return;
+    full = text;
+    updateGeometry();
+    refit();
+}
+
+void TextLabel::setTextStyle(qreal size, QFont::Weight weight) { setBaseFont(Theme::font(size, weight)); }
+
+void TextLabel::setBaseFont(const QFont& font) {
+    base = font;
+    updateGeometry();
+    refit();
+}
+
+void TextLabel::setColor(const DynamicColor& color) {
+    ink = color;
+    update();
+}
+
+void TextLabel::setMinimumScaleFactor(qreal factor) {
+    minFactor = qBound(0.01, factor, 1.0);
+    updateGeometry();
+    refit();
+}
+
+void TextLabel::setSelectable(bool selectable) {
+    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    if (selectable) setCursor(Qt::IBeamCursor);
+    else unsetCursor();
+}
+
+TextLabel::Fit TextLabel::fit(const QString& text, const QFont& font, qreal width, qreal minFactor) {
+    const qreal natural = advance(font, text);
+    if (natural <= width) return {1.0, text};
+    // Text width grows about linearly with the size; start from the proportional guess and
+    // step down until the measured text fits.
+    qreal factor = qMax(minFactor, width / natural);
+    for (int step = 0; step < 40 && factor > minFactor; ++step) {
+        if (advance(scaled(font, factor), text) <= width) return {factor, text};
+        factor = qMax(minFactor, factor - 0.01);
+    }
+    const QFont smallest = scaled(font, minFactor);
+    if (advance(smallest, text) <= width) return {minFactor, text};
+    return {minFactor, QFontMetricsF(smallest).elidedText(text, Qt::ElideRight, width)};
+}
+
+void TextLabel::refit() {
+    if (fitting) return;
+    fitting = true;
+    Fit result{1.0, full};
+    if (!wordWrap() && width() > 0) result = fit(full, base, contentsRect().width(), minFactor);
+    scale = result.scale;
+    const QFont shown = scaled(base, scale);
+    if (font() != shown) QLabel::setFont(shown);
+    if (QLabel::text() != result.text) QLabel::setText(result.text);
+    fitting = false;
+}
+
+QSize TextLabel::sizeHint() const {
+    if (wordWrap()) return QLabel::sizeHint();
+    const QFontMetricsF metrics(base);
+    const QMargins m = contentsMargins();
+    return QSize(qCeil(metrics.horizontalAdvance(full)) + m.left() + m.right() + 1,
+                 qCeil(metrics.height()) + m.top() + m.bottom());
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    if (wordWrap()) return QLabel::minimumSizeHint();
+    const QFontMetricsF metrics(scaled(base, minFactor));
+    const QMargins m = contentsMargins();
+    return QSize(qCeil(metrics.horizontalAdvance(QStringLiteral("…"))) + m.left() + m.right(),
+                 qCeil(QFontMetricsF(base).height()) + m.top() + m.bottom());
+}
+
+void TextLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    refit();
+}
+
+void TextLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::ContentsRectChange) refit();
+}
+
+void TextLabel::paintEvent(QPaintEvent* event) {
+    QColor color = ink.resolved();
+    color.setAlphaF(float(color.alphaF() * Theme::opacity(this)));
+    if (palette().color(QPalette::WindowText) != color) {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, color);
+        p.setColor(QPalette::Text, color);
+        setPalette(p);
+    }
+    QLabel::paintEvent(event);
+}
+
+void sectionTitle(TextLabel* label) {
+    QFont font = Theme::font(15, QFont::DemiBold);
+    font.setCapitalization(QFont::AllUppercase);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    label->setBaseFont(font);
+    label->setColor(Theme::secondary());
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/DynamicColor.h"
+
+#include <QLabel>
+
+// A plain-text label in the theme's fonts and colours. On one line (no word wrap) it first
+// shrinks its font down to `minimumScaleFactor` of its size and only then elides the tail;
+// with word wrap it wraps like QLabel. It follows the appearance and the fade of its ancestors.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TextLabel(const QString& text = QString(), QWidget* parent = nullptr);
+    TextLabel(const QString& text, qreal size, QFont::Weight weight = QFont::Normal,
+              const DynamicColor& color = DynamicColor(), QWidget* parent = nullptr);
+
+    // Hides QLabel::setText: the label keeps the full text and shows the fitted one.
+    void setText(const QString& text);
+    QString fullText() const { return full; }
+
+    void setTextStyle(qreal size, QFont::Weight weight = QFont::Normal);
+    void setBaseFont(const QFont& font);
+    QFont baseFont() const { return base; }
+    void setColor(const DynamicColor& color);
+    DynamicColor color() const { return ink; }
+    void setMinimumScaleFactor(qreal factor);
+    qreal minimumScaleFactor() const { return minFactor; }
+    void setSelectable(bool selectable);
+
+    // How a text fits a width: the largest font scale in [minFactor, 1] at which it fits, and
+    // the text to show at that scale (elided only when even the smallest scale is too wide).
+    struct Fit {
+        qreal scale;
+        QString text;
+    };
+    static Fit fit(const QString& text, const QFont& font, qreal width, qreal minFactor);
+
+    // The font scale and text shown now.
+    qreal shownScale() const { return scale; }
+    QString shownText() const { return QLabel::text(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refit();
+    QString full;
+    QFont base;
+    DynamicColor ink;
+    qreal minFactor = 1.0;
+    qreal scale = 1.0;
+    bool fitting = false;
+};
+
+// The section-title text style: 15 semibold, secondary, upper case, tracking 0.4.
+void sectionTitle(TextLabel* label);

@@ -1,0 +1,81 @@
+#include "ui/UiAccessibility.h"
+
+#include <QAccessibleWidget>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+const char* const hiddenProperty = "zenlarA11yHidden";
+const char* const roleProperty = "zenlarA11yRole";
+const char* const labelProperty = "zenlarA11yLabel";
+const char* const valueProperty = "zenlarA11yValue";
+
+// Neither read nor walked into.
+class HiddenElement : public QAccessibleWidget {
+public:
+    explicit HiddenElement(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text) const override { return QString(); }
+};
+
+// One element in place of the widget and everything inside it.
+class SingleElement : public QAccessibleWidget {
+public:
+    explicit SingleElement(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Role(widget->property(roleProperty).toInt())) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+        case QAccessible::Name: return widget()->property(labelProperty).toString();
+        case QAccessible::Value: return widget()->property(valueProperty).toString();
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget) return nullptr;
+    if (widget->property(hiddenProperty).toBool()) return new HiddenElement(widget);
+    if (widget->property(roleProperty).isValid()) return new SingleElement(widget);
+    return nullptr;
+}
+}  // namespace
+
+void UiAccessibility::install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void UiAccessibility::hide(QWidget* widget) {
+    install();
+    widget->setProperty(hiddenProperty, true);
+}
+
+bool UiAccessibility::isHidden(const QWidget* widget) { return widget->property(hiddenProperty).toBool(); }
+
+void UiAccessibility::describe(QWidget* widget, QAccessible::Role role, const QString& label,
+                               const QString& value) {
+    install();
+    const bool changed = widget->property(labelProperty).toString() != label ||
+                         widget->property(valueProperty).toString() != value;
+    widget->setProperty(roleProperty, int(role));
+    widget->setProperty(labelProperty, label);
+    widget->setProperty(valueProperty, value);
+    if (changed && QAccessible::isActive()) {
+        QAccessibleEvent event(widget, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
