@@ -74,15 +74,7 @@ public:
     // Writes everything queued, then `lines`, on the calling thread, before returning.
     void writeNow(const QList<QByteArray>& lines) {
         std::lock_guard writing(m_writeMutex);
-        std::deque<QByteArray> batch;
-        {
-            std::lock_guard lock(m_queueMutex);
-            batch.swap(m_pending);
-        }
-        ensureOpen();
-        for (const QByteArray& line : batch) writeLine(line);
-        for (const QByteArray& line : lines) writeLine(line);
-        finished(batch.size());
+        writePending(lines);
     }
 
 private:
@@ -95,15 +87,25 @@ private:
             // The write lock is taken before the batch is picked, so a synchronous writer
             // never gets ahead of lines that were handed over before its own.
             std::lock_guard writing(m_writeMutex);
-            std::deque<QByteArray> batch;
-            {
-                std::lock_guard lock(m_queueMutex);
-                batch.swap(m_pending);
-            }
-            ensureOpen();
-            for (const QByteArray& line : batch) writeLine(line);
-            finished(batch.size());
+            writePending({});
         }
+    }
+
+    // Writes the queued lines, then `extra`; the caller holds the write lock.
+    void writePending(const QList<QByteArray>& extra) {
+        std::deque<QByteArray> batch;
+        {
+            std::lock_guard lock(m_queueMutex);
+            batch.swap(m_pending);
+        }
+        ensureOpen();
+        for (const QByteArray& line : batch) writeLine(line);
+        for (const QByteArray& line : extra) writeLine(line);
+        {
+            std::lock_guard lock(m_queueMutex);
+            m_written += batch.size();
+        }
+        m_done.notify_all();
     }
 
     void writeLine(const QByteArray& line) {
@@ -111,14 +113,6 @@ private:
         // not looked at; a log that cannot be written is not worth failing over.
         if (m_fd >= 0 && ::write(m_fd, line.constData(), size_t(line.size())) < 0) {
         }
-    }
-
-    void finished(size_t count) {
-        {
-            std::lock_guard lock(m_queueMutex);
-            m_written += count;
-        }
-        m_done.notify_all();
     }
 
     void flushAtExit() {
