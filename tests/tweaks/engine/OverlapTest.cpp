@@ -1,0 +1,65 @@
+// Nothing serialises like operations: many at once must still end consistent.
+#include "EngineFixture.h"
+
+class EngineOverlap : public EngineFixture {};
+
+TEST_F(EngineOverlap, ConcurrentSetsScansAndBatchesEndConsistent) {
+    QList<Tweak> tweaks;
+    for (int i = 0; i < 6; ++i) {
+        Tweak t = stateTweak(QStringLiteral("k%1").arg(i), QStringLiteral("K%1").arg(i),
+                             i % 2 ? Privilege::admin : Privilege::user);
+        t.recommended = i < 3;
+        tweaks << t;
+        writeState(t.key, "OFF");
+    }
+    auto e = engine(tweaks);
+    int hookCalls = 0;
+    e->setOnStateChange([&](const Tweak&) { ++hookCalls; });
+    scan(*e);
+
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QList<QFuture<void>> running;
+        for (int i = 0; i < 12; ++i) {
+            running << e->set(tweaks[0], i % 2 ? TweakState::notApplied : TweakState::applied);
+            if (i % 4 == 0) running << e->refreshAll(i % 8 == 0);
+        }
+        running << e->applyRecommended() << e->revertAll();
+        running << e->apply(QSet<QString>{"k3", "k4", "k5"}) << e->apply(QSet<QString>{"k4", "k5"});
+        for (int i = 0; i < 6; ++i) running << e->set(tweaks[1], i % 2 ? TweakState::notApplied : TweakState::applied);
+        for (const QFuture<void>& f : running) ASSERT_TRUE(await(f));
+
+        EXPECT_TRUE(e->busy().isEmpty());
+        EXPECT_FALSE(e->batchRunning());
+        EXPECT_FALSE(e->isRefreshing());
+        EXPECT_FALSE(e->scanProgress());
+        for (const Tweak& t : tweaks) {
+            const TweakState s = e->stateOf(t.key);
+            EXPECT_TRUE(s == TweakState::applied || s == TweakState::notApplied) << t.key.toStdString();
+        }
+        // A fresh scan agrees with the files: no stale or torn entry is left behind.
+        scan(*e);
+        for (const Tweak& t : tweaks) {
+            EXPECT_EQ(e->stateOf(t.key), readState(t.key) == "ON" ? TweakState::applied : TweakState::notApplied)
+                << t.key.toStdString();
+        }
+    }
+    EXPECT_GT(hookCalls, 0);
+}
+
+TEST_F(EngineOverlap, EngineGoneBeforeItsWorkEndsCancelsTheFutures) {
+    Tweak t = stateTweak(QStringLiteral("slow"), QStringLiteral("Slow"));
+    const QString wait = QStringLiteral("while [[ ! -e ") + quoted(QStringLiteral("go"))
+                         + QStringLiteral(" ]]; do sleep 0.01; done; ");
+    t.applyCommand = wait + t.applyCommand;
+    t.statusCommand = wait + t.statusCommand;
+    auto e = engine({t});
+    QFuture<void> set = e->set(t, TweakState::applied);
+    QFuture<void> scanning = e->refreshAll(true);
+    e.reset();
+    writeState(QStringLiteral("go"), "");
+    ASSERT_TRUE(await(set));
+    ASSERT_TRUE(await(scanning));
+    EXPECT_TRUE(set.isCanceled());
+    EXPECT_TRUE(scanning.isCanceled());
+}

@@ -1,0 +1,116 @@
+// The emergency revert script: its text, its file, and the activation hop. The script is never run.
+#include "EngineFixture.h"
+
+#include "managers/PriorityManager.h"
+#include "platform/AppActivatorFake.h"
+#include "tweaks/TweakCatalog.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QtConcurrent/QtConcurrentRun>
+
+class EngineScript : public EngineFixture {
+protected:
+    void SetUp() override { TweakEngine::setPriorityLinesProvider(&PriorityManager::revertScriptLines); }
+    void TearDown() override { TweakEngine::setPriorityLinesProvider(nullptr); }
+
+    static QList<Tweak> fixture() {
+        Tweak user;
+        user.key = QStringLiteral("u");
+        user.privilege = Privilege::user;
+        user.revertCommand = QStringLiteral(R"~(defaults delete -g "Some Key" 2>/dev/null; true)~");
+        Tweak root;
+        root.key = QStringLiteral("r");
+        root.privilege = Privilege::admin;
+        root.revertCommand = QStringLiteral("echo 'x'");
+        Tweak user2 = user;
+        user2.key = QStringLiteral("u2");
+        user2.revertCommand = QStringLiteral("killall Dock");
+        return {user, root, user2};
+    }
+};
+
+TEST_F(EngineScript, GoldenTextForASmallCatalog) {
+    const QString expected = QStringLiteral(
+        R"~(#!/bin/bash
+# zenlar — Emergency Revert. Reverts every tweak to macOS defaults.
+# Run in Terminal:  bash ~/Documents/zenlar_Revert.sh
+set +e
+echo 'Reverting all zenlar tweaks…'
+
+# User-level tweaks (no sudo):
+defaults delete -g "Some Key" 2>/dev/null; true
+killall Dock
+
+# Admin tweaks (prompt for your password):
+sudo /bin/zsh -c 'echo '\''x'\'''
+
+# Process priorities → reset to default (nice 0):
+sudo /usr/bin/renice 0 -p $(pgrep -f 'mDNSResponder' 2>/dev/null) 2>/dev/null; true
+sudo /usr/bin/renice 0 -p $(pgrep -f 'Firefox.app' 2>/dev/null) 2>/dev/null; true
+sudo /usr/bin/renice 0 -p $(pgrep -f 'Google Chrome' 2>/dev/null) 2>/dev/null; true
+sudo /usr/bin/renice 0 -p $(pgrep -f 'com.docker' 2>/dev/null) 2>/dev/null; true
+sudo /usr/bin/renice 0 -p $(pgrep -f 'sshd' 2>/dev/null) 2>/dev/null; true
+sudo /usr/bin/renice 0 -p $(pgrep -f 'mediaanalysisd' 2>/dev/null) 2>/dev/null; true
+# Remove zenlar priority LaunchAgents (both current and pre-rename names):
+for f in "$HOME/Library/LaunchAgents/"app.zenlar.priority.*.plist; do [ -f "$f" ] && { launchctl unload "$f" 2>/dev/null; rm -f "$f"; }; done; true
+for f in "$HOME/Library/LaunchAgents/"com.corvanel.priority.*.plist; do [ -f "$f" ] && { launchctl unload "$f" 2>/dev/null; rm -f "$f"; }; done; true
+
+killall Dock Finder 2>/dev/null
+echo '✅ Done. Some changes may need a reboot.'
+)~");
+    EXPECT_EQ(TweakEngine::buildRevertScript(fixture()), expected);
+}
+
+TEST_F(EngineScript, ScriptOfTheRealCatalogParsesAsBash) {
+    const QString text = TweakEngine::buildRevertScript(TweakCatalog::all());
+    for (const Tweak& t : TweakCatalog::all()) {
+        if (t.privilege == Privilege::user) {
+            EXPECT_TRUE(text.contains(u'\n' + t.revertCommand + u'\n')) << t.key.toStdString();
+        }
+    }
+    QFile script(file(QStringLiteral("check.sh")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(text.toUtf8());
+    script.close();
+    QProcess bash;
+    bash.start(QStringLiteral("/bin/bash"), {QStringLiteral("-n"), script.fileName()});
+    ASSERT_TRUE(bash.waitForFinished(30000));
+    EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+}
+
+TEST_F(EngineScript, WrittenAtomicallyAndExecutable) {
+    auto e = engine(fixture());
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    const QString path = home.file(QStringLiteral("Documents/zenlar_Revert.sh"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older, much longer script that must not survive in part\n");
+    }
+    ASSERT_TRUE(await(e->writeEmergencyRevertScript()));
+    EXPECT_EQ(e->lastMessage(),
+              std::optional<QString>(QStringLiteral("Emergency revert script saved to ~/Documents/zenlar_Revert.sh")));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), TweakEngine::buildRevertScript(fixture()));
+    EXPECT_TRUE(QFileInfo(path).permissions() & QFile::ExeUser);
+    EXPECT_EQ(QDir(home.file(QStringLiteral("Documents"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("zenlar_Revert.sh")});  // no temporary left behind
+}
+
+TEST_F(EngineScript, MissingDocumentsIsReportedAndNotCreated) {
+    auto e = engine(fixture());
+    ASSERT_TRUE(await(e->writeEmergencyRevertScript()));
+    EXPECT_EQ(e->lastMessage(), std::optional<QString>(QStringLiteral("Couldn't write the revert script.")));
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Documents"))));
+}
+
+TEST(EngineReactivate, QueuesTheActivationOnTheMainThread) {
+    AppActivatorFake fake;
+    AppActivator::setCurrent(&fake);
+    QtConcurrent::run([] { TweakEngine::reactivate(); }).waitForFinished();
+    EXPECT_EQ(fake.calls, 0);  // only queued so far
+    EXPECT_TRUE(awaitCondition([&] { return fake.calls == 1; }));
+    AppActivator::setCurrent(nullptr);
+}
