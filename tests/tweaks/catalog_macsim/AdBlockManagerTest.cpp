@@ -1,0 +1,187 @@
+// The weekly ad-block agent follows the tweak: files, launchctl and the audit trail.
+
+#include "SimMac.h"
+#include "core/CommandRunner.h"
+#include "core/Log.h"
+#include "core/ShellQuote.h"
+#include "tweaks/AdBlock.h"
+#include "tweaks/AdBlockManager.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+
+namespace {
+
+const QString kFormerPlist = QStringLiteral(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n    <key>Label</key>\n"
+    "    <string>com.corvanel.adblock</string>\n</dict>\n</plist>");
+
+bool loaded(const char* label)
+{
+    const CommandResult r = CommandRunner::shell(QStringLiteral("launchctl list"));
+    for (const QString& line : r.output.split(QLatin1Char('\n')))
+        if (line.section(QLatin1Char('\t'), 2) == QLatin1String(label))
+            return true;
+    return false;
+}
+
+class AgentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATED_MAC();
+        // The log file is fixed at its first use: keep it in the sandbox's own home, which
+        // outlives the temporary ones.
+        Log::filePath();
+        m_home = std::make_unique<TemporaryHome>();
+    }
+    void TearDown() override
+    {
+        // Leave no job of this home loaded for the next test.
+        if (m_home)
+            for (const char* name : {"app.zenlar.adblock", "com.corvanel.adblock"})
+                CommandRunner::shell(QStringLiteral("launchctl unload ") +
+                                     shellQuote(m_home->file(QStringLiteral("Library/LaunchAgents/%1.plist")
+                                                                 .arg(QLatin1String(name)))) +
+                                     QStringLiteral(" 2>/dev/null"));
+        m_home.reset();
+    }
+
+    void placeCurrent(const AdBlockManager& m)
+    {
+        AdBlockManager::installOffMain(m.scriptPath(), m.agentPlistPath(), m.supportDir(), m.launchAgentDir());
+        ASSERT_TRUE(loaded("app.zenlar.adblock"));
+    }
+    void placeFormer(const AdBlockManager& m)
+    {
+        QDir().mkpath(m.launchAgentDir());
+        sim::write(m.formerAgentPlistPath(), kFormerPlist.toUtf8());
+        CommandRunner::shell(QStringLiteral("launchctl load ") + shellQuote(m.formerAgentPlistPath()));
+        ASSERT_TRUE(loaded("com.corvanel.adblock"));
+    }
+
+    std::unique_ptr<TemporaryHome> m_home;
+};
+
+} // namespace
+
+TEST_F(AgentTest, ReconcileTable)
+{
+    enum Agent { none, current, former, both };
+    const struct {
+        const char* name;
+        bool applied;
+        Agent before;
+        bool installed;   // current agent and script present (and loaded) afterwards
+        bool formerLeft;  // former agent still present afterwards
+        const char* audit;
+    } rows[] = {
+        {"applied, no agent", true, none, true, false,
+         "event=adblock.autoUpdate enabled=yes schedule=weekly-mon-03:00 result=ok"},
+        {"applied, current agent", true, current, true, false, nullptr},
+        {"applied, former agent", true, former, false, true, nullptr},
+        {"not applied, current agent", false, current, false, false, "event=adblock.autoUpdate enabled=no result=ok"},
+        {"not applied, former agent", false, former, false, false, "event=adblock.autoUpdate enabled=no result=ok"},
+        {"not applied, both agents", false, both, false, false, "event=adblock.autoUpdate enabled=no result=ok"},
+        {"not applied, no agent", false, none, false, false, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        {
+            AdBlockManager probe;
+            if (row.before == current || row.before == both)
+                placeCurrent(probe);
+            if (row.before == former || row.before == both)
+                placeFormer(probe);
+        }
+        AdBlockManager m;
+        EXPECT_EQ(m.launchAgentDir(), m_home->file(QStringLiteral("Library/LaunchAgents")));
+        EXPECT_EQ(m.supportDir(), m_home->file(QStringLiteral("Library/Application Support/zenlar")));
+        EXPECT_EQ(m.autoUpdating(), row.before != none);
+
+        QSignalSpy changed(&m, &AdBlockManager::changed);
+        LogCapture log;
+        ASSERT_TRUE(await(m.reconcile(row.applied)));
+
+        EXPECT_EQ(QFile::exists(m.agentPlistPath()), row.installed);
+        EXPECT_EQ(QFile::exists(m.scriptPath()), row.installed);
+        EXPECT_EQ(loaded("app.zenlar.adblock"), row.installed);
+        EXPECT_EQ(QFile::exists(m.formerAgentPlistPath()), row.formerLeft);
+        EXPECT_EQ(loaded("com.corvanel.adblock"), row.formerLeft);
+        EXPECT_EQ(m.autoUpdating(), row.installed || row.formerLeft);
+        EXPECT_EQ(log.auditLines(), row.audit ? QStringList{QString::fromLatin1(row.audit)} : QStringList{});
+        EXPECT_EQ(changed.count(), (row.before != none) != (row.installed || row.formerLeft) ? 1 : 0);
+    }
+}
+
+TEST_F(AgentTest, InstallWritesScriptAndAgentAndLoadsIt)
+{
+    AdBlockManager m;
+    ASSERT_TRUE(await(m.reconcile(true)));
+    EXPECT_EQ(sim::read(m.scriptPath()), ("#!/bin/zsh\n" + AdBlock::rebuildCommand() + "\n").toUtf8());
+    EXPECT_TRUE(QFileInfo(m.scriptPath()).isExecutable());
+    EXPECT_EQ(QString::fromUtf8(sim::read(m.agentPlistPath())), AdBlockManager::plistText(m.scriptPath()));
+    EXPECT_TRUE(loaded("app.zenlar.adblock"));
+}
+
+TEST_F(AgentTest, PathsWithQuotesAndAmpersandsStayOneShellWord)
+{
+    const QString base = m_home->file(QStringLiteral("o'neil & co"));
+    const QString support = base + QStringLiteral("/Application Support/zenlar");
+    const QString agents = base + QStringLiteral("/Launch 'Agents'");
+    const QString script = support + QStringLiteral("/adblock-update.sh");
+    const QString plist = agents + QStringLiteral("/app.zenlar.adblock.plist");
+
+    sim::Calls calls;
+    AdBlockManager::installOffMain(script, plist, support, agents);
+    EXPECT_TRUE(QFileInfo(script).isExecutable());
+    EXPECT_EQ(QString::fromUtf8(sim::read(plist)), AdBlockManager::plistText(script));
+    EXPECT_EQ(calls.of(QStringLiteral("launchctl")),
+              (QList<QStringList>{{QStringLiteral("unload"), plist}, {QStringLiteral("load"), plist}}));
+    EXPECT_TRUE(loaded("app.zenlar.adblock"));
+    CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist));
+}
+
+TEST_F(AgentTest, FailedScriptWriteLoadsNothing)
+{
+    // The support path is a file, so the script cannot be written.
+    const QString blocker = m_home->file(QStringLiteral("not-a-folder"));
+    sim::write(blocker, "x");
+    const QString agents = m_home->file(QStringLiteral("Library/LaunchAgents"));
+    sim::Calls calls;
+    AdBlockManager::installOffMain(blocker + QStringLiteral("/adblock-update.sh"),
+                                   agents + QStringLiteral("/app.zenlar.adblock.plist"), blocker, agents);
+    EXPECT_FALSE(QFile::exists(agents + QStringLiteral("/app.zenlar.adblock.plist")));
+    EXPECT_TRUE(calls.of(QStringLiteral("launchctl")).isEmpty());
+}
+
+TEST_F(AgentTest, QuickSwitchesEndAsLastAsked)
+{
+    {
+        AdBlockManager m;
+        m.reconcile(true);
+        m.reconcile(false);
+        ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_TRUE(m.autoUpdating());
+        EXPECT_TRUE(QFile::exists(m.agentPlistPath()));
+        EXPECT_TRUE(QFile::exists(m.scriptPath()));
+        EXPECT_TRUE(loaded("app.zenlar.adblock"));
+    }
+    {
+        AdBlockManager m;
+        LogCapture log;
+        m.reconcile(false);
+        m.reconcile(true);
+        ASSERT_TRUE(await(m.reconcile(false)));
+        EXPECT_FALSE(m.autoUpdating());
+        EXPECT_FALSE(QFile::exists(m.agentPlistPath()));
+        EXPECT_FALSE(QFile::exists(m.scriptPath()));
+        EXPECT_FALSE(loaded("app.zenlar.adblock"));
+        EXPECT_EQ(log.auditLines(), (QStringList{QStringLiteral("event=adblock.autoUpdate enabled=no result=ok"),
+                                                 QStringLiteral("event=adblock.autoUpdate enabled=yes "
+                                                                "schedule=weekly-mon-03:00 result=ok"),
+                                                 QStringLiteral("event=adblock.autoUpdate enabled=no result=ok")}));
+    }
+}
