@@ -17,6 +17,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <sys/time.h>
 #include <thread>
 #include <typeinfo>
@@ -79,6 +80,7 @@ public:
 
 private:
     void loop() {
+        ::pthread_setname_np(::pthread_self(), "app.zenlar.log");
         for (;;) {
             {
                 std::unique_lock lock(m_queueMutex);

@@ -23,7 +23,7 @@ TemporaryHome::~TemporaryHome() {
         qunsetenv("HOME");
 }
 
-LogCapture::LogCapture() : m_sink(std::make_unique<SystemLogSinkFake>()) {
+LogCapture::LogCapture() : m_sink(std::make_unique<SystemLogSinkFake>()), m_previous(&SystemLogSink::current()) {
     Log::flush();
     m_start = QFileInfo(Log::filePath()).size();
     SystemLogSink::setCurrent(m_sink.get());
@@ -31,7 +31,7 @@ LogCapture::LogCapture() : m_sink(std::make_unique<SystemLogSinkFake>()) {
 
 LogCapture::~LogCapture() {
     Log::flush();
-    SystemLogSink::setCurrent(nullptr);
+    SystemLogSink::setCurrent(m_previous);
 }
 
 QStringList LogCapture::fileLines() const {
@@ -77,7 +77,19 @@ QStringList LogCapture::auditLines() const { return messages(QStringLiteral("CHA
 
 bool insideMacSim() { return qEnvironmentVariable("MACSIM") == QLatin1String("1") && QFileInfo::exists("/etc/macsim-sandbox"); }
 
-void installProcessHome() {
+namespace {
+
+// Test processes keep their log entries to themselves.
+class QuietSystemLog : public SystemLogSink {
+public:
+    void write(const QString&, const QString&) override {}
+};
+
+}  // namespace
+
+void isolateTestProcess() {
+    static QuietSystemLog quiet;
+    SystemLogSink::setCurrent(&quiet);
     if (insideMacSim()) return;  // the sandbox's HOME is a throw-away one already
     // Lives as long as the process; removed at exit.
     static QTemporaryDir* home = [] {

@@ -86,11 +86,13 @@ public:
 private:
     qint64 m_start = 0;
     std::unique_ptr<SystemLogSinkFake> m_sink;
+    SystemLogSink* m_previous = nullptr;
 };
 
 // True inside the simulated Mac.
 bool insideMacSim();
 
 // Gives the test process a temporary HOME of its own (outside the simulated Mac), so that
-// nothing a test runs writes into the real home folder. The test mains call it first.
-void installProcessHome();
+// nothing a test runs writes into the real home folder, and a system log that keeps nothing.
+// The test mains call it first.
+void isolateTestProcess();

@@ -5,7 +5,7 @@
 
 // Tests run with an event loop object so futures delivered to the main thread can be awaited.
 int main(int argc, char** argv) {
-    installProcessHome();
+    isolateTestProcess();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
