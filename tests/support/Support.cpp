@@ -90,12 +90,17 @@ public:
 void isolateTestProcess() {
     static QuietSystemLog quiet;
     SystemLogSink::setCurrent(&quiet);
-    if (insideMacSim()) return;  // the sandbox's HOME is a throw-away one already
-    // Lives as long as the process; removed at exit.
-    static QTemporaryDir* home = [] {
-        auto* dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/zenlar-test-home-XXXXXX"));
-        std::atexit([] { delete home; });
-        return dir;
-    }();
-    qputenv("HOME", QFile::encodeName(home->path()));
+    // The sandbox's HOME is a throw-away one already.
+    if (!insideMacSim()) {
+        // Lives as long as the process; removed at exit.
+        static QTemporaryDir* home = [] {
+            auto* dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/zenlar-test-home-XXXXXX"));
+            std::atexit([] { delete home; });
+            return dir;
+        }();
+        qputenv("HOME", QFile::encodeName(home->path()));
+    }
+    // The log file is fixed now, under the process's HOME, so a test that swaps HOME for a
+    // while never sends the log into a folder that is removed after it.
+    Log::filePath();
 }

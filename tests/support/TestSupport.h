@@ -18,7 +18,8 @@ class SystemLogSinkFake;
 
 // HOME points at a fresh, empty temporary folder while this object lives; the previous value
 // comes back afterwards and the folder is removed. Paths under HOME are read at each use
-// (Brand, Defaults), except the log file, which a process fixes at its first log line.
+// (Brand, Defaults), except the log file, which a test process fixes under its own HOME
+// before any test runs.
 class TemporaryHome {
 public:
     TemporaryHome();
