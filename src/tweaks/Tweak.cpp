@@ -66,38 +66,32 @@ const TagInfo& info(TweakTag t) { return kTags[static_cast<int>(t)]; }
 const GainInfo& info(Gain g) { return kGains[static_cast<int>(g)]; }
 
 
+template <typename E, typename Row, size_t N>
+QList<E> casesOf(const Row (&rows)[N], E Row::*field)
+{
+    QList<E> list;
+    for (const Row& row : rows)
+        list.append(row.*field);
+    return list;
+}
+
 } // namespace
 
 const QList<TweakCategory>& allTweakCategories()
 {
-    static const QList<TweakCategory> cases = [] {
-        QList<TweakCategory> list;
-        for (const auto& c : kCategories)
-            list.append(c.category);
-        return list;
-    }();
+    static const QList<TweakCategory> cases = casesOf(kCategories, &CategoryInfo::category);
     return cases;
 }
 
 const QList<TweakTag>& allTweakTags()
 {
-    static const QList<TweakTag> cases = [] {
-        QList<TweakTag> list;
-        for (const auto& t : kTags)
-            list.append(t.tag);
-        return list;
-    }();
+    static const QList<TweakTag> cases = casesOf(kTags, &TagInfo::tag);
     return cases;
 }
 
 const QList<Gain>& allGains()
 {
-    static const QList<Gain> cases = [] {
-        QList<Gain> list;
-        for (const auto& g : kGains)
-            list.append(g.gain);
-        return list;
-    }();
+    static const QList<Gain> cases = casesOf(kGains, &GainInfo::gain);
     return cases;
 }
 
