@@ -103,6 +103,17 @@ public:
         return result;
     }
 
+    bool isCharacterBoundary(const QString& text, qsizetype position) const override
+    {
+        if (position <= 0 || position >= text.size())
+            return position == 0 || position == text.size();
+        if (isSimpleText(text))
+            return true;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        finder.setPosition(position);
+        return finder.isAtBoundary();
+    }
+
     qsizetype characterCount(const QString& text) const override
     {
         return isSimpleText(text) ? text.size() : characters(text).size();

@@ -24,6 +24,10 @@ public:
     // The user-perceived characters (grapheme clusters) of a text, in order.
     virtual QStringList characters(const QString& text) const = 0;
 
+    // Whether a position (in UTF-16 units) falls between two user-perceived characters; both
+    // ends of the text do.
+    virtual bool isCharacterBoundary(const QString& text, qsizetype position) const = 0;
+
     // The number of user-perceived characters of a text.
     virtual qsizetype characterCount(const QString& text) const = 0;
 

@@ -154,6 +154,12 @@ bool SearchTokenizer::isWithinEditDistanceOne(const QString& a, const QString& b
     return isWithinEditDistanceOne(characters(a), characters(b));
 }
 
+bool SearchTokenizer::hasPrefix(const QString& token, const QString& prefix)
+{
+    return token.startsWith(prefix)
+        && TextPlatform::system().isCharacterBoundary(token, prefix.size());
+}
+
 QStringList SearchTokenizer::characters(const QString& text)
 {
     return TextPlatform::system().characters(text);

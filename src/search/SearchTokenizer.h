@@ -31,6 +31,9 @@ public:
     static bool isWithinEditDistanceOne(const QStringList& a, const QStringList& b);
     static bool isWithinEditDistanceOne(const QString& a, const QString& b);
 
+    // Whether a token begins with another, counted in whole user-perceived characters.
+    static bool hasPrefix(const QString& token, const QString& prefix);
+
     static QStringList characters(const QString& text);
     static qsizetype length(const QString& text);
 };
