@@ -22,15 +22,19 @@ void bareZsh() {
     waitpid(pid, &status, 0);
 }
 
-void runnerZsh() { benchmark::DoNotOptimize(CommandRunner::shell(QStringLiteral("true"))); }
+void runnerZsh() {
+    benchmark::DoNotOptimize(CommandRunner::shell(QStringLiteral("true")));
+}
 
 void BM_BareSpawn(benchmark::State& state) {
-    for (auto _ : state) bareZsh();
+    for (auto _ : state)
+        bareZsh();
 }
 BENCHMARK(BM_BareSpawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RunnerShell(benchmark::State& state) {
-    for (auto _ : state) runnerZsh();
+    for (auto _ : state)
+        runnerZsh();
 }
 BENCHMARK(BM_RunnerShell)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -55,6 +59,6 @@ void BM_SideBySide(benchmark::State& state) {
 }
 BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

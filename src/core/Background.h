@@ -28,8 +28,7 @@ public:
     static QThreadPool* pool();
 
     // Runs `work` on pool() and returns its result as a future (no hop).
-    template <typename Work>
-    static auto task(Work work) {
+    template <typename Work> static auto task(Work work) {
         return QtConcurrent::run(pool(), std::move(work));
     }
 

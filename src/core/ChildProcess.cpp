@@ -20,7 +20,7 @@ void closeBoth(int fds[2]) {
     }
 }
 
-}  // namespace
+} // namespace
 
 std::optional<ChildProcess> ChildProcess::launch(const QString& executable, const QStringList& arguments,
                                                  ErrorOutput errorOutput, QString* errorDescription) {
@@ -42,10 +42,12 @@ std::optional<ChildProcess> ChildProcess::launch(const QString& executable, cons
     std::vector<QByteArray> storage;
     storage.reserve(size_t(arguments.size()) + 1);
     storage.push_back(path);
-    for (const QString& argument : arguments) storage.push_back(argument.toLocal8Bit());
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
     std::vector<char*> argv;
     argv.reserve(storage.size() + 1);
-    for (QByteArray& bytes : storage) argv.push_back(bytes.data());
+    for (QByteArray& bytes : storage)
+        argv.push_back(bytes.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;

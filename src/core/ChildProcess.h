@@ -12,8 +12,8 @@ struct ChildProcess {
     enum class ErrorOutput { pipe, discard };
 
     pid_t pid = -1;
-    int stdoutFd = -1;  // reading end, owned by the caller
-    int stderrFd = -1;  // reading end, -1 when discarded
+    int stdoutFd = -1; // reading end, owned by the caller
+    int stderrFd = -1; // reading end, -1 when discarded
 
     // Starts `executable` (an absolute path) with `arguments`; standard input, environment and
     // working directory are inherited. On failure returns nothing and sets `errorDescription`.

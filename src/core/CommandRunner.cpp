@@ -24,7 +24,8 @@ void drain(int outFd, int errFd, QByteArray& out, QByteArray& err) {
     QByteArray* sinks[2] = {&out, &err};
     char buffer[65536];
     int open = 0;
-    for (auto& p : fds) open += p.fd >= 0 ? 1 : 0;
+    for (auto& p : fds)
+        open += p.fd >= 0 ? 1 : 0;
     while (open > 0) {
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
@@ -46,7 +47,7 @@ void drain(int outFd, int errFd, QByteArray& out, QByteArray& err) {
         if (p.fd >= 0) ::close(p.fd);
 }
 
-}  // namespace
+} // namespace
 
 CommandResult CommandRunner::run(const QString& executable, const QStringList& arguments) {
     QString reason;
@@ -68,8 +69,8 @@ CommandResult CommandRunner::shell(const QString& command) {
 }
 
 bool CommandRunner::hasPasswordlessAdmin() {
-    return run(QStringLiteral("/usr/bin/sudo"),
-               {QStringLiteral("-n"), QStringLiteral("/bin/zsh"), QStringLiteral("-c"), QStringLiteral("true")})
+    return run(QStringLiteral("/usr/bin/sudo"), {QStringLiteral("-n"), QStringLiteral("/bin/zsh"),
+                                                 QStringLiteral("-c"), QStringLiteral("true")})
                .exitCode == 0;
 }
 
@@ -110,8 +111,8 @@ void CommandRunner::reactivate() {
 
 QString CommandRunner::adminStartLine(bool passwordless, const QString& command) {
     return QStringLiteral("admin start (") +
-           (passwordless ? QStringLiteral("sudo -n") : QStringLiteral("osascript prompt")) + QStringLiteral("): ") +
-           graphemePrefix(command, 80);
+           (passwordless ? QStringLiteral("sudo -n") : QStringLiteral("osascript prompt")) +
+           QStringLiteral("): ") + graphemePrefix(command, 80);
 }
 
 QString CommandRunner::adminDoneLine(const CommandResult& result) {
@@ -120,8 +121,8 @@ QString CommandRunner::adminDoneLine(const CommandResult& result) {
 }
 
 CommandResult CommandRunner::runPasswordless(const QString& command) {
-    return run(QStringLiteral("/usr/bin/sudo"),
-               {QStringLiteral("-n"), QStringLiteral("/bin/zsh"), QStringLiteral("-c"), rootPayload(command)});
+    return run(QStringLiteral("/usr/bin/sudo"), {QStringLiteral("-n"), QStringLiteral("/bin/zsh"),
+                                                 QStringLiteral("-c"), rootPayload(command)});
 }
 
 CommandResult CommandRunner::runWithPrompt(const QString& command) {

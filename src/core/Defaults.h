@@ -13,11 +13,11 @@ public:
     // Another application's persistent domain, by name (for example "com.drosmi.Corvanel").
     static Defaults domain(const QString& name);
 
-    static QString standardDomainName();  // "app.zenlar"
+    static QString standardDomainName(); // "app.zenlar"
 
     QString name() const { return m_name; }
     QString filePath() const;
-    bool exists() const;  // the domain's file is there
+    bool exists() const; // the domain's file is there
 
     QStringList keys() const;
     bool contains(const QString& key) const;

@@ -34,7 +34,8 @@ std::atomic<int> crashFd{-1};
 // The serial writer: one thread appends the lines in the order they were handed over.
 class Writer {
 public:
-    Writer() : m_path(QDir::homePath() + QStringLiteral("/Library/Logs/zenlar/zenlar.log")), m_owner(::getpid()) {
+    Writer()
+        : m_path(QDir::homePath() + QStringLiteral("/Library/Logs/zenlar/zenlar.log")), m_owner(::getpid()) {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         std::thread(&Writer::loop, this).detach();
         // A normal exit still writes what was handed over (the quit line among it).
@@ -101,8 +102,10 @@ private:
             batch.swap(m_pending);
         }
         ensureOpen();
-        for (const QByteArray& line : batch) writeLine(line);
-        for (const QByteArray& line : extra) writeLine(line);
+        for (const QByteArray& line : batch)
+            writeLine(line);
+        for (const QByteArray& line : extra)
+            writeLine(line);
         {
             std::lock_guard lock(m_queueMutex);
             m_written += batch.size();
@@ -136,7 +139,8 @@ private:
 };
 
 QByteArray fileLine(const QString& timestamp, const QString& level, const QString& message) {
-    return (timestamp + QStringLiteral(" [") + level + QStringLiteral("] ") + message + QLatin1Char('\n')).toUtf8();
+    return (timestamp + QStringLiteral(" [") + level + QStringLiteral("] ") + message + QLatin1Char('\n'))
+        .toUtf8();
 }
 
 void onFatalSignal(int signal) {
@@ -161,7 +165,8 @@ QString callStack() {
     const int count = ::backtrace(frames, 128);
     char** symbols = ::backtrace_symbols(frames, count);
     QStringList parts;
-    for (int i = 0; symbols && i < count; ++i) parts << QString::fromLocal8Bit(symbols[i]);
+    for (int i = 0; symbols && i < count; ++i)
+        parts << QString::fromLocal8Bit(symbols[i]);
     std::free(symbols);
     return parts.join(QStringLiteral(" | "));
 }
@@ -176,7 +181,8 @@ QString callStack() {
             name = demangled(typeid(e).name());
             reason = QString::fromUtf8(e.what());
         } catch (...) {
-            if (const std::type_info* type = abi::__cxa_current_exception_type()) name = demangled(type->name());
+            if (const std::type_info* type = abi::__cxa_current_exception_type())
+                name = demangled(type->name());
         }
     }
     const QString level = QStringLiteral("CRASH");
@@ -190,11 +196,15 @@ QString callStack() {
     std::abort();
 }
 
-}  // namespace
+} // namespace
 
-void Log::info(const QString& message) { emitLine(QStringLiteral("INFO"), message); }
+void Log::info(const QString& message) {
+    emitLine(QStringLiteral("INFO"), message);
+}
 
-void Log::error(const QString& message) { emitLine(QStringLiteral("ERROR"), message); }
+void Log::error(const QString& message) {
+    emitLine(QStringLiteral("ERROR"), message);
+}
 
 void Log::emitLine(const QString& level, const QString& message) {
     SystemLogSink::current().write(QStringLiteral("app"), level + QLatin1Char(' ') + message);
@@ -211,10 +221,14 @@ void Log::audit(const QString& event, const QMap<QString, QString>& fields, std:
 
 QString Log::outcomeWord(Outcome outcome) {
     switch (outcome) {
-    case Outcome::ok: return QStringLiteral("ok");
-    case Outcome::failed: return QStringLiteral("failed");
-    case Outcome::cancelled: return QStringLiteral("cancelled");
-    case Outcome::skipped: return QStringLiteral("skipped");
+    case Outcome::ok:
+        return QStringLiteral("ok");
+    case Outcome::failed:
+        return QStringLiteral("failed");
+    case Outcome::cancelled:
+        return QStringLiteral("cancelled");
+    case Outcome::skipped:
+        return QStringLiteral("skipped");
     }
     return {};
 }
@@ -226,8 +240,10 @@ QString Log::cleanAuditValue(const QString& value) {
     qsizetype start = 0;
     qsizetype end = v.size();
     auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(v.at(start))) ++start;
-    while (end > start && blank(v.at(end - 1))) --end;
+    while (start < end && blank(v.at(start)))
+        ++start;
+    while (end > start && blank(v.at(end - 1)))
+        --end;
     v = v.mid(start, end - start);
     if (graphemeCount(v) > 120) v = graphemePrefix(v, 120) + QStringLiteral("…");
     if (v.contains(QLatin1Char(' '))) return QLatin1Char('"') + v + QLatin1Char('"');
@@ -235,7 +251,8 @@ QString Log::cleanAuditValue(const QString& value) {
     return v;
 }
 
-QString Log::auditLine(const QString& event, const QMap<QString, QString>& fields, std::optional<Outcome> result) {
+QString Log::auditLine(const QString& event, const QMap<QString, QString>& fields,
+                       std::optional<Outcome> result) {
     QStringList parts{QStringLiteral("event=") + event};
     // QMap iterates in ascending key order.
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
@@ -256,7 +273,8 @@ QString Log::timestamp() {
     const time_t seconds = now.tv_sec;
     ::localtime_r(&seconds, &local);
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(now.tv_usec / 1000));
+                             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                             int(now.tv_usec / 1000));
 }
 
 const QByteArray& Log::crashLine() {
@@ -264,9 +282,13 @@ const QByteArray& Log::crashLine() {
     return bytes;
 }
 
-QString Log::filePath() { return Writer::instance().path(); }
+QString Log::filePath() {
+    return Writer::instance().path();
+}
 
-void Log::flush() { Writer::instance().flush(); }
+void Log::flush() {
+    Writer::instance().flush();
+}
 
 void Log::installCrashHandlers() {
     static std::once_flag installed;

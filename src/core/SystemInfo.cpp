@@ -16,7 +16,8 @@ bool SystemInfo::sipFromStatusOutput(const QString& output) {
 
 bool SystemInfo::fanlessModel(const QString& model) {
     if (model.startsWith(QLatin1String("MacBookAir"))) return true;
-    if (model.startsWith(QLatin1String("MacBook")) && !model.startsWith(QLatin1String("MacBookPro"))) return true;
+    if (model.startsWith(QLatin1String("MacBook")) && !model.startsWith(QLatin1String("MacBookPro")))
+        return true;
     static const QSet<QString> listed = {
         QStringLiteral("MacBookAir10,1"), QStringLiteral("Mac14,2"),  QStringLiteral("Mac14,15"),
         QStringLiteral("Mac15,12"),       QStringLiteral("Mac15,13"), QStringLiteral("Mac16,12"),
@@ -40,7 +41,8 @@ QString SystemInfo::osShortVersion() {
 }
 
 bool SystemInfo::sipEnabled() {
-    static const bool enabled = sipFromStatusOutput(CommandRunner::shell(QStringLiteral("/usr/bin/csrutil status")).output);
+    static const bool enabled =
+        sipFromStatusOutput(CommandRunner::shell(QStringLiteral("/usr/bin/csrutil status")).output);
     return enabled;
 }
 
@@ -56,12 +58,14 @@ int SystemInfo::coreCount() {
 
 QString SystemInfo::chip() {
     static const QString name =
-        sysctlText(PlatformFacts::current().sysctl(QStringLiteral("machdep.cpu.brand_string")), QStringLiteral("Apple Silicon"));
+        sysctlText(PlatformFacts::current().sysctl(QStringLiteral("machdep.cpu.brand_string")),
+                   QStringLiteral("Apple Silicon"));
     return name;
 }
 
 QString SystemInfo::modelIdentifier() {
-    static const QString model = sysctlText(PlatformFacts::current().sysctl(QStringLiteral("hw.model")), QString());
+    static const QString model =
+        sysctlText(PlatformFacts::current().sysctl(QStringLiteral("hw.model")), QString());
     return model;
 }
 

@@ -3,25 +3,33 @@
 namespace {
 
 struct Lead {
-    int continuations;        // bytes that follow the lead
-    unsigned char secondLow;  // the range allowed for the first continuation byte
+    int continuations;       // bytes that follow the lead
+    unsigned char secondLow; // the range allowed for the first continuation byte
     unsigned char secondHigh;
 };
 
 // Well-formed sequences by their lead byte; the first continuation byte's range depends on it.
 bool leadOf(unsigned char b, Lead& lead) {
-    if (b >= 0xC2 && b <= 0xDF) lead = {1, 0x80, 0xBF};
-    else if (b == 0xE0) lead = {2, 0xA0, 0xBF};
-    else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) lead = {2, 0x80, 0xBF};
-    else if (b == 0xED) lead = {2, 0x80, 0x9F};
-    else if (b == 0xF0) lead = {3, 0x90, 0xBF};
-    else if (b >= 0xF1 && b <= 0xF3) lead = {3, 0x80, 0xBF};
-    else if (b == 0xF4) lead = {3, 0x80, 0x8F};
-    else return false;
+    if (b >= 0xC2 && b <= 0xDF)
+        lead = {1, 0x80, 0xBF};
+    else if (b == 0xE0)
+        lead = {2, 0xA0, 0xBF};
+    else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
+        lead = {2, 0x80, 0xBF};
+    else if (b == 0xED)
+        lead = {2, 0x80, 0x9F};
+    else if (b == 0xF0)
+        lead = {3, 0x90, 0xBF};
+    else if (b >= 0xF1 && b <= 0xF3)
+        lead = {3, 0x80, 0xBF};
+    else if (b == 0xF4)
+        lead = {3, 0x80, 0x8F};
+    else
+        return false;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QString decodeUtf8Repaired(const QByteArray& bytes) {
     QString out;
@@ -33,7 +41,8 @@ QString decodeUtf8Repaired(const QByteArray& bytes) {
         const unsigned char b = data[i];
         if (b < 0x80) {
             qsizetype end = i + 1;
-            while (end < size && data[end] < 0x80) ++end;
+            while (end < size && data[end] < 0x80)
+                ++end;
             out += QLatin1String(bytes.constData() + i, end - i);
             i = end;
             continue;

@@ -12,11 +12,12 @@ QByteArray readWhole(const char* path) {
     return file.readAll();
 }
 
-}  // namespace
+} // namespace
 
 PlatformFacts::Version PlatformFactsLinux::parseVersion(const QString& text) {
-    static const QRegularExpression versionId(QStringLiteral(R"~(^VERSION_ID="?([0-9]+)(?:\.([0-9]+))?(?:\.([0-9]+))?)~"),
-                                              QRegularExpression::MultilineOption);
+    static const QRegularExpression versionId(
+        QStringLiteral(R"~(^VERSION_ID="?([0-9]+)(?:\.([0-9]+))?(?:\.([0-9]+))?)~"),
+        QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = versionId.match(text);
     if (!m.hasMatch()) return {};
     return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
@@ -55,7 +56,8 @@ std::optional<QByteArray> PlatformFactsLinux::sysctl(const QString& name) const 
         if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
         QByteArray value = file.readAll();
         // sysfs ends the value with a line feed where the real control value ends with NUL.
-        while (value.endsWith('\n')) value.chop(1);
+        while (value.endsWith('\n'))
+            value.chop(1);
         return value;
     }
     return std::nullopt;

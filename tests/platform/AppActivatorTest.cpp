@@ -32,4 +32,4 @@ TEST(AppActivatorLinux, NothingNamedMainShowsNothing) {
     EXPECT_FALSE(b.isVisible());
 }
 
-}  // namespace
+} // namespace

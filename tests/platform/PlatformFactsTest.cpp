@@ -11,20 +11,23 @@ TEST(PlatformFactsLinux, VersionFromOsRelease) {
         PlatformFacts::Version version;
     };
     const Case cases[] = {
-        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n", {12, 0, 0}},
+        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n",
+         {12, 0, 0}},
         {"VERSION_ID=\"15.3\"\n", {15, 3, 0}},
         {"NAME=x\nVERSION_ID=15.3.1\nID=macsim\n", {15, 3, 1}},
         {"NAME=rolling\n", {0, 0, 0}},
         {"", {0, 0, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlatformFactsLinux::parseVersion(QString::fromUtf8(c.text)), c.version) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(PlatformFactsLinux::parseVersion(QString::fromUtf8(c.text)), c.version) << c.text;
 }
 
 TEST(PlatformFactsLinux, CpuModelName) {
     const QByteArray cpuinfo = "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel\t\t: 85\n"
                                "model name\t: Intel(R) Xeon(R) Gold 6148 CPU @ 2.40GHz\nflags\t\t: fpu\n\n"
                                "processor\t: 1\nmodel name\t: second\n";
-    EXPECT_EQ(PlatformFactsLinux::cpuModelName(cpuinfo), QByteArray("Intel(R) Xeon(R) Gold 6148 CPU @ 2.40GHz"));
+    EXPECT_EQ(PlatformFactsLinux::cpuModelName(cpuinfo),
+              QByteArray("Intel(R) Xeon(R) Gold 6148 CPU @ 2.40GHz"));
     EXPECT_EQ(PlatformFactsLinux::cpuModelName("processor\t: 0\nBogoMIPS\t: 50.00\n"), std::nullopt);
 }
 
@@ -36,7 +39,8 @@ TEST(PlatformFactsLinux, ThisMachine) {
 
     QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
     ASSERT_TRUE(cpuinfo.open(QIODevice::ReadOnly));
-    EXPECT_EQ(facts.sysctl(QStringLiteral("machdep.cpu.brand_string")), PlatformFactsLinux::cpuModelName(cpuinfo.readAll()));
+    EXPECT_EQ(facts.sysctl(QStringLiteral("machdep.cpu.brand_string")),
+              PlatformFactsLinux::cpuModelName(cpuinfo.readAll()));
 
     QFile product(QStringLiteral("/sys/class/dmi/id/product_name"));
     if (product.open(QIODevice::ReadOnly)) {
@@ -49,4 +53,4 @@ TEST(PlatformFactsLinux, ThisMachine) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@ TemporaryHome::~TemporaryHome() {
         qunsetenv("HOME");
 }
 
-LogCapture::LogCapture() : m_sink(std::make_unique<SystemLogSinkFake>()), m_previous(&SystemLogSink::current()) {
+LogCapture::LogCapture()
+    : m_sink(std::make_unique<SystemLogSinkFake>()), m_previous(&SystemLogSink::current()) {
     Log::flush();
     m_start = QFileInfo(Log::filePath()).size();
     SystemLogSink::setCurrent(m_sink.get());
@@ -46,15 +47,18 @@ QStringList LogCapture::fileLines() const {
 }
 
 QStringList LogCapture::fileMessages() const {
-    static const QRegularExpression stamp(QStringLiteral(R"~(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} )~"));
+    static const QRegularExpression stamp(
+        QStringLiteral(R"~(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} )~"));
     QStringList out;
-    for (QString line : fileLines()) out << line.remove(stamp);
+    for (QString line : fileLines())
+        out << line.remove(stamp);
     return out;
 }
 
 QStringList LogCapture::systemEntries() const {
     QStringList out;
-    for (const auto& entry : m_sink->entries()) out << entry.text;
+    for (const auto& entry : m_sink->entries())
+        out << entry.text;
     return out;
 }
 
@@ -73,9 +77,13 @@ QStringList LogCapture::messages(const QString& level) const {
     return out;
 }
 
-QStringList LogCapture::auditLines() const { return messages(QStringLiteral("CHANGE")); }
+QStringList LogCapture::auditLines() const {
+    return messages(QStringLiteral("CHANGE"));
+}
 
-bool insideMacSim() { return qEnvironmentVariable("MACSIM") == QLatin1String("1") && QFileInfo::exists("/etc/macsim-sandbox"); }
+bool insideMacSim() {
+    return qEnvironmentVariable("MACSIM") == QLatin1String("1") && QFileInfo::exists("/etc/macsim-sandbox");
+}
 
 namespace {
 
@@ -85,7 +93,7 @@ public:
     void write(const QString&, const QString&) override {}
 };
 
-}  // namespace
+} // namespace
 
 void isolateTestProcess() {
     static QuietSystemLog quiet;

@@ -39,8 +39,7 @@ private:
 
 // Spins the event loop until `future` has finished or `timeoutMs` has passed; true when it
 // finished. Work delivered to the main thread runs meanwhile.
-template <typename T>
-bool await(const QFuture<T>& future, int timeoutMs = 30000) {
+template <typename T> bool await(const QFuture<T>& future, int timeoutMs = 30000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!future.isFinished()) {
         if (deadline.hasExpired()) return false;
@@ -52,8 +51,7 @@ bool await(const QFuture<T>& future, int timeoutMs = 30000) {
 }
 
 // Spins the event loop until `condition()` holds or `timeoutMs` has passed.
-template <typename Condition>
-bool awaitCondition(Condition condition, int timeoutMs = 30000) {
+template <typename Condition> bool awaitCondition(Condition condition, int timeoutMs = 30000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired()) return false;

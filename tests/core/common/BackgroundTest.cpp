@@ -38,7 +38,8 @@ TEST(Background, WorkWithoutResult) {
     QObject context;
     std::atomic<bool> worked{false};
     bool delivered = false;
-    QFuture<void> future = Background::run(&context, [&worked] { worked = true; }, [&] { delivered = worked.load(); });
+    QFuture<void> future = Background::run(
+        &context, [&worked] { worked = true; }, [&] { delivered = worked.load(); });
     ASSERT_TRUE(await(future));
     EXPECT_TRUE(delivered);
 }
@@ -65,9 +66,11 @@ TEST(Background, ContextGoneAfterWorkButBeforeDelivery) {
     bool delivered = false;
     auto* context = new QObject;
     std::atomic<bool> done{false};
-    QFuture<void> future = Background::run(context, [&done] { done = true; }, [&] { delivered = true; });
+    QFuture<void> future = Background::run(
+        context, [&done] { done = true; }, [&] { delivered = true; });
     // The work is over and its delivery may already wait in the event queue.
-    while (!done) QThread::usleep(100);
+    while (!done)
+        QThread::usleep(100);
     QThread::msleep(5);
     delete context;
     ASSERT_TRUE(await(future));
@@ -81,4 +84,4 @@ TEST(Background, PoolIsNotTheGlobalOne) {
     EXPECT_EQ(result.result(), 7);
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@ TEST(Defaults, ValuesSurviveInTheDomainFile) {
     defaults.setInt(QStringLiteral("benchmark.dailyHour"), 23);
     defaults.setString(QStringLiteral("benchmark.lastAttemptDay"), QStringLiteral("2025-03-04"));
     defaults.setStringList(QStringLiteral("tweak.favorites"), {QStringLiteral("only-one")});
-    defaults.setStringList(QStringLiteral("tweak.order"), {QStringLiteral("b"), QStringLiteral("a, c"), QStringLiteral("d")});
+    defaults.setStringList(QStringLiteral("tweak.order"),
+                           {QStringLiteral("b"), QStringLiteral("a, c"), QStringLiteral("d")});
     EXPECT_TRUE(defaults.exists());
 
     // A fresh reader sees what was written.
@@ -57,7 +58,8 @@ TEST(Defaults, AnotherDomainIsItsOwnFileAndFollowsHome) {
     EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("didOnboard")));
 
     TemporaryHome other;
-    EXPECT_FALSE(Defaults::domain(QStringLiteral("com.drosmi.Corvanel")).contains(QStringLiteral("didOnboard")));
+    EXPECT_FALSE(
+        Defaults::domain(QStringLiteral("com.drosmi.Corvanel")).contains(QStringLiteral("didOnboard")));
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "core/Brand.h"
 #include "core/SystemInfo.h"
+#include "core/Brand.h"
 #include "platform/PlatformFactsFake.h"
 #include "support/TestSupport.h"
 
@@ -22,7 +22,8 @@ TEST(SystemInfo, SipReading) {
         {"System Integrity Protection status: ENABLED.", true},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SystemInfo::sipFromStatusOutput(QString::fromUtf8(c.output)), c.enabled) << c.output;
+    for (const Case& c : cases)
+        EXPECT_EQ(SystemInfo::sipFromStatusOutput(QString::fromUtf8(c.output)), c.enabled) << c.output;
 }
 
 TEST(SystemInfo, FanlessRule) {
@@ -31,12 +32,25 @@ TEST(SystemInfo, FanlessRule) {
         bool fanless;
     };
     const Case cases[] = {
-        {"MacBookAir10,1", true}, {"MacBookAir15,13", true}, {"Mac14,2", true},  {"MacBook10,1", true},
-        {"Mac14,15", true},       {"Mac15,12", true},        {"Mac15,13", true}, {"Mac16,12", true},
-        {"Mac16,13", true},       {"MacBookPro18,3", false}, {"Mac14,7", false}, {"Mac15,3", false},
-        {"", false},              {"macbookair10,1", false}, {"Mac14,2 ", false}, {"Mac14,20", false},
+        {"MacBookAir10,1", true},
+        {"MacBookAir15,13", true},
+        {"Mac14,2", true},
+        {"MacBook10,1", true},
+        {"Mac14,15", true},
+        {"Mac15,12", true},
+        {"Mac15,13", true},
+        {"Mac16,12", true},
+        {"Mac16,13", true},
+        {"MacBookPro18,3", false},
+        {"Mac14,7", false},
+        {"Mac15,3", false},
+        {"", false},
+        {"macbookair10,1", false},
+        {"Mac14,2 ", false},
+        {"Mac14,20", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SystemInfo::fanlessModel(QString::fromLatin1(c.model)), c.fanless) << c.model;
+    for (const Case& c : cases)
+        EXPECT_EQ(SystemInfo::fanlessModel(QString::fromLatin1(c.model)), c.fanless) << c.model;
 }
 
 TEST(SystemInfo, VersionTextAlwaysHasThreeNumbers) {
@@ -49,7 +63,8 @@ TEST(SystemInfo, ControlValueText) {
     const QString fallback = QStringLiteral("Apple Silicon");
     EXPECT_EQ(SystemInfo::sysctlText(std::nullopt, fallback), fallback);
     EXPECT_EQ(SystemInfo::sysctlText(QByteArray(), fallback), fallback);
-    EXPECT_EQ(SystemInfo::sysctlText(QByteArray("Apple M2 Pro\0\0", 14), fallback), QStringLiteral("Apple M2 Pro"));
+    EXPECT_EQ(SystemInfo::sysctlText(QByteArray("Apple M2 Pro\0\0", 14), fallback),
+              QStringLiteral("Apple M2 Pro"));
     EXPECT_EQ(SystemInfo::sysctlText(QByteArray("Mac14,2"), fallback), QStringLiteral("Mac14,2"));
     EXPECT_EQ(SystemInfo::sysctlText(QByteArray("\0rest", 5), fallback), QString());
     EXPECT_EQ(SystemInfo::sysctlText(QByteArray("M\xff"), fallback), QStringLiteral("M\uFFFD"));
@@ -83,10 +98,11 @@ TEST(SystemInfo, FactsComeFromThePlatformOnceWithTheirFallbacks) {
 TEST(Brand, FoldersUnderTheHomeFolder) {
     TemporaryHome home;
     EXPECT_EQ(Brand::supportDir(), home.path() + QStringLiteral("/Library/Application Support/zenlar"));
-    EXPECT_EQ(Brand::legacySupportDir(), home.path() + QStringLiteral("/Library/Application Support/Corvanel"));
+    EXPECT_EQ(Brand::legacySupportDir(),
+              home.path() + QStringLiteral("/Library/Application Support/Corvanel"));
     EXPECT_FALSE(QFileInfo::exists(Brand::supportDir()));
     qputenv("HOME", "/Users/alex");
     EXPECT_EQ(Brand::supportDir(), QStringLiteral("/Users/alex/Library/Application Support/zenlar"));
 }
 
-}  // namespace
+} // namespace

@@ -18,8 +18,9 @@ TEST(ShellQuote, SingleQuotesWithInnerQuotesEscaped) {
 
 TEST(ShellQuote, ShellReadsBackTheSameText) {
     const QStringList texts = {
-        QStringLiteral("a b  c"), QStringLiteral("$HOME `id` $(id) \\n \\"), QStringLiteral("it's \"quoted\""),
-        QStringLiteral("semi; colon | pipe & amp > redirect"), QStringLiteral("Grüße 東京 🇩🇪"), QStringLiteral("*?[x]~"),
+        QStringLiteral("a b  c"),          QStringLiteral("$HOME `id` $(id) \\n \\"),
+        QStringLiteral("it's \"quoted\""), QStringLiteral("semi; colon | pipe & amp > redirect"),
+        QStringLiteral("Grüße 東京 🇩🇪"),   QStringLiteral("*?[x]~"),
     };
     for (const QString& text : texts) {
         const CommandResult r = CommandRunner::shell(QStringLiteral("print -r -- ") + shellQuote(text));
@@ -28,7 +29,8 @@ TEST(ShellQuote, ShellReadsBackTheSameText) {
 }
 
 TEST(XmlEscape, EscapesMarkupCharacters) {
-    EXPECT_EQ(xmlEscape(QStringLiteral(R"~(a<b>&"c" 'd' é)~")), QStringLiteral("a&lt;b&gt;&amp;&quot;c&quot; &apos;d&apos; é"));
+    EXPECT_EQ(xmlEscape(QStringLiteral(R"~(a<b>&"c" 'd' é)~")),
+              QStringLiteral("a&lt;b&gt;&amp;&quot;c&quot; &apos;d&apos; é"));
     EXPECT_EQ(xmlEscape(QStringLiteral("&amp;")), QStringLiteral("&amp;amp;"));
 }
 
@@ -47,7 +49,8 @@ TEST(Graphemes, CountAndCut) {
         {QStringLiteral("abc"), 3, 2, QStringLiteral("ab")},
         {QStringLiteral("abc"), 3, 5, QStringLiteral("abc")},
         {QStringLiteral("a") + eAcute + QStringLiteral("b"), 3, 2, QStringLiteral("a") + eAcute},
-        {family + QStringLiteral("x") + flag + QStringLiteral("y"), 4, 3, family + QStringLiteral("x") + flag},
+        {family + QStringLiteral("x") + flag + QStringLiteral("y"), 4, 3,
+         family + QStringLiteral("x") + flag},
         {QStringLiteral("\r\nx"), 2, 1, QStringLiteral("\r\n")},
         {QStringLiteral("abc"), 3, 0, QString()},
     };
@@ -65,18 +68,27 @@ TEST(Utf8, OneReplacementPerBadSequence) {
     const Case cases[] = {
         {QByteArray(), QString()},
         {QByteArray("plain"), QStringLiteral("plain")},
-        {QByteArray("Gr\xc3\xbc\xc3\x9f" "e \xe6\x9d\xb1 \xf0\x9f\x98\x80"), QStringLiteral("Grüße 東 😀")},
-        {QByteArray("a\xff" "b"), QStringLiteral("a\uFFFDb")},
-        {QByteArray("a\x80\x80" "b"), QStringLiteral("a\uFFFD\uFFFDb")},       // stray continuation bytes
-        {QByteArray("a\xe2\x82" "b"), QStringLiteral("a\uFFFDb")},             // truncated three-byte sequence
-        {QByteArray("end\xf0\x9f\x98"), QStringLiteral("end\uFFFD")},          // truncated at the very end
-        {QByteArray("\xc0\x80"), QStringLiteral("\uFFFD\uFFFD")},              // overlong form
-        {QByteArray("\xed\xa0\x80"), QStringLiteral("\uFFFD\uFFFD\uFFFD")},    // encoded surrogate
-        {QByteArray("\xf4\x90\x80\x80"), QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD")},  // beyond U+10FFFF
+        {QByteArray("Gr\xc3\xbc\xc3\x9f"
+                    "e \xe6\x9d\xb1 \xf0\x9f\x98\x80"),
+         QStringLiteral("Grüße 東 😀")},
+        {QByteArray("a\xff"
+                    "b"),
+         QStringLiteral("a\uFFFDb")},
+        {QByteArray("a\x80\x80"
+                    "b"),
+         QStringLiteral("a\uFFFD\uFFFDb")}, // stray continuation bytes
+        {QByteArray("a\xe2\x82"
+                    "b"),
+         QStringLiteral("a\uFFFDb")},                                       // truncated three-byte sequence
+        {QByteArray("end\xf0\x9f\x98"), QStringLiteral("end\uFFFD")},       // truncated at the very end
+        {QByteArray("\xc0\x80"), QStringLiteral("\uFFFD\uFFFD")},           // overlong form
+        {QByteArray("\xed\xa0\x80"), QStringLiteral("\uFFFD\uFFFD\uFFFD")}, // encoded surrogate
+        {QByteArray("\xf4\x90\x80\x80"), QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD")}, // beyond U+10FFFF
         {QByteArray("\xf5z"), QStringLiteral("\uFFFDz")},
         {QByteArray("nul\0kept", 8), QStringLiteral("nul") + QChar(0) + QStringLiteral("kept")},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeUtf8Repaired(c.bytes), c.text) << c.bytes.toHex().toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeUtf8Repaired(c.bytes), c.text) << c.bytes.toHex().toStdString();
 }
 
-}  // namespace
+} // namespace

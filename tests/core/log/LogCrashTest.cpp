@@ -15,14 +15,15 @@ namespace {
 struct ChildRun {
     int status = 0;
     pid_t pid = -1;
-    QByteArray log;  // the child's whole log file
+    QByteArray log; // the child's whole log file
 };
 
 ChildRun runChild(const QStringList& arguments) {
-    TemporaryHome home;  // the child's HOME, so its log file is its own
+    TemporaryHome home; // the child's HOME, so its log file is its own
     ChildRun run;
     QString reason;
-    auto child = ChildProcess::launch(QStringLiteral(ZENLAR_LOG_CHILD), arguments, ChildProcess::ErrorOutput::discard, &reason);
+    auto child = ChildProcess::launch(QStringLiteral(ZENLAR_LOG_CHILD), arguments,
+                                      ChildProcess::ErrorOutput::discard, &reason);
     if (!child) {
         ADD_FAILURE() << reason.toStdString();
         return run;
@@ -43,7 +44,8 @@ QStringList linesOf(const QByteArray& bytes) {
     QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     // "2025-03-04 09:05:07.042 " is 24 characters.
     for (QString& line : lines)
-        if (line.size() > 24 && line.at(4) == QLatin1Char('-') && line.at(23) == QLatin1Char(' ')) line = line.mid(24);
+        if (line.size() > 24 && line.at(4) == QLatin1Char('-') && line.at(23) == QLatin1Char(' '))
+            line = line.mid(24);
     return lines;
 }
 
@@ -93,15 +95,17 @@ TEST_P(UncaughtException, WritesBothCrashLinesAfterEveryQueuedLine) {
     EXPECT_LT(at, first + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UncaughtException,
-                         ::testing::Values(ThrowCase{"throw-std", "[CRASH] uncaught std::runtime_error: disk on fire"},
-                                           ThrowCase{"throw-own", "[CRASH] uncaught (anonymous namespace)::ProbeFailure: probe said no"},
-                                           ThrowCase{"throw-int", "[CRASH] uncaught int: "}),
-                         [](const auto& info) {
-                             std::string name = info.param.mode;
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UncaughtException,
+    ::testing::Values(ThrowCase{"throw-std", "[CRASH] uncaught std::runtime_error: disk on fire"},
+                      ThrowCase{"throw-own",
+                                "[CRASH] uncaught (anonymous namespace)::ProbeFailure: probe said no"},
+                      ThrowCase{"throw-int", "[CRASH] uncaught int: "}),
+    [](const auto& info) {
+        std::string name = info.param.mode;
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name;
+    });
 
 TEST(LaunchAndQuit, LaunchLineNamesVersionAndPidAndQuitIsLogged) {
     struct Case {
@@ -114,11 +118,11 @@ TEST(LaunchAndQuit, LaunchLineNamesVersionAndPidAndQuitIsLogged) {
         ASSERT_TRUE(WIFEXITED(run.status));
         EXPECT_EQ(WEXITSTATUS(run.status), 0);
         const QStringList lines = linesOf(run.log);
-        const QString launch = QStringLiteral("[INFO] ——— zenlar launched (v") + c.version + QStringLiteral(") pid ") +
-                               QString::number(run.pid) + QStringLiteral(" ———");
+        const QString launch = QStringLiteral("[INFO] ——— zenlar launched (v") + c.version +
+                               QStringLiteral(") pid ") + QString::number(run.pid) + QStringLiteral(" ———");
         EXPECT_EQ(lines.value(0), launch);
         EXPECT_EQ(lines.value(1), QStringLiteral("[INFO] app willTerminate (clean)"));
     }
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@ namespace {
 
 using Outcome = Log::Outcome;
 
-const QRegularExpression stampedLine(QStringLiteral(R"~(^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})\.(\d{3}) (.*)$)~"));
+const QRegularExpression
+    stampedLine(QStringLiteral(R"~(^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})\.(\d{3}) (.*)$)~"));
 
 TEST(LogFile, LivesInTheUsersLibrary) {
     // The test main gave this process its own HOME before the first log line.
@@ -35,7 +36,8 @@ TEST(LogLine, InfoAndErrorReachFileAndSystemLog) {
     EXPECT_EQ(log.fileMessages().value(1), QStringLiteral("[ERROR] something broke: Grüße"));
 
     EXPECT_EQ(log.systemEntries(QStringLiteral("app")),
-              (QStringList{QStringLiteral("INFO admin done exit=0 out= err="), QStringLiteral("ERROR something broke: Grüße")}));
+              (QStringList{QStringLiteral("INFO admin done exit=0 out= err="),
+                           QStringLiteral("ERROR something broke: Grüße")}));
     EXPECT_TRUE(log.systemEntries(QStringLiteral("audit")).isEmpty());
 }
 
@@ -46,11 +48,13 @@ TEST(LogLine, MessageWithLineBreaksSpreadsOverLines) {
 }
 
 TEST(Timestamp, HasTheFixedShape) {
-    EXPECT_TRUE(stampedLine.match(Log::timestamp() + QStringLiteral(" x")).hasMatch()) << Log::timestamp().toStdString();
+    EXPECT_TRUE(stampedLine.match(Log::timestamp() + QStringLiteral(" x")).hasMatch())
+        << Log::timestamp().toStdString();
 }
 
 TEST(LaunchLine, ShowsVersionOrQuestionMark) {
-    EXPECT_EQ(Log::launchLine(QStringLiteral("1.4.2"), 4321), QStringLiteral("——— zenlar launched (v1.4.2) pid 4321 ———"));
+    EXPECT_EQ(Log::launchLine(QStringLiteral("1.4.2"), 4321),
+              QStringLiteral("——— zenlar launched (v1.4.2) pid 4321 ———"));
     EXPECT_EQ(Log::launchLine(QString(), 7), QStringLiteral("——— zenlar launched (v?) pid 7 ———"));
 }
 
@@ -66,22 +70,46 @@ TEST(Audit, CleansValuesAndOrdersFields) {
     const QString long120 = QString(119, QLatin1Char('v')) + QLatin1Char('w');
     const QString eAcute = QStringLiteral("e\u0301");
     const AuditCase cases[] = {
-        {"fields in name order, outcome last", "tweak.set", {{"to", "applied"}, {"key", "x"}}, Outcome::ok,
+        {"fields in name order, outcome last",
+         "tweak.set",
+         {{"to", "applied"}, {"key", "x"}},
+         Outcome::ok,
          "event=tweak.set key=x to=applied result=ok"},
         {"no fields, no outcome", "batch.begin", {}, std::nullopt, "event=batch.begin"},
-        {"sample", "sample.event", {{"beta", "two words"}, {"alpha", "1"}, {"gamma", ""}}, Outcome::ok,
+        {"sample",
+         "sample.event",
+         {{"beta", "two words"}, {"alpha", "1"}, {"gamma", ""}},
+         Outcome::ok,
          "event=sample.event alpha=1 beta=\"two words\" gamma=- result=ok"},
         {"equals becomes hyphen", "e", {{"k", "a=b=c"}}, Outcome::failed, "event=e k=a-b-c result=failed"},
-        {"blanks and tabs trimmed", "e", {{"k", " \t padded \t "}}, Outcome::cancelled, "event=e k=padded result=cancelled"},
+        {"blanks and tabs trimmed",
+         "e",
+         {{"k", " \t padded \t "}},
+         Outcome::cancelled,
+         "event=e k=padded result=cancelled"},
         {"all blank is a hyphen", "e", {{"k", "  \t "}}, Outcome::skipped, "event=e k=- result=skipped"},
-        {"two lines become one, quoted", "e", {{"k", "line one\nline two"}}, std::nullopt, "event=e k=\"line one line two\""},
+        {"two lines become one, quoted",
+         "e",
+         {{"k", "line one\nline two"}},
+         std::nullopt,
+         "event=e k=\"line one line two\""},
         {"line feed alone makes a blank", "e", {{"k", "a\nb"}}, std::nullopt, "event=e k=\"a b\""},
-        {"inner quotes not escaped", "e", {{"k", "say \"hi\""}, {"q", "\"x\""}}, std::nullopt, "event=e k=\"say \"hi\"\" q=\"x\""},
+        {"inner quotes not escaped",
+         "e",
+         {{"k", "say \"hi\""}, {"q", "\"x\""}},
+         std::nullopt,
+         "event=e k=\"say \"hi\"\" q=\"x\""},
         {"120 characters whole", "e", {{"k", long120}}, std::nullopt, "event=e k=" + long120},
         {"121 characters cut", "e", {{"k", long120 + "z"}}, std::nullopt, "event=e k=" + long120 + "…"},
-        {"counted in user-perceived characters", "e", {{"k", eAcute.repeated(121)}}, std::nullopt,
+        {"counted in user-perceived characters",
+         "e",
+         {{"k", eAcute.repeated(121)}},
+         std::nullopt,
          "event=e k=" + eAcute.repeated(120) + "…"},
-        {"cut before quoting", "e", {{"k", "a " + QString(130, QLatin1Char('b'))}}, std::nullopt,
+        {"cut before quoting",
+         "e",
+         {{"k", "a " + QString(130, QLatin1Char('b'))}},
+         std::nullopt,
          "event=e k=\"a " + QString(118, QLatin1Char('b')) + "…\""},
         {"field names unchanged", "e", {{"we ird=name", "v"}}, std::nullopt, "event=e we ird=name=v"},
     };
@@ -91,7 +119,8 @@ TEST(Audit, CleansValuesAndOrdersFields) {
         LogCapture log;
         Log::audit(c.event, c.fields, c.result);
         EXPECT_EQ(log.fileMessages(), QStringList{QStringLiteral("[CHANGE] ") + c.expected});
-        EXPECT_EQ(log.systemEntries(QStringLiteral("audit")), QStringList{QStringLiteral("CHANGE ") + c.expected});
+        EXPECT_EQ(log.systemEntries(QStringLiteral("audit")),
+                  QStringList{QStringLiteral("CHANGE ") + c.expected});
         EXPECT_TRUE(log.systemEntries(QStringLiteral("app")).isEmpty());
     }
 }
@@ -106,13 +135,15 @@ TEST(LogConcurrency, LinesOfManyThreadsArriveWholeAndInOrder) {
         workers.emplace_back([t, &padding] {
             for (int i = 0; i < perThread; ++i) {
                 if (i % 5 == 0)
-                    Log::audit(QStringLiteral("stress"), {{QStringLiteral("t"), QString::number(t)}, {QStringLiteral("i"), QString::number(i)}});
+                    Log::audit(QStringLiteral("stress"), {{QStringLiteral("t"), QString::number(t)},
+                                                          {QStringLiteral("i"), QString::number(i)}});
                 else
                     Log::info(QStringLiteral("t%1 i%2 %3 end").arg(t).arg(i).arg(padding));
             }
         });
     }
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
 
     const QRegularExpression infoLine(QStringLiteral(R"~(^\[INFO\] t(\d) i(\d+) \.{180} end$)~"));
     const QRegularExpression auditLine(QStringLiteral(R"~(^\[CHANGE\] event=stress i=(\d+) t=(\d)$)~"));
@@ -139,8 +170,9 @@ TEST(LogConcurrency, LinesOfManyThreadsArriveWholeAndInOrder) {
     }
     EXPECT_EQ(broken, 0);
     EXPECT_EQ(outOfOrder, 0);
-    for (int t = 0; t < threads; ++t) EXPECT_EQ(next[t], perThread);
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(next[t], perThread);
     EXPECT_EQ(log.systemEntries().size(), threads * perThread);
 }
 
-}  // namespace
+} // namespace

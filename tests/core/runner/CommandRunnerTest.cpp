@@ -27,7 +27,9 @@ struct ShellCase {
     CommandResult expected;
 };
 
-void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShellCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShellTable : public ::testing::TestWithParam<ShellCase> {};
 
@@ -41,18 +43,19 @@ TEST_P(ShellTable, GivesOutputErrorAndExitCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ShellTable,
-    ::testing::Values(
-        ShellCase{"silent", "true", {"", "", 0}},
-        ShellCase{"silentFailure", "exit 3", {"", "", 3}},
-        ShellCase{"bothStreams", "echo out; echo err >&2; exit 7", {"out", "err", 7}},
-        ShellCase{"trimsEndsKeepsInnerBlankLines", R"~(printf ' \t a\n\n\n b  \n\n \t')~", {"a\n\n\n b", "", 0}},
-        ShellCase{"trimsError", R"~(printf '\n\nboom \n' >&2; exit 1)~", {"", "boom", 1}},
-        ShellCase{"nonAscii", R"~(printf 'Grüße — 東京')~", {"Grüße — 東京", "", 0}},
-        ShellCase{"invalidByteRepaired", R"~(printf 'a\377b')~", {"a\uFFFDb", "", 0}},
-        ShellCase{"truncatedSequenceRepaired", R"~(printf 'x\342\202')~", {"x\uFFFD", "", 0}},
-        ShellCase{"exitStatusPassedThrough", "exit 255", {"", "", 255}},
-        ShellCase{"deathByTermReportsSignal", "kill -TERM $$", {"", "", 15}},
-        ShellCase{"deathByKillReportsSignal", "echo before; kill -KILL $$", {"before", "", 9}}),
+    ::testing::Values(ShellCase{"silent", "true", {"", "", 0}},
+                      ShellCase{"silentFailure", "exit 3", {"", "", 3}},
+                      ShellCase{"bothStreams", "echo out; echo err >&2; exit 7", {"out", "err", 7}},
+                      ShellCase{"trimsEndsKeepsInnerBlankLines",
+                                R"~(printf ' \t a\n\n\n b  \n\n \t')~",
+                                {"a\n\n\n b", "", 0}},
+                      ShellCase{"trimsError", R"~(printf '\n\nboom \n' >&2; exit 1)~", {"", "boom", 1}},
+                      ShellCase{"nonAscii", R"~(printf 'Grüße — 東京')~", {"Grüße — 東京", "", 0}},
+                      ShellCase{"invalidByteRepaired", R"~(printf 'a\377b')~", {"a\uFFFDb", "", 0}},
+                      ShellCase{"truncatedSequenceRepaired", R"~(printf 'x\342\202')~", {"x\uFFFD", "", 0}},
+                      ShellCase{"exitStatusPassedThrough", "exit 255", {"", "", 255}},
+                      ShellCase{"deathByTermReportsSignal", "kill -TERM $$", {"", "", 15}},
+                      ShellCase{"deathByKillReportsSignal", "echo before; kill -KILL $$", {"before", "", 9}}),
     [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandRunner, ReadsManyMegabytesOfErrorWithNothingOnOutput) {
@@ -87,9 +90,10 @@ TEST(CommandRunner, ChildInheritsEnvironmentAndWorkingDirectory) {
 }
 
 TEST(CommandRunner, ArgumentsReachTheProgramAsTheyStand) {
-    const QStringList arguments{QStringLiteral("a b"), QStringLiteral("$HOME"), QStringLiteral("'\"\\"), QString()};
-    const CommandResult result =
-        CommandRunnerTestAccess::run(QStringLiteral("/usr/bin/printf"), QStringList{QStringLiteral("[%s]")} + arguments);
+    const QStringList arguments{QStringLiteral("a b"), QStringLiteral("$HOME"), QStringLiteral("'\"\\"),
+                                QString()};
+    const CommandResult result = CommandRunnerTestAccess::run(
+        QStringLiteral("/usr/bin/printf"), QStringList{QStringLiteral("[%s]")} + arguments);
     EXPECT_EQ(result.output, QStringLiteral(R"~([a b][$HOME]['"\][])~"));
 }
 
@@ -112,15 +116,19 @@ TEST(CommandRunner, ExecutableThatCannotStartGivesMinusOneAndOneErrorLine) {
 
         const QStringList errors = log.messages(QStringLiteral("ERROR"));
         ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("process launch failed ") + path + QStringLiteral(": ")));
+        EXPECT_TRUE(
+            errors[0].startsWith(QStringLiteral("process launch failed ") + path + QStringLiteral(": ")));
         // The reason in the line is the one in the result.
         EXPECT_TRUE(errors[0].endsWith(result.error.mid(QStringLiteral("launch failed: ").size())));
-        EXPECT_EQ(log.systemEntries(QStringLiteral("app")), QStringList{QStringLiteral("ERROR ") + errors[0]});
+        EXPECT_EQ(log.systemEntries(QStringLiteral("app")),
+                  QStringList{QStringLiteral("ERROR ") + errors[0]});
     }
 }
 
 int openDescriptors() {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
+                   .size());
 }
 
 int childProcesses() {
@@ -140,7 +148,7 @@ int childProcesses() {
 }
 
 TEST(CommandRunner, ThousandRunsLeakNoDescriptorAndLeaveNoChild) {
-    CommandRunner::shell(QStringLiteral("true"));  // first-use allocations out of the way
+    CommandRunner::shell(QStringLiteral("true")); // first-use allocations out of the way
     const int fdsBefore = openDescriptors();
     const int childrenBefore = childProcesses();
     int failures = 0;
@@ -160,21 +168,24 @@ TEST(CommandRunner, ConcurrentRunsShareNothing) {
         workers.emplace_back([t, &wrong] {
             for (int i = 0; i < runsPerThread; ++i) {
                 const QString tag = QString::asprintf("%d-%d", t, i);
-                const CommandResult r = CommandRunner::shell(QStringLiteral("echo ") + tag + QStringLiteral("; echo e") + tag + QStringLiteral(" >&2; exit ") + QString::number(i));
+                const CommandResult r =
+                    CommandRunner::shell(QStringLiteral("echo ") + tag + QStringLiteral("; echo e") + tag +
+                                         QStringLiteral(" >&2; exit ") + QString::number(i));
                 if (r.output != tag || r.error != QStringLiteral("e") + tag || r.exitCode != i) ++wrong;
             }
         });
     }
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     EXPECT_EQ(wrong.load(), 0);
 }
 
 // ---- root payload ----
 
 TEST(RootPayload, CarriesTheCommandByteForByte) {
-    const QString command = QStringLiteral(
-        "printf '%s\\n' \"double \\\"quoted\\\"\" 'single '\\''quoted'\\''' \"$HOME\" '$PATH' \\\\back\\\\slash\n"
-        "echo second line: Grüße — 東京 🇩🇪 e\u0301\n");
+    const QString command = QStringLiteral("printf '%s\\n' \"double \\\"quoted\\\"\" 'single "
+                                           "'\\''quoted'\\''' \"$HOME\" '$PATH' \\\\back\\\\slash\n"
+                                           "echo second line: Grüße — 東京 🇩🇪 e\u0301\n");
     const QString payload = CommandRunner::rootPayload(command);
 
     const QString head = QStringLiteral("/bin/echo ");
@@ -188,7 +199,8 @@ TEST(RootPayload, CarriesTheCommandByteForByte) {
     // GNU base64 stands in for the macOS one here: its decode option is -d.
     QTemporaryDir dir;
     const QString decoded = dir.filePath(QStringLiteral("decoded"));
-    const CommandResult r = CommandRunner::shell(QStringLiteral("/bin/echo ") + encoded + QStringLiteral(" | base64 -d > ") + shellQuote(decoded));
+    const CommandResult r = CommandRunner::shell(QStringLiteral("/bin/echo ") + encoded +
+                                                 QStringLiteral(" | base64 -d > ") + shellQuote(decoded));
     ASSERT_EQ(r.exitCode, 0) << r.error.toStdString();
     QFile file(decoded);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -213,11 +225,13 @@ TEST(RootPayload, PromptSourceKeepsLineEndings) {
 
 // ---- admin log lines ----
 
-QString repeated(char c, int n) { return QString(n, QLatin1Char(c)); }
+QString repeated(char c, int n) {
+    return QString(n, QLatin1Char(c));
+}
 
 TEST(AdminLines, CutInUserPerceivedCharacters) {
-    const QString eAcute = QStringLiteral("e\u0301");  // one character, two code units
-    const QString flag = QStringLiteral("🇩🇪");       // one character, four code units
+    const QString eAcute = QStringLiteral("e\u0301"); // one character, two code units
+    const QString flag = QStringLiteral("🇩🇪");        // one character, four code units
     struct Case {
         const char* name;
         QString line;
@@ -228,19 +242,24 @@ TEST(AdminLines, CutInUserPerceivedCharacters) {
          QStringLiteral("admin start (sudo -n): ") + repeated('a', 80)},
         {"command of 81 cut", CommandRunner::adminStartLine(false, repeated('a', 81)),
          QStringLiteral("admin start (osascript prompt): ") + repeated('a', 80)},
-        {"cluster kept whole at the cut", CommandRunner::adminStartLine(true, repeated('a', 79) + eAcute + QStringLiteral("zz")),
+        {"cluster kept whole at the cut",
+         CommandRunner::adminStartLine(true, repeated('a', 79) + eAcute + QStringLiteral("zz")),
          QStringLiteral("admin start (sudo -n): ") + repeated('a', 79) + eAcute},
         {"flags count as one", CommandRunner::adminStartLine(true, flag.repeated(81)),
          QStringLiteral("admin start (sudo -n): ") + flag.repeated(80)},
         {"short texts whole", CommandRunner::adminDoneLine({QStringLiteral("ok"), QString(), 0}),
          QStringLiteral("admin done exit=0 out=ok err=")},
         {"output 60, error 120", CommandRunner::adminDoneLine({repeated('o', 61), repeated('e', 121), -2}),
-         QStringLiteral("admin done exit=-2 out=") + repeated('o', 60) + QStringLiteral(" err=") + repeated('e', 120)},
+         QStringLiteral("admin done exit=-2 out=") + repeated('o', 60) + QStringLiteral(" err=") +
+             repeated('e', 120)},
         {"clusters in output and error",
-         CommandRunner::adminDoneLine({eAcute.repeated(61), repeated('x', 119) + flag + QStringLiteral("tail"), 1}),
-         QStringLiteral("admin done exit=1 out=") + eAcute.repeated(60) + QStringLiteral(" err=") + repeated('x', 119) + flag},
+         CommandRunner::adminDoneLine(
+             {eAcute.repeated(61), repeated('x', 119) + flag + QStringLiteral("tail"), 1}),
+         QStringLiteral("admin done exit=1 out=") + eAcute.repeated(60) + QStringLiteral(" err=") +
+             repeated('x', 119) + flag},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.line, c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.line, c.expected) << c.name;
 }
 
 TEST(ReactivationStep, RunsTheInstalledStepUntilRemoved) {
@@ -254,4 +273,4 @@ TEST(ReactivationStep, RunsTheInstalledStepUntilRemoved) {
     EXPECT_EQ(calls.load(), 2);
 }
 
-}  // namespace
+} // namespace

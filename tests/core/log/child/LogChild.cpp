@@ -23,16 +23,19 @@ struct ProbeFailure : std::runtime_error {
     throw 42;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     // No core files in the build folder.
-    struct rlimit none {0, 0};
+    struct rlimit none {
+        0, 0
+    };
     setrlimit(RLIMIT_CORE, &none);
 
     if (argc < 2) return 2;
     const char* mode = argv[1];
-    if (std::strcmp(mode, "quit") == 0 && argc > 2) QCoreApplication::setApplicationVersion(QString::fromUtf8(argv[2]));
+    if (std::strcmp(mode, "quit") == 0 && argc > 2)
+        QCoreApplication::setApplicationVersion(QString::fromUtf8(argv[2]));
     QCoreApplication app(argc, argv);
     Log::installCrashHandlers();
 
@@ -43,7 +46,8 @@ int main(int argc, char** argv) {
         return 3;
     }
     if (std::strncmp(mode, "throw-", 6) == 0) {
-        for (int i = 0; i < 200; ++i) Log::info(QStringLiteral("queued %1").arg(i));
+        for (int i = 0; i < 200; ++i)
+            Log::info(QStringLiteral("queued %1").arg(i));
         deepThrow(mode);
     }
     if (std::strcmp(mode, "quit") == 0) {
