@@ -16,7 +16,8 @@ CpuHistoryMarks cpuHistoryMarks(const QList<MetricPoint>& points) {
         marks.line->append(xy);
     }
     marks.area = new QAreaSeries(marks.areaLine);
-    marks.areaLine->setParent(marks.area);
+    // The area never owns its boundary line; it goes with the area.
+    QObject::connect(marks.area, &QObject::destroyed, marks.areaLine, &QObject::deleteLater);
     marks.area->setName(QStringLiteral("CPU"));
     marks.line->setName(QStringLiteral("CPU"));
 

@@ -77,7 +77,10 @@ GradientButtonStyle* GradientButtonStyle::shared(bool filled) {
     return filled ? filledStyle : outlineStyle;
 }
 
-void GradientButtonStyle::apply(QAbstractButton* button, bool filled) { button->setStyle(shared(filled)); }
+void GradientButtonStyle::apply(QAbstractButton* button, bool filled) {
+    button->setStyle(shared(filled));
+    clickCursor(button);
+}
 
 void GradientButtonStyle::setSymbol(QAbstractButton* button, const QString& systemName) {
     button->setProperty(symbolProperty, systemName);

@@ -42,6 +42,14 @@ public:
     }
 };
 
+// Widgets announce themselves while they are being built, which caches a default interface
+// before the component has said what it is; drop such a stale one so the next query asks us.
+template <typename Element>
+void replaceCached(QWidget* widget) {
+    QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(widget);
+    if (cached && !dynamic_cast<Element*>(cached)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+}
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
@@ -62,6 +70,7 @@ void UiAccessibility::install() {
 void UiAccessibility::hide(QWidget* widget) {
     install();
     widget->setProperty(hiddenProperty, true);
+    replaceCached<HiddenElement>(widget);
 }
 
 bool UiAccessibility::isHidden(const QWidget* widget) { return widget->property(hiddenProperty).toBool(); }
@@ -74,6 +83,7 @@ void UiAccessibility::describe(QWidget* widget, QAccessible::Role role, const QS
     widget->setProperty(roleProperty, int(role));
     widget->setProperty(labelProperty, label);
     widget->setProperty(valueProperty, value);
+    replaceCached<SingleElement>(widget);
     if (changed && QAccessible::isActive()) {
         QAccessibleEvent event(widget, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);

@@ -1,0 +1,94 @@
+#include "Render.h"
+#include "ui/Spinner.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QFontMetricsF>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(ToggleSwitch, clickOnlyAsksAndShowsTheGivenState) {
+    ToggleSwitch toggle(ControlSize::mini);
+    renderWidget(toggle);
+    QSignalSpy requests(&toggle, &ToggleSwitch::toggleRequested);
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests[0][0].toBool());
+    EXPECT_FALSE(toggle.isOn());  // nothing changes until the owner says so
+    toggle.setOn(true);
+    QTest::keyClick(&toggle, Qt::Key_Space);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_FALSE(requests[1][0].toBool());
+    EXPECT_TRUE(toggle.isOn());
+    toggle.setEnabled(false);
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_EQ(requests.size(), 2);
+    EXPECT_LT(toggle.sizeHint().width(), ToggleSwitch(ControlSize::regular).sizeHint().width());
+}
+
+TEST(Spinner, smallAndMiniSizes) {
+    EXPECT_EQ(Spinner(ControlSize::small).sizeHint(), QSize(16, 16));
+    EXPECT_EQ(Spinner(ControlSize::mini).sizeHint(), QSize(10, 10));
+}
+
+TEST(TextLabel, shrinksToTheMinimumFactorBeforeEliding) {
+    const QFont font = Theme::font(17, QFont::DemiBold);
+    const QString text = QStringLiteral("Apple M3 Pro (12-core CPU)");
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+    struct Case {
+        qreal width;
+        bool scaled, elided;
+    };
+    const QList<Case> cases{
+        {natural + 2, false, false},  // fits as it is
+        {natural * 0.8, true, false},  // shrinks, whole text
+        {natural * 0.5, true, true},   // at 0.7 still too wide: elided
+    };
+    for (const Case& c : cases) {
+        const TextLabel::Fit fit = TextLabel::fit(text, font, c.width, 0.7);
+        EXPECT_EQ(fit.scale < 1.0, c.scaled) << c.width;
+        EXPECT_GE(fit.scale, 0.7);
+        EXPECT_EQ(fit.text != text, c.elided) << c.width;
+        QFont shown = font;
+        shown.setPointSizeF(font.pointSizeF() * fit.scale);
+        EXPECT_LE(QFontMetricsF(shown).horizontalAdvance(fit.text), c.width + 0.01);
+        if (c.elided) {
+            EXPECT_TRUE(fit.text.endsWith(QStringLiteral("…")));
+            EXPECT_EQ(fit.scale, 0.7);
+        }
+    }
+
+    TextLabel label(text, 17, QFont::DemiBold);
+    label.setMinimumScaleFactor(0.7);
+    renderWidget(label, QSize(qRound(natural * 0.8), 30));
+    EXPECT_LT(label.shownScale(), 1.0);
+    EXPECT_EQ(label.shownText(), text);
+    EXPECT_EQ(label.fullText(), text);
+    label.resize(qRound(natural) + 4, 30);
+    EXPECT_EQ(label.shownScale(), 1.0);
+}
+
+TEST(TextLabel, showsOutsideTextPlainAndSectionTitlesInUpperCase) {
+    TextLabel label(QStringLiteral("<b>not bold</b> & more"));
+    renderWidget(label);
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    sectionTitle(&label);
+    EXPECT_EQ(label.baseFont().capitalization(), QFont::AllUppercase);
+    EXPECT_NEAR(Theme::fontSize(label.baseFont()), 15, 1e-9);
+    EXPECT_EQ(label.baseFont().weight(), QFont::DemiBold);
+    EXPECT_NEAR(label.baseFont().letterSpacing(), 0.4, 1.0 / 64);  // Qt keeps 1/64 steps
+    EXPECT_EQ(label.color(), Theme::secondary());
+}
+
+TEST(Theme, fadeMultipliesDownTheTree) {
+    QWidget row;
+    auto* inner = new QWidget(&row);
+    auto* leaf = new QWidget(inner);
+    EXPECT_EQ(Theme::opacity(leaf), 1.0);
+    Theme::setOpacity(&row, 0.55);
+    EXPECT_NEAR(Theme::opacity(leaf), 0.55, 1e-9);
+    Theme::setOpacity(inner, 0.5);
+    EXPECT_NEAR(Theme::opacity(leaf), 0.275, 1e-9);
+}

@@ -1,0 +1,119 @@
+#include "Render.h"
+#include "ui/Card.h"
+#include "ui/Pill.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+TEST(Theme, dynamicColoursResolveDarkOnlyForTheDarkAppearance) {
+    const DynamicColor color = DynamicColor::dynamic(Qt::white, Qt::black);
+    EXPECT_EQ(color.resolve(Appearance::Mode::light), QColor(Qt::white));
+    EXPECT_EQ(color.resolve(Appearance::Mode::dark), QColor(Qt::black));
+    EXPECT_EQ(color.resolve(Appearance::Mode::other), QColor(Qt::white));
+    {
+        PinnedAppearance pin(Appearance::Mode::other);
+        EXPECT_EQ(Theme::canvas().resolved(), QColor(245, 245, 247));
+        EXPECT_EQ(Theme::surface().resolved(), QColor(Qt::white));
+    }
+    {
+        PinnedAppearance pin(Appearance::Mode::dark);
+        EXPECT_EQ(Theme::canvas().resolved(), QColor(29, 29, 31));
+    }
+}
+
+TEST(Theme, appearanceFollowsThePaletteUnlessPinned) {
+    EXPECT_EQ(Appearance::fromPalette(Theme::palette(Appearance::Mode::dark)), Appearance::Mode::dark);
+    EXPECT_EQ(Appearance::fromPalette(Theme::palette(Appearance::Mode::light)), Appearance::Mode::light);
+    const QPalette before = qApp->palette();
+    qApp->setPalette(Theme::palette(Appearance::Mode::dark));
+    EXPECT_TRUE(Appearance::isDark());
+    {
+        PinnedAppearance pin(Appearance::Mode::light);
+        EXPECT_FALSE(Appearance::isDark());
+    }
+    qApp->setPalette(before);
+    EXPECT_FALSE(Appearance::isDark());
+}
+
+TEST(Theme, fontsKeepFractionalSizesInLogicalPixels) {
+    for (qreal size : {10.66, 13.0, 14.95}) EXPECT_NEAR(Theme::fontSize(Theme::font(size)), size, 1e-9);
+    // A 26-point title is drawn about twice as tall as a 13-point one.
+    const qreal ratio = QFontMetricsF(Theme::font(26)).height() / QFontMetricsF(Theme::font(13)).height();
+    EXPECT_NEAR(ratio, 2.0, 0.15);
+}
+
+TEST(Theme, accentGradientRunsTopToBottomThroughTheMiddle) {
+    const QLinearGradient g = Theme::accentGradient(QRectF(10, 20, 100, 40));
+    EXPECT_EQ(g.start(), QPointF(60, 20));
+    EXPECT_EQ(g.finalStop(), QPointF(60, 60));
+    ASSERT_EQ(g.stops().size(), 2);
+    EXPECT_EQ(g.stops().first().second, QColor(245, 73, 0));
+    EXPECT_EQ(g.stops().last().second, QColor(231, 0, 14));
+}
+
+// The card's fill and its 1-point border, sampled in both appearances.
+TEST(Card, paintsSurfaceAndHairlineBorderPerAppearance) {
+    struct Case {
+        Appearance::Mode mode;
+        QColor surface;
+        QColor hairline;
+    };
+    const QList<Case> cases{
+        {Appearance::Mode::light, QColor(255, 255, 255), QColor(0, 0, 0, 20)},
+        {Appearance::Mode::dark, QColor(44, 44, 46), QColor(255, 255, 255, 26)},
+    };
+    for (const Case& c : cases) {
+        PinnedAppearance pin(c.mode);
+        Card card(13);
+        const QImage image = renderWidget(card, QSize(120, 80));
+        EXPECT_EQ(image.pixel(60, 40), c.surface.rgb());
+        // Midway along the top edge, the border is the hairline over the surface.
+        QImage expected(1, 1, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(c.surface);
+        {
+            QPainter p(&expected);
+            p.fillRect(0, 0, 1, 1, c.hairline);
+        }
+        EXPECT_LE(colourDistance(image.pixel(60, 0), expected.pixel(0, 0)), 2);
+        EXPECT_NE(image.pixel(60, 0), image.pixel(60, 40));
+    }
+}
+
+TEST(Card, shadowFallsOnTheParentAroundTheCard) {
+    QWidget parent;
+    parent.setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(palette);
+    auto* card = new Card(13, &parent);
+    card->setGeometry(20, 20, 120, 60);
+    const QImage image = renderWidget(parent, QSize(160, 110));
+    // Below the card (the shadow drops 2 down) it darkens; far away it does not.
+    EXPECT_LT(qRed(image.pixel(80, 83)), 255);
+    EXPECT_EQ(image.pixel(80, 105), QColor(Qt::white).rgb());
+    EXPECT_EQ(image.pixel(80, 50), QColor(Qt::white).rgb());  // the light surface itself
+}
+
+TEST(Pill, prominentIsAccentFilledAndOthersAreTinted) {
+    Pill prominent(QStringLiteral("Applied"), true);
+    Pill plain(QStringLiteral("Applied"), false);
+    const QImage a = renderWidget(prominent);
+    const QImage b = renderWidget(plain);
+    // Inside the capsule, left of the text.
+    const QPoint inside(4, a.height() / 2);
+    EXPECT_EQ(a.pixel(inside), Theme::accent().rgb());
+    EXPECT_LT(qAlpha(b.pixel(inside)), 60);  // the secondary colour at 12 %
+    EXPECT_GT(qAlpha(b.pixel(inside)), 0);
+}
+
+TEST(Pill, symbolWidensThePillAndPaddingFrames8By3) {
+    const QSizeF text = Pill::idealSize(QStringLiteral("Hardened"), QString());
+    const QSizeF symbol = Pill::idealSize(QStringLiteral("Hardened"), QStringLiteral("checkerboard.shield"));
+    const QFontMetricsF fm(Theme::font(11, QFont::DemiBold));
+    EXPECT_NEAR(text.width(), fm.horizontalAdvance(QStringLiteral("Hardened")) + 16, 1e-6);
+    EXPECT_NEAR(text.height(), fm.height() + 6, 1e-6);
+    EXPECT_GT(symbol.width(), text.width() + 5);
+}
