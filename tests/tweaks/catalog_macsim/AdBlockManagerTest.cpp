@@ -124,6 +124,18 @@ TEST_F(AgentTest, InstallWritesScriptAndAgentAndLoadsIt)
     EXPECT_TRUE(QFileInfo(m.scriptPath()).isExecutable());
     EXPECT_EQ(QString::fromUtf8(sim::read(m.agentPlistPath())), AdBlockManager::plistText(m.scriptPath()));
     EXPECT_TRUE(loaded("app.zenlar.adblock"));
+
+    // What launchd would run on Monday: the run line through /bin/sh, with password-less sudo.
+    const QByteArray hosts = sim::read(QStringLiteral("/etc/hosts"));
+    sim::setKnob(QStringLiteral("sudo-nopasswd"), "1");
+    const CommandResult run = CommandRunner::shell(QStringLiteral("/bin/sh -c ") + shellQuote(AdBlockManager::runLine(m.scriptPath())));
+    sim::clearKnob(QStringLiteral("sudo-nopasswd"));
+    const QByteArray rebuilt = sim::read(QStringLiteral("/etc/hosts"));
+    sim::write(QStringLiteral("/etc/hosts"), hosts);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(rebuilt.startsWith(hosts));
+    EXPECT_TRUE(rebuilt.mid(hosts.size()).startsWith("# zenlar-adblock-start\n")) << rebuilt.toStdString();
+    EXPECT_TRUE(rebuilt.contains("\n0.0.0.0 ads.example.com\n")) << rebuilt.toStdString();
 }
 
 TEST_F(AgentTest, PathsWithQuotesAndAmpersandsStayOneShellWord)
