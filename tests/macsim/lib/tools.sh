@@ -1,11 +1,17 @@
 # Shared helpers of the fakes of the catalog's macOS tools (defaults, pmset, sysctl, ...).
 # Sourced after fake.sh; every tool keeps its files in its own folder of the state folder.
 
-# tool_dir NAME: prints (and creates) the state folder of one tool.
+# tool_use NAME: sets TOOL_DIR to the state folder of one tool (made when missing), without
+# a subshell: a scan starts dozens of fakes at once, each fork counts.
+tool_use() {
+    TOOL_DIR="${MACSIM_STATE:-/var/macsim}/tools/$1"
+    [ -d "$TOOL_DIR" ] || mkdir -p "$TOOL_DIR"
+}
+
+# tool_dir NAME: prints the state folder of one tool (made when missing).
 tool_dir() {
-    local d="${MACSIM_STATE:-/var/macsim}/tools/$1"
-    [ -d "$d" ] || mkdir -p "$d"
-    printf '%s\n' "$d"
+    tool_use "$1"
+    printf '%s\n' "$TOOL_DIR"
 }
 
 # tool_has_battery: the laptop-shaped profiles have a battery, the desktop has AC only.
