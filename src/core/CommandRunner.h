@@ -52,5 +52,29 @@ private:
     // Calls the installed reactivation step, if any.
     static void reactivate();
 
-    // ---- passwordless mode switches and root line streaming (CommandRunnerAdmin*.cpp) ----
+    // ---- passwordless mode switches and root line streaming (PasswordlessAdmin.cpp, AdminStream.cpp) ----
+public:
+    class StreamHandle;  // core/AdminStream.h
+
+    // Installs the sudoers drop-in /etc/sudoers.d/zenlar, always behind the password prompt
+    // (then the reactivation step). The caller judges the outcome by probing afterwards.
+    static CommandResult enablePasswordlessAdmin();
+    // Removes the drop-in and the former product's one: silently through sudo -n while
+    // passwordless mode holds, otherwise behind the prompt.
+    static CommandResult disablePasswordlessAdmin();
+    // Starts one command line as root through sudo -n and hands each complete line of its
+    // standard output to onLine (in order, never two at once); onEnd once when the process
+    // has ended. Both run on threads of the stream. Nothing when passwordless mode is not in
+    // force (no prompt, no log line) or the process cannot be started.
+    static std::shared_ptr<StreamHandle> streamAdmin(const QString& command,
+                                                     std::function<void(const QString&)> onLine,
+                                                     std::function<void()> onEnd);
+
+    // The script that installs the drop-in for `userName`: it is written under a name sudo
+    // ignores, checked with visudo and only then moved into place.
+    static QString passwordlessInstallScript(const QString& userName);
+    // "/bin/rm -f /etc/sudoers.d/zenlar; /bin/rm -f /etc/sudoers.d/corvanel"
+    static QString passwordlessRemoveCommand();
+    // The login name of the user running the process.
+    static QString processUserName();
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+// The C++ side of the simulated Mac (tests/macsim/README.md): its marks, the knobs of the
+// fakes, their recorded calls and the password-prompt counter.
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <vector>
+
+struct FakeCall {
+    QString tool;
+    QStringList arguments;
+    bool asRoot = false;  // run by the fake sudo or osascript
+    bool operator==(const FakeCall&) const = default;
+};
+
+class MacSim {
+public:
+    MacSim() = delete;
+
+    // True inside the simulated Mac: MACSIM=1 and the file /etc/macsim-sandbox.
+    static bool inside();
+    // The state folder of the fakes ($MACSIM_STATE).
+    static QString stateDir();
+    // "laptop", "desktop" or "fanless".
+    static QString profile();
+
+    static void setKnob(const QString& name, const QString& value = {});
+    static void clearKnob(const QString& name);
+    static bool hasKnob(const QString& name);
+
+    // The recorded calls in the order they were made, of one tool or (empty) of all.
+    static std::vector<FakeCall> calls(const QString& tool = {});
+    // The argument vectors of one tool's calls.
+    static std::vector<QStringList> argumentsOf(const QString& tool);
+    // How often the administrator password prompt was shown.
+    static int promptCount();
+
+    // Forgets every knob, recorded call and prompt; removes the sudoers drop-ins of the tests.
+    static void reset();
+};
+
+// Base of every fixture that reaches the admin road, /etc or a macOS folder: refuses to run
+// outside the simulated Mac (out there a root command would really run as root) and starts
+// each test from clean fake state.
+class MacSimTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
