@@ -2,7 +2,9 @@
 
 // The /etc/hosts section is rewritten in place (cat over the file, never replaced), and only
 // once the new content has been produced whole: every earlier step that fails leaves the file
-// as it was, says why on standard error and makes the command exit non-zero.
+// as it was, says why on standard error and makes the command exit non-zero. A download without
+// a single "0.0.0.0 " entry (a captive portal's page, say) counts as empty: it would otherwise
+// swap a working block for an empty one.
 //
 // A start marker without its end marker would make the sed range delete to the end of the
 // file, taking the user's own lines with it; the awk check below walks the file exactly as the
@@ -39,10 +41,10 @@ const QString& AdBlock::rebuildCommand()
         QStringLiteral(
             R"~(L=$(mktemp); T=$(mktemp); r=1; if [ -z "$L" ] || [ -z "$T" ]; then echo 'ad-block: could not create temporary files; /etc/hosts unchanged.' >&2; elif ! curl -fsSL --max-time 30 )~") +
         blockListUrl() +
-        QStringLiteral(R"~( -o "$L"; then echo 'ad-block: the block list could not be downloaded; /etc/hosts unchanged.' >&2; elif ! [ -s "$L" ]; then echo 'ad-block: the downloaded block list is empty; /etc/hosts unchanged.' >&2; elif ! )~") +
+        QStringLiteral(R"~( -o "$L"; then echo 'ad-block: the block list could not be downloaded; /etc/hosts unchanged.' >&2; elif ! [ -s "$L" ]; then echo 'ad-block: the downloaded block list is empty; /etc/hosts unchanged.' >&2; elif ! grep -q '^0\.0\.0\.0 ' "$L"; then echo 'ad-block: the downloaded block list holds no entries; /etc/hosts unchanged.' >&2; elif ! )~") +
         unmatchedCheck() + QStringLiteral(R"~(; then :; elif )~") + strip() +
         QStringLiteral(
-            R"~( > "$T" && echo '# zenlar-adblock-start' >> "$T" && { grep '^0\.0\.0\.0 ' "$L" | grep -vF -e '# zenlar-adblock-start' -e '# zenlar-adblock-end' -e '# Corvanel-adblock-start' -e '# Corvanel-adblock-end'; [ $? -le 1 ]; } >> "$T" && echo '# zenlar-adblock-end' >> "$T"; then if cat "$T" > /etc/hosts; then r=0; dscacheutil -flushcache; killall -HUP mDNSResponder; else echo 'ad-block: /etc/hosts could not be written.' >&2; fi; else echo 'ad-block: the new hosts file could not be built; /etc/hosts unchanged.' >&2; fi; rm -f "$L" "$T" 2>/dev/null; [ $r -eq 0 ])~");
+            R"~( > "$T" && echo '# zenlar-adblock-start' >> "$T" && grep '^0\.0\.0\.0 ' "$L" | grep -vF -e '# zenlar-adblock-start' -e '# zenlar-adblock-end' -e '# Corvanel-adblock-start' -e '# Corvanel-adblock-end' >> "$T" && echo '# zenlar-adblock-end' >> "$T"; then if cat "$T" > /etc/hosts; then r=0; dscacheutil -flushcache; killall -HUP mDNSResponder; else echo 'ad-block: /etc/hosts could not be written.' >&2; fi; else echo 'ad-block: the new hosts file could not be built; /etc/hosts unchanged.' >&2; fi; rm -f "$L" "$T" 2>/dev/null; [ $r -eq 0 ])~");
     return command;
 }
 

@@ -89,9 +89,14 @@ TEST_F(HostsCommands, FailedStepsLeaveTheFileByteIdentical)
         const char* knobValue;
         QByteArray before;
         const char* reason;
+        QByteArray list = kList;
     } rows[] = {
         {"download fails", "curl", "failure", withBlock, "could not be downloaded"},
         {"download is empty", "curl", "empty", withBlock, "is empty"},
+        {"download holds no entries", nullptr, nullptr, withBlock, "no entries",
+         "<html><body>Sign in to the network</body></html>\n127.0.0.1 localhost\n"},
+        {"every entry holds a marker", nullptr, nullptr, withBlock, "could not be built",
+         "0.0.0.0 a.example # zenlar-adblock-end\n0.0.0.0 # Corvanel-adblock-start\n"},
         {"no temporary file", "mktemp", "1", withBlock, "temporary"},
         {"start marker without end", nullptr, nullptr, unmatched, "without its end marker"},
         {"former start marker without end", nullptr, nullptr, unmatchedFormer, "without its end marker"},
@@ -99,6 +104,7 @@ TEST_F(HostsCommands, FailedStepsLeaveTheFileByteIdentical)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         sim::write(QStringLiteral("/etc/hosts"), row.before);
+        sim::write(sim::state() + QStringLiteral("/curl/list"), row.list);
         if (row.knob)
             sim::setKnob(QString::fromLatin1(row.knob), row.knobValue);
         for (const QString& command : {AdBlock::rebuildCommand(), AdBlock::refreshIfActiveCommand()}) {
