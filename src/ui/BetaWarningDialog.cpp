@@ -1,13 +1,26 @@
 #include "ui/BetaWarningDialog.h"
 
+#include "ui/GlyphTile.h"
+#include "ui/GradientButtonStyle.h"
 #include "ui/Theme.h"
+
+#include <QPainter>
 
 #include <QLabel>
 #include <QPushButton>
 
 BetaWarningDialog::BetaWarningDialog(const QString& tweakTitle, std::function<void()> confirmAction, QWidget* parent)
     : QMessageBox(parent), onConfirm(std::move(confirmAction)) {
-    setIcon(QMessageBox::Warning);
+    // The alert carries the application's mark rather than a generic warning sign.
+    const qreal dpr = 2;
+    QPixmap mark(QSize(52, 52) * dpr);
+    mark.setDevicePixelRatio(dpr);
+    mark.fill(Qt::transparent);
+    {
+        QPainter painter(&mark);
+        GlyphTile::paint(painter, QPointF(0, 0), 52, QStringLiteral("testtube.2"));
+    }
+    setIconPixmap(mark);
     setTextFormat(Qt::PlainText);
     setWindowTitle(title(tweakTitle));
     setText(title(tweakTitle));
@@ -21,11 +34,11 @@ BetaWarningDialog::BetaWarningDialog(const QString& tweakTitle, std::function<vo
     if (auto* body = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         body->setTextFormat(Qt::PlainText);
         body->setFont(Theme::font(11));
+        body->setMinimumWidth(320);
     }
-    // A destructive choice reads in red, as on the desktop's alerts.
-    QPalette red = confirm->palette();
-    red.setColor(QPalette::ButtonText, QColor(215, 0, 21));
-    confirm->setPalette(red);
+    // The confirming choice is the loud one; Cancel stays the default for Return.
+    GradientButtonStyle::apply(cancel, false);
+    GradientButtonStyle::apply(confirm, true);
 
     connect(this, &QMessageBox::finished, this, [this] {
         if (answered) return;

@@ -286,7 +286,7 @@ std::unique_ptr<QWidget> buildSheet() {
         auto* disabled = new ToggleSwitch(ControlSize::regular);
         disabled->setOn(true);
         disabled->setEnabled(false);
-        auto* shrink = new TextLabel(QStringLiteral("A long value that shrinks before it elides"), 17, QFont::DemiBold);
+        auto* shrink = new TextLabel(QStringLiteral("A value that shrinks to fit its width"), 17, QFont::DemiBold);
         shrink->setMinimumScaleFactor(0.7);
         shrink->setFixedWidth(260);
         auto* elide = new TextLabel(QStringLiteral("A much longer value that shrinks to 0.7 and then elides"), 17,
@@ -307,7 +307,8 @@ std::unique_ptr<QWidget> buildSheet() {
     right->addWidget(heading(QStringLiteral("Stat tiles")));
     {
         auto* tiles = new QGridLayout;
-        tiles->setSpacing(0);
+        tiles->setContentsMargins(0, 0, 0, 0);
+        tiles->setSpacing(12);
         auto gb = [](double v) { return QString::asprintf("%.0f MB/s", v); };
         tiles->addWidget(new StatTile(QStringLiteral("Network down"), QStringLiteral("1.2 MB/s"),
                                       QStringLiteral("arrow.down.circle"), true, wave(90, 40, 30, 5), Theme::accent(), gb),
