@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <QCoreApplication>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -89,7 +90,9 @@ protected:
         if (event->type() != QEvent::Paint || painting) return false;
         auto* host = static_cast<QWidget*>(watched);
         painting = true;
-        static_cast<QObject*>(host)->event(event);  // the host's own painting first
+        // The host's own painting first, through its other filters too (a scroll area paints
+        // its viewport from a filter).
+        QCoreApplication::sendEvent(host, event);
         painting = false;
         QPainter painter(host);
         for (QObject* child : host->children()) {

@@ -34,8 +34,12 @@ TEST(Theme, appearanceFollowsThePaletteUnlessPinned) {
         PinnedAppearance pin(Appearance::Mode::light);
         EXPECT_FALSE(Appearance::isDark());
     }
+    // Components resolve their colours when they paint, so a palette switch reaches them.
+    Card card(13);
+    EXPECT_EQ(renderWidget(card, QSize(60, 60)).pixel(30, 30), QColor(44, 44, 46).rgb());
     qApp->setPalette(before);
     EXPECT_FALSE(Appearance::isDark());
+    EXPECT_EQ(renderWidget(card, QSize(60, 60)).pixel(30, 30), QColor(Qt::white).rgb());
 }
 
 TEST(Theme, fontsKeepFractionalSizesInLogicalPixels) {
