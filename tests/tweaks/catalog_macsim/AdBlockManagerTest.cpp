@@ -25,11 +25,13 @@ bool loaded(const char* label)
     return false;
 }
 
-class AgentTest : public ::testing::Test {
+class AgentTest : public MacSimTest {
 protected:
     void SetUp() override
     {
-        REQUIRE_SIMULATED_MAC();
+        MacSimTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The log file is fixed at its first use: keep it in the sandbox's own home, which
         // outlives the temporary ones.
         Log::filePath();
@@ -89,6 +91,7 @@ TEST_F(AgentTest, ReconcileTable)
         SCOPED_TRACE(row.name);
         TearDown();
         SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         {
             AdBlockManager probe;
             if (row.before == current || row.before == both)
@@ -127,9 +130,9 @@ TEST_F(AgentTest, InstallWritesScriptAndAgentAndLoadsIt)
 
     // What launchd would run on Monday: the run line through /bin/sh, with password-less sudo.
     const QByteArray hosts = sim::read(QStringLiteral("/etc/hosts"));
-    sim::setKnob(QStringLiteral("sudo-nopasswd"), "1");
+    MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
     const CommandResult run = CommandRunner::shell(QStringLiteral("/bin/sh -c ") + shellQuote(AdBlockManager::runLine(m.scriptPath())));
-    sim::clearKnob(QStringLiteral("sudo-nopasswd"));
+    MacSim::clearKnob(QStringLiteral("sudo-nopasswd"));
     const QByteArray rebuilt = sim::read(QStringLiteral("/etc/hosts"));
     sim::write(QStringLiteral("/etc/hosts"), hosts);
     EXPECT_EQ(run.exitCode, 0);

@@ -24,22 +24,21 @@ const QByteArray kBlock = "# zenlar-adblock-start\n0.0.0.0 ads.example.com\n0.0.
 
 QByteArray hosts() { return sim::read(QStringLiteral("/etc/hosts")); }
 
-class HostsCommands : public ::testing::Test {
+class HostsCommands : public MacSimTest {
 protected:
     void SetUp() override
     {
-        REQUIRE_SIMULATED_MAC();
+        MacSimTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_saved = hosts();
-        sim::setKnob(QStringLiteral("sudo-nopasswd"), "1");
-        sim::write(sim::state() + QStringLiteral("/curl/list"), kList);
+        MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
+        sim::serveList(kList);
     }
     void TearDown() override
     {
-        if (!insideMacSim())
-            return;
-        for (const char* knob : {"curl", "mktemp", "dscacheutil", "sudo-nopasswd"})
-            sim::clearKnob(QString::fromLatin1(knob));
-        sim::write(QStringLiteral("/etc/hosts"), m_saved);
+        if (MacSim::inside())
+            sim::write(QStringLiteral("/etc/hosts"), m_saved);
     }
     // As the tweak and the action run them: as root through password-less sudo.
     static CommandResult run(const QString& command) { return CommandRunner::admin(command); }
@@ -58,7 +57,7 @@ TEST_F(HostsCommands, RebuildReplacesBothBlocksAndKeepsUserLines)
     for (const char* failingFlush : {"", "fail"}) {
         SCOPED_TRACE(failingFlush);
         if (*failingFlush)
-            sim::setKnob(QStringLiteral("dscacheutil"), failingFlush);
+            MacSim::setKnob(QStringLiteral("dscacheutil"), QString::fromLatin1(failingFlush));
         sim::Calls calls;
         const CommandResult r = run(AdBlock::rebuildCommand());
         // A failing cache flush (and killall, which finds no mDNSResponder of ours) is no failure.
@@ -104,9 +103,9 @@ TEST_F(HostsCommands, FailedStepsLeaveTheFileByteIdentical)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         sim::write(QStringLiteral("/etc/hosts"), row.before);
-        sim::write(sim::state() + QStringLiteral("/curl/list"), row.list);
+        sim::serveList(row.list);
         if (row.knob)
-            sim::setKnob(QString::fromLatin1(row.knob), row.knobValue);
+            MacSim::setKnob(QString::fromLatin1(row.knob), QString::fromLatin1(row.knobValue));
         for (const QString& command : {AdBlock::rebuildCommand(), AdBlock::refreshIfActiveCommand()}) {
             const CommandResult r = run(command);
             EXPECT_NE(r.exitCode, 0);
@@ -114,7 +113,7 @@ TEST_F(HostsCommands, FailedStepsLeaveTheFileByteIdentical)
             EXPECT_EQ(hosts(), row.before);
         }
         if (row.knob)
-            sim::clearKnob(QString::fromLatin1(row.knob));
+            MacSim::clearKnob(QString::fromLatin1(row.knob));
     }
 }
 
@@ -152,13 +151,13 @@ TEST_F(HostsCommands, RemoveStripsBothPairsOrNothing)
         SCOPED_TRACE(row.name);
         sim::write(QStringLiteral("/etc/hosts"), row.before);
         if (row.knob)
-            sim::setKnob(QString::fromLatin1(row.knob), "1");
+            MacSim::setKnob(QString::fromLatin1(row.knob));
         r = run(AdBlock::removeCommand());
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.error.contains(QString::fromLatin1(row.reason))) << r.error.toStdString();
         EXPECT_EQ(hosts(), row.before);
         if (row.knob)
-            sim::clearKnob(QString::fromLatin1(row.knob));
+            MacSim::clearKnob(QString::fromLatin1(row.knob));
     }
 }
 

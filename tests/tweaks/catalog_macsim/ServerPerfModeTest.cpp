@@ -35,11 +35,12 @@ void setBootArgs(const std::optional<QString>& value)
 
 } // namespace
 
-TEST(ServerPerfMode, RevertKeepsOtherBootArguments)
+using ServerPerfMode = MacSimTest;
+
+TEST_F(ServerPerfMode, RevertKeepsOtherBootArguments)
 {
-    REQUIRE_SIMULATED_MAC();
-    sim::setKnob(QStringLiteral("sudo-nopasswd"), "1");
-    sim::setKnob(QStringLiteral("csrutil-status"), "disabled");
+    MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
+    MacSim::setKnob(QStringLiteral("csrutil-status"), QStringLiteral("disabled"));
     const std::optional<QString> none;
     const struct {
         std::optional<QString> before;
@@ -69,6 +70,4 @@ TEST(ServerPerfMode, RevertKeepsOtherBootArguments)
     EXPECT_EQ(bootArgs(), QStringLiteral("-v keepsyms=1"));
     EXPECT_EQ(CommandRunner::shell(serverPerfMode().statusCommand).output, QStringLiteral("OFF"));
     setBootArgs(none);
-    sim::clearKnob(QStringLiteral("csrutil-status"));
-    sim::clearKnob(QStringLiteral("sudo-nopasswd"));
 }

@@ -1,17 +1,16 @@
 #pragma once
-// Small helpers over the simulated Mac's state folder: knobs, served files, recorded calls.
+// File helpers and a window onto the fakes' recorded calls, over tests/support/MacSim.h.
 
+#include "support/MacSim.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <ostream>
 
@@ -27,8 +26,6 @@ inline void PrintTo(const std::optional<QString>& s, std::ostream* os)
 
 namespace sim {
 
-inline QString state() { return qEnvironmentVariable("MACSIM_STATE", QStringLiteral("/var/macsim")); }
-
 inline QByteArray read(const QString& path)
 {
     QFile f(path);
@@ -43,51 +40,27 @@ inline void write(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-inline void setKnob(const QString& name, const QByteArray& value) { write(state() + QStringLiteral("/knobs/") + name, value); }
-inline void clearKnob(const QString& name) { QFile::remove(state() + QStringLiteral("/knobs/") + name); }
+// The block list the fake curl serves.
+inline void serveList(const QByteArray& list) { write(MacSim::stateDir() + QStringLiteral("/curl/list"), list); }
 
 // Calls recorded from the moment this object was made.
 class Calls {
 public:
-    Calls()
-    {
-        const QStringList before = names();
-        m_before = QSet<QString>(before.begin(), before.end());
-    }
+    Calls() : m_start(MacSim::calls().size()) {}
 
     // Argument vectors of one tool, in the order the calls were made.
     QList<QStringList> of(const QString& tool) const
     {
+        const std::vector<FakeCall> all = MacSim::calls();
         QList<QStringList> out;
-        QStringList files = names();
-        files.sort();
-        for (const QString& name : files) {
-            if (m_before.contains(name))
-                continue;
-            QList<QByteArray> parts = read(dir() + QLatin1Char('/') + name).split('\0');
-            if (!parts.isEmpty() && parts.last().isEmpty())
-                parts.removeLast();
-            if (parts.isEmpty() || QString::fromUtf8(parts.first()) != tool)
-                continue;
-            QStringList args;
-            for (int i = 1; i < parts.size(); ++i)
-                args.append(QString::fromUtf8(parts.at(i)));
-            out.append(args);
-        }
+        for (size_t i = m_start; i < all.size(); ++i)
+            if (all[i].tool == tool)
+                out.append(all[i].arguments);
         return out;
     }
 
 private:
-    static QString dir() { return state() + QStringLiteral("/calls"); }
-    static QStringList names() { return QDir(dir()).entryList(QDir::Files); }
-    QSet<QString> m_before;
+    size_t m_start;
 };
 
 } // namespace sim
-
-// Every test here rewrites /etc/hosts or runs macOS tools: never outside the simulated Mac.
-#define REQUIRE_SIMULATED_MAC()                                                                    \
-    do {                                                                                           \
-        if (!insideMacSim())                                                                       \
-            GTEST_FAIL() << "runs only inside the simulated Mac (tests/macsim/macsim -- ...)";     \
-    } while (0)
