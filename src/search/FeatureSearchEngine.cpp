@@ -3,6 +3,8 @@
 #include "search/SearchTokenizer.h"
 
 #include <algorithm>
+#include <limits>
+#include <span>
 
 namespace {
 
@@ -18,19 +20,72 @@ constexpr double threshold = 0.45;
 
 using TokenIndex = FeatureSearchEngine::TokenIndex;
 using QueryToken = FeatureSearchEngine::QueryToken;
-using TokenScore = FeatureSearchEngine::TokenScore;
+using Numbers = std::span<const quint32>;
+
+// One entry per token in the store: these numbers, in this order.
+enum EntryField : quint32 {
+    tokenHashField,
+    stemHashField,
+    firstTrigramField, // the token's first three characters, or the short token itself
+    trigramBeginField, // its trigram set, counted from the start of the index's sets
+    trigramCountField,
+    lengthField,       // in user-perceived characters
+    entryFields
+};
 
 quint32 hashOf(const QString& text)
 {
     return quint32(qHash(text, size_t(0)));
 }
 
-qsizetype sharedCount(std::span<const int> a, std::span<const int> b)
+// A token index read from the engine's store.
+struct IndexView {
+    const TokenIndex& index;
+    const quint32* entries;
+    const quint32* trigramSets;
+    Numbers superset;
+
+    IndexView(const TokenIndex& index, const std::vector<quint32>& store)
+        : index(index)
+        , entries(store.data() + index.begin)
+        , trigramSets(entries + index.entryCount * entryFields)
+        , superset(trigramSets + index.trigramCount, index.supersetCount)
+    {
+    }
+    quint32 count() const { return index.entryCount; }
+    quint32 field(quint32 entry, EntryField f) const { return entries[entry * entryFields + f]; }
+    Numbers trigrams(quint32 entry) const
+    {
+        return {trigramSets + field(entry, trigramBeginField), field(entry, trigramCountField)};
+    }
+    // The position of a token, or of the first token with this stem; -1 when there is none.
+    qsizetype find(EntryField hashField, const QStringList& texts, const QString& text,
+                   quint32 hash) const
+    {
+        for (quint32 i = 0; i < count(); ++i) {
+            if (field(i, hashField) == hash && texts.at(i) == text)
+                return i;
+        }
+        return -1;
+    }
+    qsizetype findToken(const QString& token, quint32 hash) const
+    {
+        return find(tokenHashField, index.tokens, token, hash);
+    }
+    qsizetype findStem(const QString& stem, quint32 hash) const
+    {
+        return find(stemHashField, index.stems, stem, hash);
+    }
+};
+
+// The members two sets share, counted up to `enough`. It walks both sorted lists front to back,
+// which costs less than jumping around them once the items outgrow the processor's caches.
+qsizetype sharedCount(Numbers a, Numbers b, qsizetype enough = std::numeric_limits<qsizetype>::max())
 {
     qsizetype count = 0;
     auto i = a.begin();
     auto j = b.begin();
-    while (i != a.end() && j != b.end()) {
+    while (i != a.end() && j != b.end() && count < enough) {
         if (*i < *j) {
             ++i;
         } else if (*j < *i) {
@@ -44,152 +99,145 @@ qsizetype sharedCount(std::span<const int> a, std::span<const int> b)
     return count;
 }
 
-// A walk through both sorted lists: it reads the item's list front to back, which costs less
-// than jumping around it once the prepared items outgrow the processor's caches.
-bool sharesAny(std::span<const int> a, std::span<const int> b)
+bool sharesAny(Numbers a, Numbers b)
 {
-    auto i = a.begin();
-    auto j = b.begin();
-    while (i != a.end() && j != b.end()) {
-        if (*i < *j)
-            ++i;
-        else if (*j < *i)
-            ++j;
-        else
-            return true;
-    }
-    return false;
+    return sharedCount(a, b, 1) > 0;
 }
 
-void sortUnique(std::vector<int>& set)
+void sortUnique(std::vector<quint32>& set)
 {
     std::sort(set.begin(), set.end());
     set.erase(std::unique(set.begin(), set.end()), set.end());
 }
 
-void offer(TokenScore& best, double score, const QString& matched)
-{
-    if (score > best.score) {
-        best.score = score;
-        best.matched = matched;
+// The running grade of one query token; the matched text is copied out only at the end.
+struct Best {
+    double score = 0;
+    const QString* matched = nullptr;
+
+    void offer(double candidate, const QString& token)
+    {
+        if (candidate > score) {
+            score = candidate;
+            matched = &token;
+        }
     }
-}
+};
 
 // The rules in their order, against one index. A rule is skipped where it cannot raise the
 // running score, and the prefix and trigram rules where the text shares no trigram with the
 // query token: a token that begins with a query token of three or more characters begins with
 // the same trigram.
-void scoreAgainst(const QueryToken& query, const TokenIndex& index, TokenScore& best)
+void scoreAgainst(const QueryToken& query, const IndexView& index, Best& best)
 {
     if (index.findToken(query.text, query.textHash) >= 0) {
-        offer(best, exactScore, query.text);
+        best.offer(exactScore, query.text);
         return;
     }
-    const bool sharesTrigram = sharesAny(query.trigrams, index.trigramSuperset);
+    const bool sharesTrigram = sharesAny(query.trigrams, index.superset);
     if (query.length > 2 && sharesTrigram && best.score < prefixScore) {
-        for (size_t i = 0; i < index.entries.size(); ++i) {
-            if (index.entries[i].firstTrigram == query.firstTrigram
-                && SearchTokenizer::hasPrefix(index.tokens.at(i), query.text)) {
-                offer(best, prefixScore, index.tokens.at(i));
+        for (quint32 i = 0; i < index.count(); ++i) {
+            if (index.field(i, firstTrigramField) == query.firstTrigram
+                && SearchTokenizer::hasPrefix(index.index.tokens.at(i), query.text)) {
+                best.offer(prefixScore, index.index.tokens.at(i));
                 break;
             }
         }
     }
     if (best.score < stemScore) {
         if (const qsizetype at = index.findStem(query.stem, query.stemHash); at >= 0)
-            offer(best, stemScore, index.tokens.at(at));
+            best.offer(stemScore, index.index.tokens.at(at));
     }
     if (!sharesTrigram || best.score >= typoScore)
         return;
     QStringList queryChars;
-    for (size_t i = 0; i < index.entries.size(); ++i) {
-        const TokenIndex::Entry& entry = index.entries[i];
-        const std::span<const int> trigrams = index.trigrams(entry);
-        if (trigrams.empty())
-            continue;
+    for (quint32 i = 0; i < index.count(); ++i) {
+        const Numbers trigrams = index.trigrams(i);
         const qsizetype shared = sharedCount(trigrams, query.trigrams);
         if (shared == 0)
             continue;
-        const double overlap = double(shared) / double(std::min(trigrams.size(), query.trigrams.size()));
+        const QString& token = index.index.tokens.at(i);
+        const double overlap =
+            double(shared) / double(std::min(trigrams.size(), query.trigrams.size()));
         if (overlap >= 0.5)
-            offer(best, trigramWeight * overlap, index.tokens.at(i));
+            best.offer(trigramWeight * overlap, token);
         if (overlap >= 0.3 && query.length >= 4
-            && std::abs(qsizetype(entry.length) - query.length) <= 1
-            && index.tokens.at(i) != query.text) {
+            && std::abs(qsizetype(index.field(i, lengthField)) - query.length) <= 1
+            && token != query.text) {
             if (queryChars.isEmpty())
                 queryChars = SearchTokenizer::characters(query.text);
-            if (SearchTokenizer::isWithinEditDistanceOne(
-                    queryChars, SearchTokenizer::characters(index.tokens.at(i))))
-                offer(best, typoScore, index.tokens.at(i));
+            if (SearchTokenizer::isWithinEditDistanceOne(queryChars,
+                                                         SearchTokenizer::characters(token)))
+                best.offer(typoScore, token);
         }
     }
 }
 
+Best grade(const QueryToken& token, const FeatureSearchEngine::Doc& doc,
+           const std::vector<quint32>& store)
+{
+    Best best;
+    scoreAgainst(token, IndexView(doc.title, store), best);
+    if (best.score < exactScore)
+        scoreAgainst(token, IndexView(doc.body, store), best);
+    return best;
+}
+
 } // namespace
 
-qsizetype TokenIndex::findToken(const QString& token, quint32 hash) const
+quint32 FeatureSearchEngine::trigramNumber(QStringView trigram)
 {
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].tokenHash == hash && tokens.at(i) == token)
-            return qsizetype(i);
+    const quint32 next = quint32(shortNumbers.size() + longNumbers.size());
+    if (trigram.size() <= 3) {
+        quint64 key = quint64(trigram.size()) << 48;
+        for (qsizetype i = 0; i < trigram.size(); ++i)
+            key |= quint64(trigram[i].unicode()) << (16 * (2 - i));
+        auto it = shortNumbers.constFind(key);
+        if (it == shortNumbers.constEnd())
+            it = shortNumbers.insert(key, next);
+        return it.value();
     }
-    return -1;
-}
-
-qsizetype TokenIndex::findStem(const QString& stem, quint32 hash) const
-{
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].stemHash == hash && stems.at(i) == stem)
-            return qsizetype(i);
-    }
-    return -1;
-}
-
-int FeatureSearchEngine::trigramNumber(const QString& trigram)
-{
-    auto it = numbers.constFind(trigram);
-    if (it == numbers.constEnd())
-        it = numbers.insert(trigram, int(numbers.size()));
+    const QString text = trigram.toString();
+    auto it = longNumbers.constFind(text);
+    if (it == longNumbers.constEnd())
+        it = longNumbers.insert(text, next);
     return it.value();
 }
 
-FeatureSearchEngine::TrigramSet FeatureSearchEngine::trigramNumbers(const QString& token)
+FeatureSearchEngine::TokenTrigrams FeatureSearchEngine::trigramsOf(const QString& token)
 {
-    TrigramSet set;
-    for (const QString& trigram : SearchTokenizer::trigrams(token))
-        set.push_back(trigramNumber(trigram));
-    sortUnique(set);
-    return set;
-}
-
-int FeatureSearchEngine::firstTrigramNumber(const QString& token)
-{
-    const QStringList chars = SearchTokenizer::characters(token);
-    return trigramNumber(chars.size() > 2 ? chars.at(0) + chars.at(1) + chars.at(2) : token);
+    TokenTrigrams result;
+    result.length = SearchTokenizer::length(token);
+    for (QStringView run : SearchTokenizer::trigramRuns(token))
+        result.set.push_back(trigramNumber(run));
+    result.first = result.set.front();
+    sortUnique(result.set);
+    return result;
 }
 
 FeatureSearchEngine::TokenIndex FeatureSearchEngine::buildIndex(const QString& normalizedText)
 {
     TokenIndex index;
+    std::vector<quint32> entries;
+    std::vector<quint32> trigramSets;
     for (const QString& token : SearchTokenizer::tokens(normalizedText)) {
-        const TrigramSet trigrams = trigramNumbers(token);
         const QString stem = SearchTokenizer::stem(token);
-        TokenIndex::Entry entry;
-        entry.tokenHash = hashOf(token);
-        entry.stemHash = hashOf(stem);
-        entry.firstTrigram = firstTrigramNumber(token);
-        entry.trigramBegin = quint32(index.trigramPool.size());
-        entry.trigramCount = quint32(trigrams.size());
-        entry.length = quint32(SearchTokenizer::length(token));
-        index.trigramPool.insert(index.trigramPool.end(), trigrams.cbegin(), trigrams.cend());
-        index.entries.push_back(entry);
+        const TokenTrigrams trigrams = trigramsOf(token);
+        entries.insert(entries.end(),
+                       {hashOf(token), hashOf(stem), trigrams.first, quint32(trigramSets.size()),
+                        quint32(trigrams.set.size()), quint32(trigrams.length)});
+        trigramSets.insert(trigramSets.end(), trigrams.set.cbegin(), trigrams.set.cend());
         index.tokens.append(token);
         index.stems.append(stem);
     }
-    index.trigramSuperset = index.trigramPool;
-    sortUnique(index.trigramSuperset);
-    index.entries.shrink_to_fit();
-    index.trigramPool.shrink_to_fit();
+    TrigramSet superset = trigramSets;
+    sortUnique(superset);
+    index.begin = quint32(store.size());
+    index.entryCount = quint32(index.tokens.size());
+    index.trigramCount = quint32(trigramSets.size());
+    index.supersetCount = quint32(superset.size());
+    for (const auto* part : {&entries, &trigramSets, &superset})
+        store.insert(store.end(), part->cbegin(), part->cend());
     return index;
 }
 
@@ -200,34 +248,37 @@ FeatureSearchEngine::QueryToken FeatureSearchEngine::queryToken(const QString& t
     query.stem = SearchTokenizer::stem(token);
     query.textHash = hashOf(query.text);
     query.stemHash = hashOf(query.stem);
-    query.firstTrigram = firstTrigramNumber(token);
-    query.trigrams = trigramNumbers(token);
-    query.length = SearchTokenizer::length(token);
+    TokenTrigrams trigrams = trigramsOf(token);
+    query.firstTrigram = trigrams.first;
+    query.trigrams = std::move(trigrams.set);
+    query.length = trigrams.length;
     return query;
 }
 
 const FeatureSearchEngine::Doc& FeatureSearchEngine::document(const SearchableItem& item)
 {
-    auto it = cache.find(item.id);
-    if (it == cache.end()) {
-        Doc doc;
-        doc.normTitle = SearchTokenizer::normalize(item.title);
-        doc.normBody = SearchTokenizer::normalize(item.body);
-        doc.title = buildIndex(doc.normTitle);
-        doc.body = buildIndex(doc.normBody);
-        it = cache.insert(item.id, std::move(doc));
-    }
-    return it.value();
+    const auto it = cache.constFind(item.id);
+    if (it != cache.constEnd())
+        return docs[size_t(it.value())];
+    Doc doc;
+    doc.normTitle = SearchTokenizer::normalize(item.title);
+    doc.normBody = SearchTokenizer::normalize(item.body);
+    doc.title = buildIndex(doc.normTitle);
+    doc.body = buildIndex(doc.normBody);
+    cache.insert(item.id, qsizetype(docs.size()));
+    docs.push_back(std::move(doc));
+    return docs.back();
 }
 
 FeatureSearchEngine::TokenScore FeatureSearchEngine::scoreQueryToken(const QueryToken& token,
-                                                                     const Doc& doc)
+                                                                     const Doc& doc) const
 {
-    TokenScore best;
-    scoreAgainst(token, doc.title, best);
-    if (best.score < exactScore)
-        scoreAgainst(token, doc.body, best);
-    return best;
+    const Best best = grade(token, doc, store);
+    TokenScore result;
+    result.score = best.score;
+    if (best.matched)
+        result.matched = *best.matched;
+    return result;
 }
 
 QStringList FeatureSearchEngine::rank(const QString& query, const QList<SearchableItem>& items)
@@ -261,15 +312,16 @@ QStringList FeatureSearchEngine::rank(const QString& query, const QList<Searchab
     QList<Kept> kept;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Doc& doc = document(items.at(i));
+        const IndexView title(doc.title, store);
         // Quick rejection: no trigram in common with the query.
-        if (!sharesAny(queryTrigrams, doc.title.trigramSuperset)
-            && !sharesAny(queryTrigrams, doc.body.trigramSuperset))
+        if (!sharesAny(queryTrigrams, title.superset)
+            && !sharesAny(queryTrigrams, IndexView(doc.body, store).superset))
             continue;
         double sum = 0;
         double bestScore = 0;
-        std::optional<QString> bestToken;
+        const QString* bestToken = nullptr;
         for (const QueryToken& token : std::as_const(queryTokens)) {
-            const TokenScore graded = scoreQueryToken(token, doc);
+            const Best graded = grade(token, doc, store);
             sum += graded.score;
             if (graded.score > bestScore) {
                 bestScore = graded.score;
@@ -280,10 +332,10 @@ QStringList FeatureSearchEngine::rank(const QString& query, const QList<Searchab
         if (score <= 0)
             continue;
         if (bestToken) {
-            bool inTitle = doc.title.findToken(*bestToken, hashOf(*bestToken)) >= 0;
+            bool inTitle = title.findToken(*bestToken, hashOf(*bestToken)) >= 0;
             if (!inTitle) {
                 const QString stem = SearchTokenizer::stem(*bestToken);
-                inTitle = doc.title.findStem(stem, hashOf(stem)) >= 0;
+                inTitle = title.findStem(stem, hashOf(stem)) >= 0;
             }
             if (inTitle)
                 score *= titleBonus;

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <span>
 #include <vector>
 
 // Ranks searchable items against a query as the user types it, forgiving typos, word forms,
@@ -18,34 +17,20 @@ class FeatureSearchEngine {
 public:
     // Trigrams are compared as numbers the engine hands out on first sight, to item and query
     // trigrams alike; a sorted list of distinct numbers stands for a set.
-    using TrigramSet = std::vector<int>;
+    using TrigramSet = std::vector<quint32>;
 
-    // The index of one normalised text: its tokens, each with its stem and trigram set, and the
-    // union of those sets. Laid out flat, since ranking walks thousands of them per keystroke.
+    // The index of one normalised text: its tokens in order of first occurrence, each with its
+    // stem and trigram set, and the union of those sets. The numbers that ranking reads for
+    // every item lie in one store of the engine, item after item in the order they were first
+    // seen, so a ranking pass reads memory front to back; the texts are read only where a
+    // number matches.
     struct TokenIndex {
-        // What ranking reads of every token; the texts themselves sit apart in `tokens` and
-        // `stems` (same positions) and are read only where a number matches.
-        struct Entry {
-            quint32 tokenHash = 0;
-            quint32 stemHash = 0;
-            int firstTrigram = 0;     // the token's first three characters, or the short token
-            quint32 trigramBegin = 0; // its trigram set, in trigramPool
-            quint32 trigramCount = 0;
-            quint32 length = 0;       // in user-perceived characters
-        };
-        std::vector<Entry> entries;   // one per token, in order of first occurrence
+        quint32 begin = 0; // in the engine's store: the entries, the trigram sets, their union
+        quint32 entryCount = 0;
+        quint32 trigramCount = 0;
+        quint32 supersetCount = 0;
         QStringList tokens;
-        QStringList stems;
-        TrigramSet trigramPool;
-        TrigramSet trigramSuperset;
-
-        std::span<const int> trigrams(const Entry& entry) const
-        {
-            return {trigramPool.data() + entry.trigramBegin, entry.trigramCount};
-        }
-        // The position of a token, or of the first token with this stem; -1 when there is none.
-        qsizetype findToken(const QString& token, quint32 hash) const;
-        qsizetype findStem(const QString& stem, quint32 hash) const;
+        QStringList stems; // the stem of each token, at the same position
     };
 
     // The prepared form of one item.
@@ -62,7 +47,7 @@ public:
         QString stem;
         quint32 textHash = 0;
         quint32 stemHash = 0;
-        int firstTrigram = 0;
+        quint32 firstTrigram = 0;
         TrigramSet trigrams;
         qsizetype length = 0;
     };
@@ -83,13 +68,20 @@ public:
     const Doc& document(const SearchableItem& item);
 
     // The best grade of one query token against the title, then the body, of a document.
-    static TokenScore scoreQueryToken(const QueryToken& token, const Doc& doc);
+    TokenScore scoreQueryToken(const QueryToken& token, const Doc& doc) const;
 
 private:
-    int trigramNumber(const QString& trigram);
-    TrigramSet trigramNumbers(const QString& token);
-    int firstTrigramNumber(const QString& token);
+    struct TokenTrigrams {
+        TrigramSet set;
+        quint32 first = 0; // of the token's first three characters, or of the short token
+        qsizetype length = 0;
+    };
+    quint32 trigramNumber(QStringView trigram);
+    TokenTrigrams trigramsOf(const QString& token);
 
-    QHash<QString, Doc> cache;
-    QHash<QString, int> numbers;
+    std::vector<Doc> docs;          // in the order their ids were first seen
+    QHash<QString, qsizetype> cache; // item id -> position in docs
+    std::vector<quint32> store;
+    QHash<quint64, quint32> shortNumbers; // texts of up to three UTF-16 units, packed
+    QHash<QString, quint32> longNumbers;
 };

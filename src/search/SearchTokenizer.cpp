@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <numeric>
+
 namespace {
 
 bool isSeparator(QChar c)
@@ -106,14 +108,31 @@ QString SearchTokenizer::stem(const QString& token)
 
 QSet<QString> SearchTokenizer::trigrams(const QString& token)
 {
-    const QStringList chars = characters(token);
-    if (chars.size() <= 2)
-        return {token};
     QSet<QString> result;
-    result.reserve(chars.size() - 2);
-    for (qsizetype i = 0; i + 2 < chars.size(); ++i)
-        result.insert(chars.at(i) + chars.at(i + 1) + chars.at(i + 2));
+    for (QStringView run : trigramRuns(token))
+        result.insert(run.toString());
     return result;
+}
+
+QList<QStringView> SearchTokenizer::trigramRuns(const QString& token)
+{
+    // Where each character starts, and the end of the token.
+    QList<qsizetype> starts;
+    if (length(token) == token.size()) {
+        starts.resize(token.size() + 1);
+        std::iota(starts.begin(), starts.end(), 0);
+    } else {
+        starts.append(0);
+        for (const QString& c : characters(token))
+            starts.append(starts.last() + c.size());
+    }
+    if (starts.size() <= 3)
+        return {QStringView(token)};
+    QList<QStringView> runs;
+    runs.reserve(starts.size() - 3);
+    for (qsizetype i = 0; i + 3 < starts.size(); ++i)
+        runs.append(QStringView(token).mid(starts.at(i), starts.at(i + 3) - starts.at(i)));
+    return runs;
 }
 
 bool SearchTokenizer::isWithinEditDistanceOne(const QStringList& a, const QStringList& b)

@@ -25,6 +25,8 @@ public:
 
     // The runs of three consecutive characters of a token longer than two; otherwise the token.
     static QSet<QString> trigrams(const QString& token);
+    // The same runs as slices of the token, in order, repeats included.
+    static QList<QStringView> trigramRuns(const QString& token);
 
     // One substitution, one swap of neighbours, or one insertion or deletion apart. Identical
     // texts are not.

@@ -9,7 +9,7 @@ FeatureSearchEngine::TokenScore score(const QString& query, const QString& title
 {
     FeatureSearchEngine engine;
     const auto& doc = engine.document({QStringLiteral("item"), title, body});
-    return FeatureSearchEngine::scoreQueryToken(engine.queryToken(query), doc);
+    return engine.scoreQueryToken(engine.queryToken(query), doc);
 }
 
 struct Row {
