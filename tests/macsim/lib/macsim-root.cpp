@@ -359,6 +359,12 @@ struct Options {
 
     // /proc of the new PID namespace, with the profile's chip as the processor's model name.
     doMount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC);
+    // The kernel's settings behind /proc are the real machine's: read-only in here.
+    for (const char* shared : {"/proc/sys", "/proc/sysrq-trigger"}) {
+        if (::access(shared, F_OK) != 0) continue;
+        doMount(shared, shared, nullptr, MS_BIND | MS_REC);
+        doMount(nullptr, shared, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC);
+    }
     std::string mac;
     size_t pos = 0;
     while (pos < cpuinfo.size()) {
@@ -375,8 +381,9 @@ struct Options {
     // /sys of the new network namespace. /sys/class is a tmpfs of links into a second sysfs
     // mount (so "../../devices" inside a class still resolves), plus the profile's model as
     // the DMI product name.
-    doMount("sysfs", "/sys", "sysfs", MS_NOSUID | MS_NODEV | MS_NOEXEC);
-    doMount("sysfs", "/opt/macsim/sys", "sysfs", MS_NOSUID | MS_NODEV | MS_NOEXEC);
+    // Its devices are the real machine's: read-only.
+    doMount("sysfs", "/sys", "sysfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC);
+    doMount("sysfs", "/opt/macsim/sys", "sysfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC);
     doMount("macsim", "/sys/class", "tmpfs", 0, "mode=0755");
     if (DIR* d = ::opendir("/opt/macsim/sys/class")) {
         while (dirent* e = ::readdir(d)) {
