@@ -14,6 +14,7 @@ HeroHeader::HeroHeader(const QString& icon, const QString& title, const QString&
     titleLabel->setSelectable(true);
     blurbLabel->setSelectable(true);
     blurbLabel->setWordWrap(true);
+    blurbLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(13);

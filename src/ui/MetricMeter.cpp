@@ -6,9 +6,12 @@
 #include "ui/Theme.h"
 #include "ui/UiAccessibility.h"
 
+#include "platform/AccessibilityPrefs.h"
+
 #include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QtMath>
 #include <cmath>
 
@@ -49,11 +52,34 @@ protected:
     }
 };
 
-// The big number and its "%".
+// The big number and its "%". A new number rolls in from below, digit by digit where the
+// digits changed (not with Reduce Motion).
 class MeterNumber : public QWidget {
 public:
-    explicit MeterNumber(QWidget* parent) : QWidget(parent) { UiAccessibility::hide(this); }
+    explicit MeterNumber(QWidget* parent) : QWidget(parent), roll(new QVariantAnimation(this)) {
+        UiAccessibility::hide(this);
+        roll->setDuration(300);
+        roll->setEasingCurve(QEasingCurve::OutCubic);
+        roll->setStartValue(0.0);
+        roll->setEndValue(1.0);
+        connect(roll, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            progress = v.toReal();
+            update();
+        });
+    }
     qint64 value = 0;
+    void setValue(qint64 next) {
+        if (next == value) return;
+        previous = number();
+        value = next;
+        roll->stop();
+        progress = 1;
+        if (isVisible() && !AccessibilityPrefs::reduceMotion()) {
+            progress = 0;
+            roll->start();
+        }
+        update();
+    }
     QString number() const { return QString::asprintf("%lld", static_cast<long long>(value)); }
     qreal baseline() const { return QFontMetricsF(numberFont()).ascent(); }
     QSizeF ideal() const {
@@ -66,15 +92,49 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(Theme::opacity(this));
+        p.setClipRect(rect());
         const qreal base = baseline();
         const QFontMetricsF big(numberFont());
+        const QString now = number();
         p.setFont(numberFont());
-        p.setPen(Theme::primary().resolved());
-        p.drawText(QPointF(0, base), number());
+        const QColor ink = Theme::primary().resolved();
+        const qreal lift = big.height() * 0.6;
+        const bool perDigit = previous.size() == now.size();
+        qreal x = 0;
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            const QString digit = now.mid(i, 1);
+            const bool rolls = progress < 1 && (!perDigit || previous[i] != now[i]);
+            if (rolls) {
+                QColor out = ink, in = ink;
+                out.setAlphaF(float(ink.alphaF() * (1 - progress)));
+                in.setAlphaF(float(ink.alphaF() * progress));
+                if (perDigit) {
+                    p.setPen(out);
+                    p.drawText(QPointF(x, base - lift * progress), previous.mid(i, 1));
+                }
+                p.setPen(in);
+                p.drawText(QPointF(x, base + lift * (1 - progress)), digit);
+            } else {
+                p.setPen(ink);
+                p.drawText(QPointF(x, base), digit);
+            }
+            x += big.horizontalAdvance(digit);
+        }
+        if (!perDigit && progress < 1) {
+            QColor out = ink;
+            out.setAlphaF(float(ink.alphaF() * (1 - progress)));
+            p.setPen(out);
+            p.drawText(QPointF(x - big.horizontalAdvance(previous), base - lift * progress), previous);
+        }
         p.setFont(percentFont());
         p.setPen(Theme::secondary().resolved());
-        p.drawText(QPointF(big.horizontalAdvance(number()) + 1, base), QStringLiteral("%"));
+        p.drawText(QPointF(big.horizontalAdvance(now) + 1, base), QStringLiteral("%"));
     }
+
+private:
+    QVariantAnimation* roll;
+    QString previous;
+    qreal progress = 1;
 };
 
 // The header row, its parts aligned on their first text baseline.
@@ -202,7 +262,7 @@ QAbstractButton* MetricMeter::actionButton() const { return header->hasChip ? he
 void MetricMeter::refresh() {
     header->title->text = labelText;
     header->title->tint = tintColor;
-    header->number->value = percent(meterValue);
+    header->number->setValue(percent(meterValue));
     UiAccessibility::describe(header->title, QAccessible::StaticText, accessibleLabel(labelText, detailText),
                               accessibleValue(meterValue));
     header->relayout();
