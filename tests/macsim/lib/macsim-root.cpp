@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <climits>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -116,11 +117,28 @@ void makeLink(const std::string& target, const std::string& path) {
     if (::symlink(target.c_str(), path.c_str()) != 0) broken("linking " + path, errno);
 }
 
-bool copyFile(const std::string& from, const std::string& to) {
+bool copyFile(const std::string& from, const std::string& to, mode_t mode = 0755) {
     std::string bytes;
     if (!readFile(from, bytes)) return false;
-    writeFile(to, bytes, 0755);
+    writeFile(to, bytes, mode);
     return true;
+}
+
+// A path of the real machine with its links resolved, as far as it exists.
+std::string canonical(std::string path) {
+    std::string rest;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved)) {
+            std::string base = resolved;
+            if (base == "/") base.clear();
+            return base + rest;
+        }
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos || path == "/") return path + rest;
+        rest = path.substr(slash) + rest;
+        path = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
 }
 
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -256,6 +274,9 @@ struct Options {
     }
     if (t.empty()) broken("no folder to mount the sandbox's tmpfs on");
     doMount("macsim", t, "tmpfs", 0, "mode=0755");
+    std::vector<std::string> fakes;
+    const std::string fakesDir = o.here + "/fakes";
+    listFiles(fakesDir, fakes);
     const std::string root = t + "/root";
     // Until the chroot every path written lies on that tmpfs.
     for (const std::string& d : {t + "/upper", t + "/work", root})
@@ -266,7 +287,14 @@ struct Options {
     } else {
         // A user namespace may not take / whole as a lower layer (its submounts are locked to
         // it), so each top-level folder gets its own overlay; a folder that holds mounts of
-        // the real machine stays empty.
+        // the real machine stays empty. Not being root, the namespace's root may not add to
+        // the real machine's folders either, so a layer of its own goes on top of them: the
+        // folders the fakes and the state go into, and copies of the files tests rewrite.
+        const std::string layer = t + "/layer";
+        std::vector<std::string> own = {"/opt/macsim", "/var/macsim", "/etc/sudoers.d"};
+        for (const std::string& fake : fakes) own.push_back(dirName(fake.substr(fakesDir.size())));
+        for (const std::string& p : own) makeDirs(layer + canonical(p));
+        for (const char* file : {"/etc/hosts", "/etc/passwd", "/etc/group"}) copyFile(file, layer + file, 0644);
         DIR* d = ::opendir("/");
         if (!d) broken("reading /", errno);
         int n = 0;
@@ -290,7 +318,9 @@ struct Options {
             const std::string k = "u" + std::to_string(++n);
             for (const std::string& dir : {t + "/upper" + k, t + "/work" + k})
                 if (::mkdir(dir.c_str(), 0755) != 0) broken("making " + dir, errno);
-            const std::string data = "lowerdir=" + from + ",upperdir=" + t + "/upper" + k + ",workdir=" + t + "/work" + k + xattr;
+            struct stat top {};
+            const std::string lower = ::lstat((layer + from).c_str(), &top) == 0 && S_ISDIR(top.st_mode) ? layer + from + ":" + from : from;
+            const std::string data = "lowerdir=" + lower + ",upperdir=" + t + "/upper" + k + ",workdir=" + t + "/work" + k + xattr;
             if (::mount("macsim", to.c_str(), "overlay", 0, data.c_str()) != 0 && errno != EINVAL)
                 cannotStart("mounting an overlay of " + from, errno);
         }
@@ -344,9 +374,6 @@ struct Options {
     // The fakes, linked in at their macOS paths; the real tool a fake hands work to is kept.
     makeDirs("/opt/macsim/real");
     makeDirs("/opt/macsim/sys");
-    std::vector<std::string> fakes;
-    const std::string fakesDir = o.here + "/fakes";
-    listFiles(fakesDir, fakes);
     for (const std::string& fake : fakes) {
         const std::string target = fake.substr(fakesDir.size());
         makeDirs(dirName(target));
