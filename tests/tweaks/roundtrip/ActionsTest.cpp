@@ -30,6 +30,8 @@ struct ActionCase {
     QStringList calls;
 };
 
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+
 const char* const kLaunching =
     "Docker Desktop isn't running. Launching it — once it opens, go to Settings > Resources to view or change "
     "CPU, RAM, swap, and disk limits.";
@@ -71,25 +73,6 @@ const QList<ActionCase>& cases() {
     return list;
 }
 
-QStringList missingInOrder(const QStringList& expected, const QStringList& lines) {
-    QStringList missing;
-    qsizetype at = 0;
-    for (QString want : expected) {
-        const bool prefix = want.endsWith(QStringLiteral("..."));
-        if (prefix) want.chop(3);
-        qsizetype found = -1;
-        for (qsizetype i = at; i < lines.size() && found < 0; ++i) {
-            if (prefix ? lines[i].startsWith(want) : lines[i] == want) found = i;
-        }
-        if (found < 0) {
-            missing << want;
-        } else {
-            at = found + 1;
-        }
-    }
-    return missing;
-}
-
 class Action : public SimMacTest, public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(Action, LeavesItsSentence) {
@@ -113,7 +96,7 @@ TEST_P(Action, LeavesItsSentence) {
 
     QStringList lines = SimMac::callLines(SimMac::calls());
     lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("sudo ")) || l.startsWith(QStringLiteral("osascript ")); });
-    EXPECT_EQ(missingInOrder(c.calls, lines), QStringList()) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(SimMac::missingInOrder(c.calls, lines), QStringList()) << lines.join(QLatin1Char('\n')).toStdString();
     if (action.privilege == Privilege::admin) {
         EXPECT_EQ(SimMac::prompts() - promptsBefore, c.prompt ? 1 : 0);
     } else {

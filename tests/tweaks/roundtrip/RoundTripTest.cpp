@@ -222,31 +222,16 @@ bool sipEnabledNow() {
     return CommandRunner::shell(QStringLiteral("csrutil status 2>/dev/null")).output.contains(QStringLiteral("enabled"));
 }
 
-// Lines of `expected` that do not appear, in order, among the recorded calls.
-QStringList missingInOrder(const QStringList& expected, const QList<SimMac::Call>& calls) {
+// The expected lines with the user's id and the GPU limit put in, the recorded calls as lines:
+// those expected that did not happen, in order.
+QStringList missingCalls(QStringList expected, const QList<SimMac::Call>& calls) {
     static const QString uid = QString::number(::getuid());
     static const QString vram = QString::number(
         CommandRunner::shell(QStringLiteral("sysctl -n hw.memsize")).output.toLongLong() / 1024 / 1024 * 3 / 4);
-    QStringList missing;
-    qsizetype at = 0;
-    for (QString want : expected) {
-        want.replace(QStringLiteral("{uid}"), uid).replace(QStringLiteral("{vram}"), vram);
-        const bool prefix = want.endsWith(QStringLiteral("..."));
-        if (prefix) want.chop(3);
-        qsizetype found = -1;
-        for (qsizetype i = at; i < calls.size(); ++i) {
-            if (prefix ? calls[i].line.startsWith(want) : calls[i].line == want) {
-                found = i;
-                break;
-            }
-        }
-        if (found < 0) {
-            missing << want;
-        } else {
-            at = found + 1;
-        }
-    }
-    return missing;
+    for (QString& want : expected) want.replace(QStringLiteral("{uid}"), uid).replace(QStringLiteral("{vram}"), vram);
+    QStringList lines;
+    for (const SimMac::Call& c : calls) lines << c.line;
+    return SimMac::missingInOrder(expected, lines);
 }
 
 class RoundTrip : public SimMacTest, public ::testing::WithParamInterface<QString> {};
@@ -293,7 +278,7 @@ TEST_P(RoundTrip, AppliesAndRevertsThroughItsPrivilegeRunner) {
     EXPECT_EQ(TweakEngine::probe(tweak, sip, &CommandRunner::shell), TweakState::applied)
         << "apply: exit " << applied.exitCode << ", error: " << applied.error.toStdString() << "\ncalls:\n"
         << SimMac::callLines(applyCalls).join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(missingInOrder(expected.apply, applyCalls), QStringList())
+    EXPECT_EQ(missingCalls(expected.apply, applyCalls), QStringList())
         << SimMac::callLines(applyCalls).join(QLatin1Char('\n')).toStdString();
 
     SimMac::clearCalls();
@@ -303,7 +288,7 @@ TEST_P(RoundTrip, AppliesAndRevertsThroughItsPrivilegeRunner) {
     EXPECT_EQ(TweakEngine::probe(tweak, sip, &CommandRunner::shell), expectedAfter)
         << "revert: exit " << reverted.exitCode << ", error: " << reverted.error.toStdString() << "\ncalls:\n"
         << SimMac::callLines(revertCalls).join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(missingInOrder(expected.revert, revertCalls), QStringList())
+    EXPECT_EQ(missingCalls(expected.revert, revertCalls), QStringList())
         << SimMac::callLines(revertCalls).join(QLatin1Char('\n')).toStdString();
 
     // Every tool call ran with the tweak's own rights: a user tweak never reaches fake root,

@@ -64,6 +64,27 @@ struct SimMac {
         return lines;
     }
 
+    // The lines of `expected` that do not appear, in this order, among `lines` (others may come
+    // between). An expected line ending in "..." matches every line it begins.
+    static QStringList missingInOrder(const QStringList& expected, const QStringList& lines) {
+        QStringList missing;
+        qsizetype at = 0;
+        for (QString want : expected) {
+            const bool prefix = want.endsWith(QStringLiteral("..."));
+            if (prefix) want.chop(3);
+            qsizetype found = -1;
+            for (qsizetype i = at; i < lines.size() && found < 0; ++i) {
+                if (prefix ? lines[i].startsWith(want) : lines[i] == want) found = i;
+            }
+            if (found < 0) {
+                missing << want;
+            } else {
+                at = found + 1;
+            }
+        }
+        return missing;
+    }
+
     // Runs a set-up line with the sandbox's own rights (the fakes see an ordinary user).
     static CommandResult sh(const QString& line) {
         return CommandRunner::shell(QStringLiteral("setopt null_glob; ") + line);

@@ -1,0 +1,1 @@
+zenlar_bench(bench_scan LINKS zenlar_tweaks)
