@@ -129,3 +129,24 @@ TEST(SearchTokenizer, EditDistanceOne)
         EXPECT_EQ(SearchTokenizer::isWithinEditDistanceOne(c.a, c.b), c.within)
             << qPrintable(c.a) << " / " << qPrintable(c.b);
 }
+
+TEST(SearchTokenizer, PrefixesEndBetweenCharacters)
+{
+    const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D");
+    const QString tone = QString::fromUtf8("\xF0\x9F\x8F\xBD");
+    const struct {
+        QString token;
+        QString prefix;
+        bool holds;
+    } cases[] = {
+        {"docker", "dock", true},
+        {"dock", "dock", true},
+        {"dock", "docker", false},
+        {"docker", "ocker", false},
+        {"ok" + thumb + tone, "ok" + thumb, false}, // the tone belongs to the thumb
+        {"ok" + thumb + tone + "s", "ok" + thumb + tone, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SearchTokenizer::hasPrefix(c.token, c.prefix), c.holds)
+            << qPrintable(c.token) << " / " << qPrintable(c.prefix);
+}
