@@ -31,7 +31,7 @@ QString strip()
 const QString& AdBlock::blockListUrl()
 {
     // Hosts format, one "0.0.0.0 <name>" line per blocked name; kept current by its maintainer.
-    static const QString url = QStringLiteral("https://raw.githubusercontent.com/StevenBlack/hosts/master/hosts");
+    static const QString url = QStringLiteral("https://winhelp2002.mvps.org/hosts.txt");
     return url;
 }
 
