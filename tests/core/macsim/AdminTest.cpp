@@ -2,6 +2,7 @@
 #include "core/AdminStream.h"
 #include "core/CommandRunner.h"
 #include "core/Graphemes.h"
+#include "core/Log.h"
 #include "core/SystemInfo.h"
 
 #include "support/MacSim.h"
@@ -437,6 +438,18 @@ QStringList otherProcesses() {
 }
 
 TEST_F(StreamTest, ManyStartsAndStopsLeakNothing) {
+    // One cycle first, so what the process opens once (the log file, its writer) is counted in.
+    {
+        auto sink = std::make_shared<Sink>();
+        auto handle = CommandRunner::streamAdmin(ticking, sink->onLine(), sink->onEnd());
+        ASSERT_TRUE(handle);
+        handle.reset();
+        ASSERT_TRUE(sink->waitForEnd());
+        Log::flush();
+        ASSERT_TRUE(awaitCondition([] { return otherProcesses().isEmpty(); }));
+    }
+    MacSim::reset();
+    MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
     const int fds = countEntries(QStringLiteral("/proc/self/fd"));
     const int threads = countEntries(QStringLiteral("/proc/self/task"));
     ASSERT_TRUE(otherProcesses().isEmpty()) << otherProcesses().join(QLatin1Char('|')).toStdString();
