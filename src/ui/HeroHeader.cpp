@@ -15,6 +15,7 @@ HeroHeader::HeroHeader(const QString& icon, const QString& title, const QString&
     blurbLabel->setSelectable(true);
     blurbLabel->setWordWrap(true);
     blurbLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    blurbLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(13);
@@ -24,7 +25,9 @@ HeroHeader::HeroHeader(const QString& icon, const QString& title, const QString&
     texts->addWidget(titleLabel);
     texts->addWidget(blurbLabel);
     row->addLayout(texts, 1);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     describe();
 }
 
