@@ -3,6 +3,7 @@
 #include "search/SearchTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <span>
 
@@ -22,7 +23,8 @@ using TokenIndex = FeatureSearchEngine::TokenIndex;
 using QueryToken = FeatureSearchEngine::QueryToken;
 using Numbers = std::span<const quint32>;
 
-// One entry per token in the store: these numbers, in this order.
+// What the store holds of each token, one column per field (a rule that needs one field reads
+// only its column), in this order.
 enum EntryField : quint32 {
     tokenHashField,
     stemHashField,
@@ -53,7 +55,7 @@ struct IndexView {
     {
     }
     quint32 count() const { return index.entryCount; }
-    quint32 field(quint32 entry, EntryField f) const { return entries[entry * entryFields + f]; }
+    quint32 field(quint32 entry, EntryField f) const { return entries[f * count() + entry]; }
     Numbers trigrams(quint32 entry) const
     {
         return {trigramSets + field(entry, trigramBeginField), field(entry, trigramCountField)};
@@ -218,14 +220,17 @@ FeatureSearchEngine::TokenTrigrams FeatureSearchEngine::trigramsOf(const QString
 FeatureSearchEngine::TokenIndex FeatureSearchEngine::buildIndex(const QString& normalizedText)
 {
     TokenIndex index;
-    std::vector<quint32> entries;
+    std::array<std::vector<quint32>, entryFields> columns;
     std::vector<quint32> trigramSets;
     for (const QString& token : SearchTokenizer::tokens(normalizedText)) {
         const QString stem = SearchTokenizer::stem(token);
         const TokenTrigrams trigrams = trigramsOf(token);
-        entries.insert(entries.end(),
-                       {hashOf(token), hashOf(stem), trigrams.first, quint32(trigramSets.size()),
-                        quint32(trigrams.set.size()), quint32(trigrams.length)});
+        columns[tokenHashField].push_back(hashOf(token));
+        columns[stemHashField].push_back(hashOf(stem));
+        columns[firstTrigramField].push_back(trigrams.first);
+        columns[trigramBeginField].push_back(quint32(trigramSets.size()));
+        columns[trigramCountField].push_back(quint32(trigrams.set.size()));
+        columns[lengthField].push_back(quint32(trigrams.length));
         trigramSets.insert(trigramSets.end(), trigrams.set.cbegin(), trigrams.set.cend());
         index.tokens.append(token);
         index.stems.append(stem);
@@ -236,7 +241,9 @@ FeatureSearchEngine::TokenIndex FeatureSearchEngine::buildIndex(const QString& n
     index.entryCount = quint32(index.tokens.size());
     index.trigramCount = quint32(trigramSets.size());
     index.supersetCount = quint32(superset.size());
-    for (const auto* part : {&entries, &trigramSets, &superset})
+    for (const auto& column : columns)
+        store.insert(store.end(), column.cbegin(), column.cend());
+    for (const auto* part : {&trigramSets, &superset})
         store.insert(store.end(), part->cbegin(), part->cend());
     return index;
 }
