@@ -216,7 +216,8 @@ const QHash<QString, Expected>& expectedCalls() {
     return table;
 }
 
-QString sipFreeBootArgs() { return QStringLiteral("-v keepsyms=1"); }
+// Boot arguments of the user's own, set before the SIP-bound tweak is applied.
+QString otherBootArgs() { return QStringLiteral("-v keepsyms=1"); }
 
 bool sipEnabledNow() {
     return CommandRunner::shell(QStringLiteral("csrutil status 2>/dev/null")).output.contains(QStringLiteral("enabled"));
@@ -262,7 +263,7 @@ TEST_P(RoundTrip, AppliesAndRevertsThroughItsPrivilegeRunner) {
         ASSERT_TRUE(SimMac::setKnob(QStringLiteral("csrutil-status"), QStringLiteral("disabled")));
         sip = sipEnabledNow();
         ASSERT_FALSE(sip) << "the csrutil knob turns SIP off";
-        ASSERT_EQ(CommandRunner::admin(QStringLiteral("nvram boot-args='") + sipFreeBootArgs() + QStringLiteral("'"))
+        ASSERT_EQ(CommandRunner::admin(QStringLiteral("nvram boot-args='") + otherBootArgs() + QStringLiteral("'"))
                       .exitCode,
                   0);
         ASSERT_EQ(TweakEngine::probe(tweak, sip, &CommandRunner::shell), TweakState::notApplied);
@@ -302,7 +303,7 @@ TEST_P(RoundTrip, AppliesAndRevertsThroughItsPrivilegeRunner) {
     }
     if (tweak.sipRequired) {
         EXPECT_EQ(CommandRunner::shell(QStringLiteral("nvram boot-args")).output,
-                  QStringLiteral("boot-args\t") + sipFreeBootArgs());
+                  QStringLiteral("boot-args\t") + otherBootArgs());
     }
 }
 
