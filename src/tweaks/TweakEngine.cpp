@@ -78,25 +78,6 @@ std::function<QStringList()>& priorityLinesProvider() {
     return provider;
 }
 
-// Bridges to the runner's mode switches while they are being added next door.
-template <typename R = CommandRunner>
-CommandResult enableAdmin() {
-    if constexpr (requires { R::enablePasswordlessAdmin(); }) {
-        return R::enablePasswordlessAdmin();
-    } else {
-        return CommandResult{QString(), QStringLiteral("launch failed: not available"), -1};
-    }
-}
-
-template <typename R = CommandRunner>
-CommandResult disableAdmin() {
-    if constexpr (requires { R::disablePasswordlessAdmin(); }) {
-        return R::disablePasswordlessAdmin();
-    } else {
-        return CommandResult{QString(), QStringLiteral("launch failed: not available"), -1};
-    }
-}
-
 }  // namespace
 
 struct TweakEngine::Scan {
@@ -127,8 +108,8 @@ TweakEngine::Environment TweakEngine::system() {
         &CommandRunner::shell,
         &CommandRunner::admin,
         &CommandRunner::hasPasswordlessAdmin,
-        [] { return enableAdmin(); },
-        [] { return disableAdmin(); },
+        &CommandRunner::enablePasswordlessAdmin,
+        &CommandRunner::disablePasswordlessAdmin,
     };
 }
 
@@ -678,68 +659,50 @@ void TweakEngine::refreshAdminStatusThen(Done done) {
 }
 
 QFuture<void> TweakEngine::unlockAdmin() {
-    return track([this](Done done) {
-        Log::info(QStringLiteral("unlockAdmin start"));
-        Background::run(
-            this, [enable = m_env.enablePasswordlessAdmin] { return enable(); },
-            [this, done = std::move(done)](const CommandResult& result) {
-                const bool cancelled = isCancelled(result);
-                Log::info(QStringLiteral("unlockAdmin done exit=") + QString::number(result.exitCode)
-                          + QStringLiteral(" cancelled=") + (cancelled ? QStringLiteral("true") : QStringLiteral("false")));
-                if (cancelled) {
-                    m_lastMessage = QStringLiteral("Cancelled.");
-                    Log::audit(QStringLiteral("admin.unlock"), {}, Log::Outcome::cancelled);
-                    emit changed();
-                    done();
-                    return;
-                }
-                refreshAdminStatusThen([this, result, done] {
-                    if (m_adminUnlocked) {
-                        m_lastMessage = QStringLiteral("Admin unlocked — tweaks now apply without a password.");
-                    } else {
-                        m_lastMessage = QStringLiteral("Couldn't unlock admin. ")
-                                        + (result.error.isEmpty() ? result.output : result.error);
-                    }
-                    Log::audit(QStringLiteral("admin.unlock"),
-                               {{QStringLiteral("sudoers"), kSudoersPath},
-                                {QStringLiteral("exit"), QString::number(result.exitCode)}},
-                               m_adminUnlocked ? Log::Outcome::ok : Log::Outcome::failed);
-                    emit changed();
-                    done();
-                });
-            });
-    });
+    return track([this](Done done) { switchAdminThen(true, std::move(done)); });
 }
 
 QFuture<void> TweakEngine::lockAdmin() {
-    return track([this](Done done) {
-        Log::info(QStringLiteral("lockAdmin start"));
-        Background::run(
-            this, [disable = m_env.disablePasswordlessAdmin] { return disable(); },
-            [this, done = std::move(done)](const CommandResult& result) {
-                const bool cancelled = isCancelled(result);
-                Log::info(QStringLiteral("lockAdmin done exit=") + QString::number(result.exitCode)
-                          + QStringLiteral(" cancelled=") + (cancelled ? QStringLiteral("true") : QStringLiteral("false")));
-                if (cancelled) {
-                    m_lastMessage = QStringLiteral("Cancelled.");
-                    Log::audit(QStringLiteral("admin.lock"), {}, Log::Outcome::cancelled);
-                    emit changed();
-                    done();
-                    return;
+    return track([this](Done done) { switchAdminThen(false, std::move(done)); });
+}
+
+void TweakEngine::switchAdminThen(bool unlocking, Done done) {
+    const QString verb = unlocking ? QStringLiteral("unlockAdmin") : QStringLiteral("lockAdmin");
+    const QString event = unlocking ? QStringLiteral("admin.unlock") : QStringLiteral("admin.lock");
+    Log::info(verb + QStringLiteral(" start"));
+    Background::run(
+        this,
+        [run = unlocking ? m_env.enablePasswordlessAdmin : m_env.disablePasswordlessAdmin] { return run(); },
+        [this, unlocking, verb, event, done = std::move(done)](const CommandResult& result) {
+            const bool cancelled = isCancelled(result);
+            Log::info(verb + QStringLiteral(" done exit=") + QString::number(result.exitCode)
+                      + QStringLiteral(" cancelled=") + (cancelled ? QStringLiteral("true") : QStringLiteral("false")));
+            if (cancelled) {
+                m_lastMessage = QStringLiteral("Cancelled.");
+                Log::audit(event, {}, Log::Outcome::cancelled);
+                emit changed();
+                done();
+                return;
+            }
+            // The outcome is what the check finds afterwards, never the exit status.
+            refreshAdminStatusThen([this, unlocking, event, result, done] {
+                const bool reached = m_adminUnlocked == unlocking;
+                if (unlocking) {
+                    m_lastMessage = reached ? QStringLiteral("Admin unlocked — tweaks now apply without a password.")
+                                            : QStringLiteral("Couldn't unlock admin. ")
+                                                  + (result.error.isEmpty() ? result.output : result.error);
+                } else {
+                    m_lastMessage = reached ? QStringLiteral("Admin locked — your password will be required again.")
+                                            : QStringLiteral("Couldn't lock admin.");
                 }
-                refreshAdminStatusThen([this, result, done] {
-                    m_lastMessage = m_adminUnlocked
-                                        ? QStringLiteral("Couldn't lock admin.")
-                                        : QStringLiteral("Admin locked — your password will be required again.");
-                    Log::audit(QStringLiteral("admin.lock"),
-                               {{QStringLiteral("sudoers"), kSudoersPath},
-                                {QStringLiteral("exit"), QString::number(result.exitCode)}},
-                               m_adminUnlocked ? Log::Outcome::failed : Log::Outcome::ok);
-                    emit changed();
-                    done();
-                });
+                Log::audit(event,
+                           {{QStringLiteral("sudoers"), kSudoersPath},
+                            {QStringLiteral("exit"), QString::number(result.exitCode)}},
+                           reached ? Log::Outcome::ok : Log::Outcome::failed);
+                emit changed();
+                done();
             });
-    });
+        });
 }
 
 void TweakEngine::reactivate() {

@@ -153,6 +153,7 @@ private:
     void batchStep(const std::shared_ptr<Batch>& batch);
     void applyPresetThen(const Preset& preset, Done done);
     void refreshAdminStatusThen(Done done);
+    void switchAdminThen(bool unlocking, Done done);
 
     Environment m_env;
     QList<Tweak> m_tweaks;

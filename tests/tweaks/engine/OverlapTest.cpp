@@ -1,6 +1,8 @@
 // Nothing serialises like operations: many at once must still end consistent.
 #include "EngineFixture.h"
 
+#include "core/Background.h"
+
 class EngineOverlap : public EngineFixture {};
 
 TEST_F(EngineOverlap, ConcurrentSetsScansAndBatchesEndConsistent) {
@@ -62,4 +64,6 @@ TEST_F(EngineOverlap, EngineGoneBeforeItsWorkEndsCancelsTheFutures) {
     ASSERT_TRUE(await(scanning));
     EXPECT_TRUE(set.isCanceled());
     EXPECT_TRUE(scanning.isCanceled());
+    // The commands themselves still run to their end; let them before the fixture goes.
+    EXPECT_TRUE(Background::pool()->waitForDone(30000));
 }
