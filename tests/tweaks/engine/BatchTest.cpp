@@ -3,7 +3,7 @@
 
 namespace {
 
-struct Spec {
+struct Member {
     const char* key;
     bool recommended;
     bool sipRequired;
@@ -15,7 +15,7 @@ enum class Op { recommended, revertAll, presetById, preset, keys };
 
 struct BatchRow {
     const char* name;
-    QList<Spec> tweaks;
+    QList<Member> tweaks;
     bool sipOn;
     bool scanFirst;
     Op op;
@@ -112,23 +112,23 @@ TEST_F(EngineBatch, SentencesAndEvents) {
         SCOPED_TRACE(row.name);
         QTemporaryDir rowDir;
         QList<Tweak> tweaks;
-        for (const Spec& spec : row.tweaks) {
-            const QString key = QString::fromUtf8(spec.key);
+        for (const Member& member : row.tweaks) {
+            const QString key = QString::fromUtf8(member.key);
             const QString path = shellQuote(rowDir.path() + u'/' + key);
             Tweak t;
             t.key = key;
             t.title = key.toUpper();
-            t.recommended = spec.recommended;
-            t.sipRequired = spec.sipRequired;
-            t.applyCommand = spec.failing ? QStringLiteral("true") : QStringLiteral("print -r -- ON > ") + path;
-            t.revertCommand = spec.failing ? QStringLiteral("true") : QStringLiteral("print -r -- OFF > ") + path;
+            t.recommended = member.recommended;
+            t.sipRequired = member.sipRequired;
+            t.applyCommand = member.failing ? QStringLiteral("true") : QStringLiteral("print -r -- ON > ") + path;
+            t.revertCommand = member.failing ? QStringLiteral("true") : QStringLiteral("print -r -- OFF > ") + path;
             t.statusCommand = QStringLiteral("cat ") + path + QStringLiteral(" 2>/dev/null");
             t.appliedWhenOutputContains = QStringLiteral("ON");
             tweaks << t;
-            if (spec.initial) {
+            if (member.initial) {
                 QFile f(rowDir.path() + u'/' + key);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(QByteArray(spec.initial) + '\n');
+                f.write(QByteArray(member.initial) + '\n');
             }
         }
         sip = row.sipOn;
