@@ -491,16 +491,18 @@ TEST(ProfileFacts, SystemInfoFollowsTheProfile) {
         const char* model;
         const char* chip;
         bool fanless;
+        const char* os;
     };
-    const std::vector<Profile> profiles = {{"laptop", "Mac14,7", "Apple M2", false},
-                                           {"desktop", "Mac14,13", "Apple M2 Max", false},
-                                           {"fanless", "MacBookAir10,1", "Apple M1", true}};
+    const std::vector<Profile> profiles = {{"laptop", "Mac14,7", "Apple M2", false, "15.3.0"},
+                                           {"desktop", "Mac14,13", "Apple M2 Max", false, "15.0.0"},
+                                           {"fanless", "MacBookAir10,1", "Apple M1", true, "15.1.1"}};
     const auto it = std::find_if(profiles.begin(), profiles.end(),
                                  [](const Profile& p) { return MacSim::profile() == QLatin1String(p.name); });
     ASSERT_NE(it, profiles.end()) << MacSim::profile().toStdString();
     EXPECT_EQ(SystemInfo::modelIdentifier(), QLatin1String(it->model));
     EXPECT_EQ(SystemInfo::chip(), QLatin1String(it->chip));
     EXPECT_EQ(SystemInfo::isFanless(), it->fanless);
+    EXPECT_EQ(SystemInfo::osShortVersion(), QLatin1String(it->os));
     EXPECT_TRUE(SystemInfo::sipEnabled());
     EXPECT_EQ(QDir::homePath(), QLatin1String("/Users/tester"));
     for (const char* folder : {"/Applications", "/Library/LaunchAgents", "/Library/LaunchDaemons",

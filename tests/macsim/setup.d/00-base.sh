@@ -14,3 +14,8 @@ printf '%s\n' '##' '# Host Database' '#' \
     '# localhost is used to configure the loopback interface' \
     '# when the system is booting.  Do not change this entry.' '##' \
     '127.0.0.1	localhost' '255.255.255.255	broadcasthost' '::1             localhost' >/etc/hosts
+# The macOS version of the profile, where the system facts read the operating-system version.
+. /opt/macsim/lib/profiles.sh
+macsim_profile "$MACSIM_PROFILE"
+rm -f /etc/os-release
+printf 'NAME="macOS"\nVERSION_ID="%s"\n' "$MACSIM_OS" >/etc/os-release
