@@ -23,7 +23,8 @@ namespace {
 // Runs argv to its end with its output discarded; its exit status, -1 when it cannot start.
 int run(std::vector<std::string> args) {
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -55,7 +56,8 @@ void BM_SandboxStart(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     // The first start may compile the namespace builder; it is not measured.
     if (run(sandbox) != 0 || run(bare) != 0) {
-        state.SkipWithError("the simulated Mac or unshare cannot start here (root or user namespaces needed)");
+        state.SkipWithError(
+            "the simulated Mac or unshare cannot start here (root or user namespaces needed)");
         return;
     }
     const std::string copy = hooklessCopy();
@@ -84,9 +86,13 @@ void BM_SandboxStart(benchmark::State& state) {
     for (char& c : key)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     const char* tmp = std::getenv("TMPDIR");
-    run({"rm", "-rf", copy, std::string(tmp && *tmp ? tmp : "/tmp") + "/zenlar-macsim-" + std::to_string(geteuid()) + "/macsim-root" + key});
+    run({"rm", "-rf", copy,
+         std::string(tmp && *tmp ? tmp : "/tmp") + "/zenlar-macsim-" + std::to_string(geteuid()) +
+             "/macsim-root" + key});
     const double n = double(state.iterations());
-    const auto ms = [n](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
+    const auto ms = [n](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / n;
+    };
     state.counters["unshare_ms"] = ms(bareTime);
     state.counters["macsim_ms"] = ms(sandboxTime);
     state.counters["no_hooks_ms"] = ms(hooklessTime);
@@ -95,6 +101,6 @@ void BM_SandboxStart(benchmark::State& state) {
 }
 BENCHMARK(BM_SandboxStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

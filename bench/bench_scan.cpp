@@ -27,7 +27,8 @@ namespace {
 const char* const kCommands = "/tmp/bench_scan_status_commands";
 
 bool insideMacSim() {
-    return qEnvironmentVariable("MACSIM") == QLatin1String("1") && QFileInfo::exists(QStringLiteral("/etc/macsim-sandbox"));
+    return qEnvironmentVariable("MACSIM") == QLatin1String("1") &&
+           QFileInfo::exists(QStringLiteral("/etc/macsim-sandbox"));
 }
 
 // The 51 status commands, NUL-separated, for xargs -0.
@@ -110,7 +111,7 @@ void BM_SideBySide(benchmark::State& state) {
 }
 BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (!insideMacSim()) {
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
         char exe[4096] = {};
         const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
         std::vector<char*> args = {macsim.data(), const_cast<char*>("--"), len > 0 ? exe : argv[0]};
-        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+        for (int i = 1; i < argc; ++i)
+            args.push_back(argv[i]);
         args.push_back(nullptr);
         execv(macsim.constData(), args.data());
         std::perror("bench_scan: cannot start the simulated Mac");

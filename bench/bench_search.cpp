@@ -12,11 +12,10 @@
 namespace {
 
 // What a user types on the way to a few features, typos and word forms included.
-const QStringList& queries()
-{
+const QStringList& queries() {
     static const QStringList list = {
-        "d", "dn", "dns", "disable spot", "disable spotlight", "batteries", "memry",
-        "darkMode", "Docker", "window animations", "ad block", "crème",
+        "d",     "dn",       "dns",    "disable spot",      "disable spotlight", "batteries",
+        "memry", "darkMode", "Docker", "window animations", "ad block",          "crème",
     };
     return list;
 }
@@ -28,50 +27,44 @@ struct Groups {
     qsizetype size() const { return pages.size() + tweaks.size() + actions.size(); }
 };
 
-const Groups& realGroups()
-{
+const Groups& realGroups() {
     static const Groups groups;
     return groups;
 }
 
-qsizetype rankAll(FeatureSearchEngine& engine, const Groups& g)
-{
+qsizetype rankAll(FeatureSearchEngine& engine, const Groups& g) {
     qsizetype found = 0;
     for (const QString& query : queries())
-        found += engine.rank(query, g.pages).size() + engine.rank(query, g.tweaks).size()
-            + engine.rank(query, g.actions).size();
+        found += engine.rank(query, g.pages).size() + engine.rank(query, g.tweaks).size() +
+                 engine.rank(query, g.actions).size();
     return found;
 }
 
-QStringList substringFilter(const QString& query, const QList<SearchableItem>& items)
-{
+QStringList substringFilter(const QString& query, const QList<SearchableItem>& items) {
     const QString trimmed = query.trimmed();
     QStringList ids;
     for (const SearchableItem& item : items) {
-        if (trimmed.isEmpty() || item.title.contains(trimmed, Qt::CaseInsensitive)
-            || item.body.contains(trimmed, Qt::CaseInsensitive))
+        if (trimmed.isEmpty() || item.title.contains(trimmed, Qt::CaseInsensitive) ||
+            item.body.contains(trimmed, Qt::CaseInsensitive))
             ids.append(item.id);
     }
     return ids;
 }
 
-qsizetype filterAll(const Groups& g)
-{
+qsizetype filterAll(const Groups& g) {
     qsizetype found = 0;
     for (const QString& query : queries())
-        found += substringFilter(query, g.pages).size() + substringFilter(query, g.tweaks).size()
-            + substringFilter(query, g.actions).size();
+        found += substringFilter(query, g.pages).size() + substringFilter(query, g.tweaks).size() +
+                 substringFilter(query, g.actions).size();
     return found;
 }
 
-void setCounters(benchmark::State& state, qsizetype items)
-{
+void setCounters(benchmark::State& state, qsizetype items) {
     state.counters["items"] = double(items);
     state.counters["queries"] = double(queries().size());
 }
 
-void BM_RealRankWarm(benchmark::State& state)
-{
+void BM_RealRankWarm(benchmark::State& state) {
     const Groups& g = realGroups();
     FeatureSearchEngine engine;
     rankAll(engine, g);
@@ -81,8 +74,7 @@ void BM_RealRankWarm(benchmark::State& state)
 }
 BENCHMARK(BM_RealRankWarm)->Unit(benchmark::kMillisecond);
 
-void BM_RealRankCold(benchmark::State& state)
-{
+void BM_RealRankCold(benchmark::State& state) {
     const Groups& g = realGroups();
     for (auto _ : state) {
         FeatureSearchEngine engine; // every item is prepared again
@@ -92,8 +84,7 @@ void BM_RealRankCold(benchmark::State& state)
 }
 BENCHMARK(BM_RealRankCold)->Unit(benchmark::kMillisecond);
 
-void BM_RealSubstringFilter(benchmark::State& state)
-{
+void BM_RealSubstringFilter(benchmark::State& state) {
     const Groups& g = realGroups();
     for (auto _ : state)
         benchmark::DoNotOptimize(filterAll(g));
@@ -103,8 +94,7 @@ BENCHMARK(BM_RealSubstringFilter)->Unit(benchmark::kMillisecond);
 
 // Items made of the real items' words in other combinations, so matches are as dense as in the
 // application's own texts.
-QList<SearchableItem> syntheticItems(qsizetype count)
-{
+QList<SearchableItem> syntheticItems(qsizetype count) {
     QStringList words;
     QSet<QString> seen;
     const Groups& g = realGroups();
@@ -137,8 +127,7 @@ QList<SearchableItem> syntheticItems(qsizetype count)
     return items;
 }
 
-void BM_SyntheticRankWarm(benchmark::State& state)
-{
+void BM_SyntheticRankWarm(benchmark::State& state) {
     const QList<SearchableItem> items = syntheticItems(state.range(0));
     FeatureSearchEngine engine;
     for (const QString& query : queries())
@@ -153,8 +142,7 @@ void BM_SyntheticRankWarm(benchmark::State& state)
 }
 BENCHMARK(BM_SyntheticRankWarm)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_SyntheticRankCold(benchmark::State& state)
-{
+void BM_SyntheticRankCold(benchmark::State& state) {
     const QList<SearchableItem> items = syntheticItems(state.range(0));
     for (auto _ : state) {
         FeatureSearchEngine engine;
@@ -167,8 +155,7 @@ void BM_SyntheticRankCold(benchmark::State& state)
 }
 BENCHMARK(BM_SyntheticRankCold)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_SyntheticSubstringFilter(benchmark::State& state)
-{
+void BM_SyntheticSubstringFilter(benchmark::State& state) {
     const QList<SearchableItem> items = syntheticItems(state.range(0));
     for (auto _ : state) {
         qsizetype found = 0;
@@ -181,6 +168,5 @@ void BM_SyntheticSubstringFilter(benchmark::State& state)
 BENCHMARK(BM_SyntheticSubstringFilter)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
 
 BENCHMARK_MAIN();

@@ -19,8 +19,8 @@
 // Shared by the handle, the reader thread and the waiter thread; the last of them frees it.
 struct CommandRunner::StreamHandle::State {
     pid_t pid = -1;
-    int outFd = -1;               // reading end of standard output; the reader closes it
-    int wake[2] = {-1, -1};       // written once by stop() to wake the reader's poll
+    int outFd = -1;         // reading end of standard output; the reader closes it
+    int wake[2] = {-1, -1}; // written once by stop() to wake the reader's poll
     std::function<void(const QString&)> onLine;
     std::function<void()> onEnd;
     LineBuffer buffer;
@@ -55,7 +55,7 @@ struct CommandRunner::StreamHandle::State {
             if (fds[0].revents == 0) continue;
             const ssize_t n = ::read(outFd, chunk, sizeof chunk);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (n <= 0) break;  // end of file: nothing more will come
+            if (n <= 0) break; // end of file: nothing more will come
             for (const QString& line : buffer.feed(QByteArray(chunk, n))) {
                 if (stopped.load()) break;
                 if (onLine) onLine(line);
@@ -66,7 +66,7 @@ struct CommandRunner::StreamHandle::State {
     }
 
     void wait() {
-        siginfo_t info {};
+        siginfo_t info{};
         // Wait for the end without reaping, so stop() may still signal the id safely.
         while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
         }
@@ -82,11 +82,17 @@ struct CommandRunner::StreamHandle::State {
 
 CommandRunner::StreamHandle::StreamHandle(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
-CommandRunner::StreamHandle::~StreamHandle() { stop(); }
+CommandRunner::StreamHandle::~StreamHandle() {
+    stop();
+}
 
-bool CommandRunner::StreamHandle::stopped() const { return m_state->stopped.load(); }
+bool CommandRunner::StreamHandle::stopped() const {
+    return m_state->stopped.load();
+}
 
-pid_t CommandRunner::StreamHandle::pid() const { return m_state->pid; }
+pid_t CommandRunner::StreamHandle::pid() const {
+    return m_state->pid;
+}
 
 void CommandRunner::StreamHandle::stop() {
     State& s = *m_state;
@@ -101,22 +107,23 @@ void CommandRunner::StreamHandle::stop() {
     if (!s.reaped) ::kill(s.pid, SIGTERM);
 }
 
-std::shared_ptr<CommandRunner::StreamHandle> CommandRunner::streamAdmin(const QString& command,
-                                                                        std::function<void(const QString&)> onLine,
-                                                                        std::function<void()> onEnd) {
+std::shared_ptr<CommandRunner::StreamHandle>
+CommandRunner::streamAdmin(const QString& command, std::function<void(const QString&)> onLine,
+                           std::function<void()> onEnd) {
     if (!hasPasswordlessAdmin()) return nullptr;
     Log::info(QStringLiteral("admin stream start: ") + graphemePrefix(command, 80));
 
     auto state = std::make_shared<StreamHandle::State>();
     if (::pipe2(state->wake, O_CLOEXEC) != 0) {
-        Log::error(QStringLiteral("admin stream launch failed: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        Log::error(QStringLiteral("admin stream launch failed: ") +
+                   QString::fromLocal8Bit(std::strerror(errno)));
         return nullptr;
     }
     QString reason;
-    const std::optional<ChildProcess> child =
-        ChildProcess::launch(QStringLiteral("/usr/bin/sudo"),
-                             {QStringLiteral("-n"), QStringLiteral("/bin/zsh"), QStringLiteral("-c"), rootPayload(command)},
-                             ChildProcess::ErrorOutput::discard, &reason);
+    const std::optional<ChildProcess> child = ChildProcess::launch(
+        QStringLiteral("/usr/bin/sudo"),
+        {QStringLiteral("-n"), QStringLiteral("/bin/zsh"), QStringLiteral("-c"), rootPayload(command)},
+        ChildProcess::ErrorOutput::discard, &reason);
     if (!child) {
         Log::error(QStringLiteral("admin stream launch failed: ") + reason);
         return nullptr;

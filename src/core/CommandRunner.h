@@ -54,7 +54,7 @@ private:
 
     // ---- passwordless mode switches and root line streaming (PasswordlessAdmin.cpp, AdminStream.cpp) ----
 public:
-    class StreamHandle;  // core/AdminStream.h
+    class StreamHandle; // core/AdminStream.h
 
     // Installs the sudoers drop-in /etc/sudoers.d/zenlar, always behind the password prompt
     // (then the reactivation step). The caller judges the outcome by probing afterwards.

@@ -14,7 +14,7 @@ const QString formerDropIn = QStringLiteral("/etc/sudoers.d/corvanel");
 // before visudo has accepted it.
 const QString pendingDropIn = QStringLiteral("/etc/sudoers.d/zenlar.new");
 
-}  // namespace
+} // namespace
 
 QString CommandRunner::processUserName() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -34,7 +34,8 @@ QString CommandRunner::passwordlessInstallScript(const QString& userName) {
         QStringLiteral("t=") + pendingDropIn,
         QStringLiteral("/usr/bin/printf '%s\\n'   ") +
             shellQuote(QStringLiteral("# zenlar — apply admin tweaks without re-entering your password.")) +
-            QStringLiteral("   ") + shellQuote(QStringLiteral("# Delete this file (or use zenlar > Lock Admin) to revoke.")) +
+            QStringLiteral("   ") +
+            shellQuote(QStringLiteral("# Delete this file (or use zenlar > Lock Admin) to revoke.")) +
             QStringLiteral("   ") + shellQuote(rule) + QStringLiteral(R"~( > "$t")~"),
         QStringLiteral(R"~(/bin/chmod 0440 "$t")~"),
         QStringLiteral(R"~(/usr/sbin/chown root:wheel "$t")~"),

@@ -12,7 +12,7 @@ const char* const kTargetPatterns[] = {
 // Name prefixes of priority agents: ours, then those written under the former product name.
 const char* const kAgentPrefixes[] = {"app.zenlar.priority.", "com.corvanel.priority."};
 
-}  // namespace
+} // namespace
 
 QStringList PriorityManager::revertScriptLines() {
     QStringList lines;
@@ -20,15 +20,16 @@ QStringList PriorityManager::revertScriptLines() {
     for (const char* pattern : kTargetPatterns) {
         // renice's absolute form: "-n 0" would add nothing to the current value instead of
         // setting it.
-        lines << QStringLiteral("sudo /usr/bin/renice 0 -p $(pgrep -f ")
-                     + shellQuote(QString::fromUtf8(pattern))
-                     + QStringLiteral(" 2>/dev/null) 2>/dev/null; true");
+        lines << QStringLiteral("sudo /usr/bin/renice 0 -p $(pgrep -f ") +
+                     shellQuote(QString::fromUtf8(pattern)) +
+                     QStringLiteral(" 2>/dev/null) 2>/dev/null; true");
     }
     lines << QStringLiteral("# Remove zenlar priority LaunchAgents (both current and pre-rename names):");
     for (const char* prefix : kAgentPrefixes) {
-        lines << QStringLiteral(R"~(for f in "$HOME/Library/LaunchAgents/")~")
-                     + QString::fromUtf8(prefix)
-                     + QStringLiteral(R"~(*.plist; do [ -f "$f" ] && { launchctl unload "$f" 2>/dev/null; rm -f "$f"; }; done; true)~");
+        lines
+            << QStringLiteral(R"~(for f in "$HOME/Library/LaunchAgents/")~") + QString::fromUtf8(prefix) +
+                   QStringLiteral(
+                       R"~(*.plist; do [ -f "$f" ] && { launchctl unload "$f" 2>/dev/null; rm -f "$f"; }; done; true)~");
     }
     return lines;
 }

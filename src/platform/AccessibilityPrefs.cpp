@@ -9,12 +9,17 @@ std::optional<bool> transparency;
 
 void repaintAll() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    for (QWidget* widget : QApplication::allWidgets()) widget->update();
+    for (QWidget* widget : QApplication::allWidgets())
+        widget->update();
 }
-}  // namespace
+} // namespace
 
-bool AccessibilityPrefs::reduceMotion() { return motion.value_or(false); }
-bool AccessibilityPrefs::reduceTransparency() { return transparency.value_or(false); }
+bool AccessibilityPrefs::reduceMotion() {
+    return motion.value_or(false);
+}
+bool AccessibilityPrefs::reduceTransparency() {
+    return transparency.value_or(false);
+}
 
 void AccessibilityPrefs::setReduceMotion(std::optional<bool> on) {
     motion = on;

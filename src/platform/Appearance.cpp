@@ -9,16 +9,17 @@ std::optional<Appearance::Mode> pinned;
 
 void repaintAll() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    for (QWidget* widget : QApplication::allWidgets()) widget->update();
+    for (QWidget* widget : QApplication::allWidgets())
+        widget->update();
 }
-}  // namespace
+} // namespace
 
 Appearance::Appearance() {
     if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
 }
 
 Appearance& Appearance::notifier() {
-    static Appearance* instance = new Appearance;  // lives for the process
+    static Appearance* instance = new Appearance; // lives for the process
     return *instance;
 }
 

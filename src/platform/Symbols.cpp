@@ -144,7 +144,9 @@ const QHash<QString, QString>& Symbols::table() {
     return names;
 }
 
-QString Symbols::fallbackLigature() { return QStringLiteral("broken_image"); }
+QString Symbols::fallbackLigature() {
+    return QStringLiteral("broken_image");
+}
 
 QString Symbols::ligature(const QString& symbolName) {
     const auto found = table().constFind(symbolName);
@@ -161,11 +163,12 @@ QString Symbols::ligature(const QString& symbolName) {
 
 QString Symbols::family() {
     static const QString loaded = [] {
-        QStringList candidates{
-            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/") + fontFile};
+        QStringList candidates{QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/") +
+                               fontFile};
         QDirIterator it(QStringLiteral("/usr/share/fonts"), {QString::fromLatin1(fontFile)}, QDir::Files,
                         QDirIterator::Subdirectories);
-        while (it.hasNext()) candidates << it.next();
+        while (it.hasNext())
+            candidates << it.next();
         for (const QString& path : candidates) {
             if (!QFile::exists(path)) continue;
             const int id = QFontDatabase::addApplicationFont(path);

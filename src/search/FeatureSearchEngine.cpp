@@ -31,12 +31,11 @@ enum EntryField : quint32 {
     firstTrigramField, // the token's first three characters, or the short token itself
     trigramBeginField, // its trigram set, counted from the start of the index's sets
     trigramCountField,
-    lengthField,       // in user-perceived characters
+    lengthField, // in user-perceived characters
     entryFields
 };
 
-quint32 hashOf(const QString& text)
-{
+quint32 hashOf(const QString& text) {
     return quint32(qHash(text, size_t(0)));
 }
 
@@ -48,42 +47,32 @@ struct IndexView {
     Numbers superset;
 
     IndexView(const TokenIndex& index, const std::vector<quint32>& store)
-        : index(index)
-        , entries(store.data() + index.begin)
-        , trigramSets(entries + index.entryCount * entryFields)
-        , superset(trigramSets + index.trigramCount, index.supersetCount)
-    {
-    }
+        : index(index), entries(store.data() + index.begin),
+          trigramSets(entries + index.entryCount * entryFields),
+          superset(trigramSets + index.trigramCount, index.supersetCount) {}
     quint32 count() const { return index.entryCount; }
     quint32 field(quint32 entry, EntryField f) const { return entries[f * count() + entry]; }
-    Numbers trigrams(quint32 entry) const
-    {
+    Numbers trigrams(quint32 entry) const {
         return {trigramSets + field(entry, trigramBeginField), field(entry, trigramCountField)};
     }
     // The position of a token, or of the first token with this stem; -1 when there is none.
-    qsizetype find(EntryField hashField, const QStringList& texts, const QString& text,
-                   quint32 hash) const
-    {
+    qsizetype find(EntryField hashField, const QStringList& texts, const QString& text, quint32 hash) const {
         for (quint32 i = 0; i < count(); ++i) {
-            if (field(i, hashField) == hash && texts.at(i) == text)
-                return i;
+            if (field(i, hashField) == hash && texts.at(i) == text) return i;
         }
         return -1;
     }
-    qsizetype findToken(const QString& token, quint32 hash) const
-    {
+    qsizetype findToken(const QString& token, quint32 hash) const {
         return find(tokenHashField, index.tokens, token, hash);
     }
-    qsizetype findStem(const QString& stem, quint32 hash) const
-    {
+    qsizetype findStem(const QString& stem, quint32 hash) const {
         return find(stemHashField, index.stems, stem, hash);
     }
 };
 
 // The members two sets share, counted up to `enough`. It walks both sorted lists front to back,
 // which costs less than jumping around them once the items outgrow the processor's caches.
-qsizetype sharedCount(Numbers a, Numbers b, qsizetype enough = std::numeric_limits<qsizetype>::max())
-{
+qsizetype sharedCount(Numbers a, Numbers b, qsizetype enough = std::numeric_limits<qsizetype>::max()) {
     qsizetype count = 0;
     auto i = a.begin();
     auto j = b.begin();
@@ -101,13 +90,11 @@ qsizetype sharedCount(Numbers a, Numbers b, qsizetype enough = std::numeric_limi
     return count;
 }
 
-bool sharesAny(Numbers a, Numbers b)
-{
+bool sharesAny(Numbers a, Numbers b) {
     return sharedCount(a, b, 1) > 0;
 }
 
-void sortUnique(std::vector<quint32>& set)
-{
+void sortUnique(std::vector<quint32>& set) {
     std::sort(set.begin(), set.end());
     set.erase(std::unique(set.begin(), set.end()), set.end());
 }
@@ -117,8 +104,7 @@ struct Best {
     double score = 0;
     const QString* matched = nullptr;
 
-    void offer(double candidate, const QString& token)
-    {
+    void offer(double candidate, const QString& token) {
         if (candidate > score) {
             score = candidate;
             matched = &token;
@@ -130,8 +116,7 @@ struct Best {
 // running score, and the prefix and trigram rules where the text shares no trigram with the
 // query token: a token that begins with a query token of three or more characters begins with
 // the same trigram.
-void scoreAgainst(const QueryToken& query, const IndexView& index, Best& best)
-{
+void scoreAgainst(const QueryToken& query, const IndexView& index, Best& best) {
     if (index.findToken(query.text, query.textHash) >= 0) {
         best.offer(exactScore, query.text);
         return;
@@ -139,8 +124,8 @@ void scoreAgainst(const QueryToken& query, const IndexView& index, Best& best)
     const bool sharesTrigram = sharesAny(query.trigrams, index.superset);
     if (query.length > 2 && sharesTrigram && best.score < prefixScore) {
         for (quint32 i = 0; i < index.count(); ++i) {
-            if (index.field(i, firstTrigramField) == query.firstTrigram
-                && SearchTokenizer::hasPrefix(index.index.tokens.at(i), query.text)) {
+            if (index.field(i, firstTrigramField) == query.firstTrigram &&
+                SearchTokenizer::hasPrefix(index.index.tokens.at(i), query.text)) {
                 best.offer(prefixScore, index.index.tokens.at(i));
                 break;
             }
@@ -150,64 +135,50 @@ void scoreAgainst(const QueryToken& query, const IndexView& index, Best& best)
         if (const qsizetype at = index.findStem(query.stem, query.stemHash); at >= 0)
             best.offer(stemScore, index.index.tokens.at(at));
     }
-    if (!sharesTrigram || best.score >= typoScore)
-        return;
+    if (!sharesTrigram || best.score >= typoScore) return;
     QStringList queryChars;
     for (quint32 i = 0; i < index.count(); ++i) {
         const Numbers trigrams = index.trigrams(i);
         const qsizetype shared = sharedCount(trigrams, query.trigrams);
-        if (shared == 0)
-            continue;
+        if (shared == 0) continue;
         const QString& token = index.index.tokens.at(i);
-        const double overlap =
-            double(shared) / double(std::min(trigrams.size(), query.trigrams.size()));
-        if (overlap >= 0.5)
-            best.offer(trigramWeight * overlap, token);
-        if (overlap >= 0.3 && query.length >= 4
-            && std::abs(qsizetype(index.field(i, lengthField)) - query.length) <= 1
-            && token != query.text) {
-            if (queryChars.isEmpty())
-                queryChars = SearchTokenizer::characters(query.text);
-            if (SearchTokenizer::isWithinEditDistanceOne(queryChars,
-                                                         SearchTokenizer::characters(token)))
+        const double overlap = double(shared) / double(std::min(trigrams.size(), query.trigrams.size()));
+        if (overlap >= 0.5) best.offer(trigramWeight * overlap, token);
+        if (overlap >= 0.3 && query.length >= 4 &&
+            std::abs(qsizetype(index.field(i, lengthField)) - query.length) <= 1 && token != query.text) {
+            if (queryChars.isEmpty()) queryChars = SearchTokenizer::characters(query.text);
+            if (SearchTokenizer::isWithinEditDistanceOne(queryChars, SearchTokenizer::characters(token)))
                 best.offer(typoScore, token);
         }
     }
 }
 
-Best grade(const QueryToken& token, const FeatureSearchEngine::Doc& doc,
-           const std::vector<quint32>& store)
-{
+Best grade(const QueryToken& token, const FeatureSearchEngine::Doc& doc, const std::vector<quint32>& store) {
     Best best;
     scoreAgainst(token, IndexView(doc.title, store), best);
-    if (best.score < exactScore)
-        scoreAgainst(token, IndexView(doc.body, store), best);
+    if (best.score < exactScore) scoreAgainst(token, IndexView(doc.body, store), best);
     return best;
 }
 
 } // namespace
 
-quint32 FeatureSearchEngine::trigramNumber(QStringView trigram)
-{
+quint32 FeatureSearchEngine::trigramNumber(QStringView trigram) {
     const quint32 next = quint32(shortNumbers.size() + longNumbers.size());
     if (trigram.size() <= 3) {
         quint64 key = quint64(trigram.size()) << 48;
         for (qsizetype i = 0; i < trigram.size(); ++i)
             key |= quint64(trigram[i].unicode()) << (16 * (2 - i));
         auto it = shortNumbers.constFind(key);
-        if (it == shortNumbers.constEnd())
-            it = shortNumbers.insert(key, next);
+        if (it == shortNumbers.constEnd()) it = shortNumbers.insert(key, next);
         return it.value();
     }
     const QString text = trigram.toString();
     auto it = longNumbers.constFind(text);
-    if (it == longNumbers.constEnd())
-        it = longNumbers.insert(text, next);
+    if (it == longNumbers.constEnd()) it = longNumbers.insert(text, next);
     return it.value();
 }
 
-FeatureSearchEngine::TokenTrigrams FeatureSearchEngine::trigramsOf(const QString& token)
-{
+FeatureSearchEngine::TokenTrigrams FeatureSearchEngine::trigramsOf(const QString& token) {
     TokenTrigrams result;
     result.length = SearchTokenizer::length(token);
     for (QStringView run : SearchTokenizer::trigramRuns(token))
@@ -217,8 +188,7 @@ FeatureSearchEngine::TokenTrigrams FeatureSearchEngine::trigramsOf(const QString
     return result;
 }
 
-FeatureSearchEngine::TokenIndex FeatureSearchEngine::buildIndex(const QString& normalizedText)
-{
+FeatureSearchEngine::TokenIndex FeatureSearchEngine::buildIndex(const QString& normalizedText) {
     TokenIndex index;
     std::array<std::vector<quint32>, entryFields> columns;
     std::vector<quint32> trigramSets;
@@ -248,8 +218,7 @@ FeatureSearchEngine::TokenIndex FeatureSearchEngine::buildIndex(const QString& n
     return index;
 }
 
-FeatureSearchEngine::QueryToken FeatureSearchEngine::queryToken(const QString& token)
-{
+FeatureSearchEngine::QueryToken FeatureSearchEngine::queryToken(const QString& token) {
     QueryToken query;
     query.text = token;
     query.stem = SearchTokenizer::stem(token);
@@ -262,11 +231,9 @@ FeatureSearchEngine::QueryToken FeatureSearchEngine::queryToken(const QString& t
     return query;
 }
 
-const FeatureSearchEngine::Doc& FeatureSearchEngine::document(const SearchableItem& item)
-{
+const FeatureSearchEngine::Doc& FeatureSearchEngine::document(const SearchableItem& item) {
     const auto it = cache.constFind(item.id);
-    if (it != cache.constEnd())
-        return docs[size_t(it.value())];
+    if (it != cache.constEnd()) return docs[size_t(it.value())];
     Doc doc;
     doc.normTitle = SearchTokenizer::normalize(item.title);
     doc.normBody = SearchTokenizer::normalize(item.body);
@@ -278,18 +245,15 @@ const FeatureSearchEngine::Doc& FeatureSearchEngine::document(const SearchableIt
 }
 
 FeatureSearchEngine::TokenScore FeatureSearchEngine::scoreQueryToken(const QueryToken& token,
-                                                                     const Doc& doc) const
-{
+                                                                     const Doc& doc) const {
     const Best best = grade(token, doc, store);
     TokenScore result;
     result.score = best.score;
-    if (best.matched)
-        result.matched = *best.matched;
+    if (best.matched) result.matched = *best.matched;
     return result;
 }
 
-QStringList FeatureSearchEngine::rank(const QString& query, const QList<SearchableItem>& items)
-{
+QStringList FeatureSearchEngine::rank(const QString& query, const QList<SearchableItem>& items) {
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty()) {
         QStringList ids;
@@ -300,8 +264,7 @@ QStringList FeatureSearchEngine::rank(const QString& query, const QList<Searchab
     }
     // Tokenised as typed, so the camel-case and separator pieces of the query count.
     const QStringList tokenTexts = SearchTokenizer::tokens(trimmed);
-    if (tokenTexts.isEmpty())
-        return {};
+    if (tokenTexts.isEmpty()) return {};
     const QString normQuery = SearchTokenizer::normalize(trimmed);
     QList<QueryToken> queryTokens;
     TrigramSet queryTrigrams;
@@ -321,8 +284,8 @@ QStringList FeatureSearchEngine::rank(const QString& query, const QList<Searchab
         const Doc& doc = document(items.at(i));
         const IndexView title(doc.title, store);
         // Quick rejection: no trigram in common with the query.
-        if (!sharesAny(queryTrigrams, title.superset)
-            && !sharesAny(queryTrigrams, IndexView(doc.body, store).superset))
+        if (!sharesAny(queryTrigrams, title.superset) &&
+            !sharesAny(queryTrigrams, IndexView(doc.body, store).superset))
             continue;
         double sum = 0;
         double bestScore = 0;
@@ -336,23 +299,18 @@ QStringList FeatureSearchEngine::rank(const QString& query, const QList<Searchab
             }
         }
         double score = sum / double(queryTokens.size());
-        if (score <= 0)
-            continue;
+        if (score <= 0) continue;
         if (bestToken) {
             bool inTitle = title.findToken(*bestToken, hashOf(*bestToken)) >= 0;
             if (!inTitle) {
                 const QString stem = SearchTokenizer::stem(*bestToken);
                 inTitle = title.findStem(stem, hashOf(stem)) >= 0;
             }
-            if (inTitle)
-                score *= titleBonus;
+            if (inTitle) score *= titleBonus;
         }
-        if (doc.normTitle.contains(normQuery) || doc.normBody.contains(normQuery))
-            score += phraseBonus;
-        if (doc.normTitle == normQuery)
-            score += exactTitleBonus;
-        if (score >= threshold)
-            kept.append({score, i});
+        if (doc.normTitle.contains(normQuery) || doc.normBody.contains(normQuery)) score += phraseBonus;
+        if (doc.normTitle == normQuery) score += exactTitleBonus;
+        if (score >= threshold) kept.append({score, i});
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const Kept& a, const Kept& b) { return a.score > b.score; });

@@ -79,7 +79,7 @@ private:
     quint32 trigramNumber(QStringView trigram);
     TokenTrigrams trigramsOf(const QString& token);
 
-    std::vector<Doc> docs;          // in the order their ids were first seen
+    std::vector<Doc> docs;           // in the order their ids were first seen
     QHash<QString, qsizetype> cache; // item id -> position in docs
     std::vector<quint32> store;
     QHash<quint64, quint32> shortNumbers; // texts of up to three UTF-16 units, packed

@@ -15,8 +15,7 @@
 
 namespace {
 
-QThreadPool* agentWorker()
-{
+QThreadPool* agentWorker() {
     // One thread, first in first out: the agent's files and launchctl calls happen in the
     // order they were asked for. Never destroyed, so late work at exit has a home.
     static QThreadPool* pool = [] {
@@ -28,11 +27,9 @@ QThreadPool* agentWorker()
     return pool;
 }
 
-bool writeUtf8(const QString& path, const QString& text)
-{
+bool writeUtf8(const QString& path, const QString& text) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
@@ -44,27 +41,24 @@ bool writeUtf8(const QString& path, const QString& text)
 } // namespace
 
 AdBlockManager::AdBlockManager(QObject* parent)
-    : QObject(parent)
-    , m_launchAgentDir(QDir::homePath() + QStringLiteral("/Library/LaunchAgents"))
-    , m_supportDir(Brand::supportDir())
-{
+    : QObject(parent), m_launchAgentDir(QDir::homePath() + QStringLiteral("/Library/LaunchAgents")),
+      m_supportDir(Brand::supportDir()) {
     m_autoUpdating = QFile::exists(agentPlistPath()) || QFile::exists(formerAgentPlistPath());
 }
 
-QString AdBlockManager::agentPlistPath() const
-{
+QString AdBlockManager::agentPlistPath() const {
     return m_launchAgentDir + QLatin1Char('/') + QLatin1String(agentLabel) + QStringLiteral(".plist");
 }
 
-QString AdBlockManager::formerAgentPlistPath() const
-{
+QString AdBlockManager::formerAgentPlistPath() const {
     return m_launchAgentDir + QLatin1Char('/') + QLatin1String(formerAgentLabel) + QStringLiteral(".plist");
 }
 
-QString AdBlockManager::scriptPath() const { return m_supportDir + QStringLiteral("/adblock-update.sh"); }
+QString AdBlockManager::scriptPath() const {
+    return m_supportDir + QStringLiteral("/adblock-update.sh");
+}
 
-QFuture<void> AdBlockManager::reconcile(bool adBlockApplied)
-{
+QFuture<void> AdBlockManager::reconcile(bool adBlockApplied) {
     // While agent work is still queued the files do not show its outcome yet: judge by what
     // the queued work will leave behind, so a quick on, off, on ends the way it was last asked.
     const bool present = m_pendingWork > 0
@@ -87,43 +81,40 @@ QFuture<void> AdBlockManager::reconcile(bool adBlockApplied)
     return QtFuture::makeReadyFuture();
 }
 
-QFuture<void> AdBlockManager::install()
-{
+QFuture<void> AdBlockManager::install() {
     setAutoUpdating(true);
-    return track(true, runOnAgentWorker([script = scriptPath(), plist = agentPlistPath(), support = m_supportDir,
-                             agents = m_launchAgentDir] { installOffMain(script, plist, support, agents); }));
+    return track(true, runOnAgentWorker(
+                           [script = scriptPath(), plist = agentPlistPath(), support = m_supportDir,
+                            agents = m_launchAgentDir] { installOffMain(script, plist, support, agents); }));
 }
 
-QFuture<void> AdBlockManager::remove()
-{
+QFuture<void> AdBlockManager::remove() {
     setAutoUpdating(false);
-    return track(false, runOnAgentWorker([plists = QStringList{agentPlistPath(), formerAgentPlistPath()}, script = scriptPath()] {
-        for (const QString& plist : plists) {
-            CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) + QStringLiteral(" 2>/dev/null"));
-            QFile::remove(plist);
-        }
-        QFile::remove(script);
-    }));
+    return track(false, runOnAgentWorker([plists = QStringList{agentPlistPath(), formerAgentPlistPath()},
+                                          script = scriptPath()] {
+                     for (const QString& plist : plists) {
+                         CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
+                                              QStringLiteral(" 2>/dev/null"));
+                         QFile::remove(plist);
+                     }
+                     QFile::remove(script);
+                 }));
 }
 
-QFuture<void> AdBlockManager::track(bool presentAfter, QFuture<void> work)
-{
+QFuture<void> AdBlockManager::track(bool presentAfter, QFuture<void> work) {
     m_presentAfterPendingWork = presentAfter;
     ++m_pendingWork;
     return work.then(this, [this] { --m_pendingWork; });
 }
 
-void AdBlockManager::setAutoUpdating(bool on)
-{
-    if (m_autoUpdating == on)
-        return;
+void AdBlockManager::setAutoUpdating(bool on) {
+    if (m_autoUpdating == on) return;
     m_autoUpdating = on;
     emit changed();
 }
 
 void AdBlockManager::installOffMain(const QString& script, const QString& plist, const QString& supportDir,
-                                    const QString& launchAgentDir)
-{
+                                    const QString& launchAgentDir) {
     QDir().mkpath(supportDir);
     QDir().mkpath(launchAgentDir);
 
@@ -131,27 +122,25 @@ void AdBlockManager::installOffMain(const QString& script, const QString& plist,
         return;
     CommandRunner::shell(QStringLiteral("chmod +x ") + shellQuote(script));
 
-    if (!writeUtf8(plist, plistText(script)))
-        return;
+    if (!writeUtf8(plist, plistText(script))) return;
     CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
                          QStringLiteral(" 2>/dev/null; launchctl load ") + shellQuote(plist));
 }
 
-QFuture<void> AdBlockManager::runOnAgentWorker(std::function<void()> work)
-{
+QFuture<void> AdBlockManager::runOnAgentWorker(std::function<void()> work) {
     return QtConcurrent::run(agentWorker(), std::move(work));
 }
 
-QString AdBlockManager::runLine(const QString& script)
-{
-    return QStringLiteral("/usr/bin/sudo -n /bin/zsh ") + shellQuote(script) + QStringLiteral(" 2>/dev/null; true");
+QString AdBlockManager::runLine(const QString& script) {
+    return QStringLiteral("/usr/bin/sudo -n /bin/zsh ") + shellQuote(script) +
+           QStringLiteral(" 2>/dev/null; true");
 }
 
-QString AdBlockManager::plistText(const QString& script)
-{
+QString AdBlockManager::plistText(const QString& script) {
     const QStringList lines = {
         QStringLiteral(R"~(<?xml version="1.0" encoding="UTF-8"?>)~"),
-        QStringLiteral(R"~(<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">)~"),
+        QStringLiteral(
+            R"~(<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">)~"),
         QStringLiteral(R"~(<plist version="1.0">)~"),
         QStringLiteral(R"~(<dict>)~"),
         QStringLiteral(R"~(    <key>Label</key>)~"),
@@ -160,7 +149,8 @@ QString AdBlockManager::plistText(const QString& script)
         QStringLiteral(R"~(    <array>)~"),
         QStringLiteral(R"~(        <string>/bin/sh</string>)~"),
         QStringLiteral(R"~(        <string>-c</string>)~"),
-        QStringLiteral(R"~(        <string>)~") + xmlEscape(runLine(script)) + QStringLiteral(R"~(</string>)~"),
+        QStringLiteral(R"~(        <string>)~") + xmlEscape(runLine(script)) +
+            QStringLiteral(R"~(</string>)~"),
         QStringLiteral(R"~(    </array>)~"),
         QStringLiteral(R"~(    <key>StartCalendarInterval</key>)~"),
         QStringLiteral(R"~(    <dict>)~"),

@@ -8,43 +8,39 @@
 namespace {
 
 QMutex sipMutex;
-std::function<bool()>& sipSource()
-{
+std::function<bool()>& sipSource() {
     static std::function<bool()> source;
     return source;
 }
 
-bool atMostModerate(const Tweak& t) { return t.risk <= Risk::moderate; }
+bool atMostModerate(const Tweak& t) {
+    return t.risk <= Risk::moderate;
+}
 
 Preset make(const char* id, const char* name, const char* icon, const char* blurb,
-            std::function<bool(const Tweak&)> matches)
-{
+            std::function<bool(const Tweak&)> matches) {
     return Preset{QString::fromUtf8(id), QString::fromUtf8(name), QString::fromUtf8(icon),
                   QString::fromUtf8(blurb), std::move(matches)};
 }
 
 } // namespace
 
-QSet<QString> Preset::keys() const { return keys(TweakCatalog::all(), Presets::sipEnabled()); }
+QSet<QString> Preset::keys() const {
+    return keys(TweakCatalog::all(), Presets::sipEnabled());
+}
 
-QSet<QString> Preset::keys(const QList<Tweak>& tweaks, bool sipEnabled) const
-{
+QSet<QString> Preset::keys(const QList<Tweak>& tweaks, bool sipEnabled) const {
     QSet<QString> selected;
     for (const Tweak& t : tweaks) {
-        if (t.sipRequired && sipEnabled)
-            continue;
-        if (t.risk == Risk::advanced)
-            continue;
-        if (t.isBeta)
-            continue;
-        if (matches && matches(t))
-            selected.insert(t.key);
+        if (t.sipRequired && sipEnabled) continue;
+        if (t.risk == Risk::advanced) continue;
+        if (t.isBeta) continue;
+        if (matches && matches(t)) selected.insert(t.key);
     }
     return selected;
 }
 
-const QList<Preset>& Presets::all()
-{
+const QList<Preset>& Presets::all() {
     using T = TweakTag;
     static const QList<Preset> presets = {
         make("balanced", "Balanced", "circle.lefthalf.filled", "The safe recommended set.",
@@ -82,16 +78,13 @@ const QList<Preset>& Presets::all()
     return presets;
 }
 
-std::optional<Preset> Presets::byId(const QString& id)
-{
+std::optional<Preset> Presets::byId(const QString& id) {
     for (const Preset& p : all())
-        if (p.id == id)
-            return p;
+        if (p.id == id) return p;
     return std::nullopt;
 }
 
-bool Presets::sipEnabled()
-{
+bool Presets::sipEnabled() {
     std::function<bool()> source;
     {
         QMutexLocker lock(&sipMutex);
@@ -100,8 +93,7 @@ bool Presets::sipEnabled()
     return source ? source() : SystemInfo::sipEnabled();
 }
 
-void Presets::setSipSource(std::function<bool()> source)
-{
+void Presets::setSipSource(std::function<bool()> source) {
     QMutexLocker lock(&sipMutex);
     sipSource() = std::move(source);
 }

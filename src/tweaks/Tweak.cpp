@@ -61,14 +61,17 @@ const GainInfo kGains[] = {
 };
 
 // The tables are indexed by the enum's value; the order above follows the declarations.
-const CategoryInfo& info(TweakCategory c) { return kCategories[static_cast<int>(c)]; }
-const TagInfo& info(TweakTag t) { return kTags[static_cast<int>(t)]; }
-const GainInfo& info(Gain g) { return kGains[static_cast<int>(g)]; }
+const CategoryInfo& info(TweakCategory c) {
+    return kCategories[static_cast<int>(c)];
+}
+const TagInfo& info(TweakTag t) {
+    return kTags[static_cast<int>(t)];
+}
+const GainInfo& info(Gain g) {
+    return kGains[static_cast<int>(g)];
+}
 
-
-template <typename E, typename Row, size_t N>
-QList<E> casesOf(const Row (&rows)[N], E Row::*field)
-{
+template <typename E, typename Row, size_t N> QList<E> casesOf(const Row (&rows)[N], E Row::*field) {
     QList<E> list;
     for (const Row& row : rows)
         list.append(row.*field);
@@ -77,96 +80,105 @@ QList<E> casesOf(const Row (&rows)[N], E Row::*field)
 
 } // namespace
 
-const QList<TweakCategory>& allTweakCategories()
-{
+const QList<TweakCategory>& allTweakCategories() {
     static const QList<TweakCategory> cases = casesOf(kCategories, &CategoryInfo::category);
     return cases;
 }
 
-const QList<TweakTag>& allTweakTags()
-{
+const QList<TweakTag>& allTweakTags() {
     static const QList<TweakTag> cases = casesOf(kTags, &TagInfo::tag);
     return cases;
 }
 
-const QList<Gain>& allGains()
-{
+const QList<Gain>& allGains() {
     static const QList<Gain> cases = casesOf(kGains, &GainInfo::gain);
     return cases;
 }
 
-QString rawValue(TweakCategory category) { return QString::fromUtf8(info(category).title); }
-QString rawValue(TweakTag tag) { return QString::fromUtf8(info(tag).name); }
-QString rawValue(Gain gain) { return QString::fromUtf8(info(gain).name); }
-int rawValue(Risk risk) { return static_cast<int>(risk); }
+QString rawValue(TweakCategory category) {
+    return QString::fromUtf8(info(category).title);
+}
+QString rawValue(TweakTag tag) {
+    return QString::fromUtf8(info(tag).name);
+}
+QString rawValue(Gain gain) {
+    return QString::fromUtf8(info(gain).name);
+}
+int rawValue(Risk risk) {
+    return static_cast<int>(risk);
+}
 
-template <> std::optional<TweakCategory> fromRaw<TweakCategory>(const QString& raw)
-{
+template <> std::optional<TweakCategory> fromRaw<TweakCategory>(const QString& raw) {
     for (const auto& c : kCategories)
-        if (raw == QString::fromUtf8(c.title))
-            return c.category;
+        if (raw == QString::fromUtf8(c.title)) return c.category;
     return std::nullopt;
 }
 
-template <> std::optional<TweakTag> fromRaw<TweakTag>(const QString& raw)
-{
+template <> std::optional<TweakTag> fromRaw<TweakTag>(const QString& raw) {
     for (const auto& t : kTags)
-        if (raw == QLatin1String(t.name))
-            return t.tag;
+        if (raw == QLatin1String(t.name)) return t.tag;
     return std::nullopt;
 }
 
-template <> std::optional<Gain> fromRaw<Gain>(const QString& raw)
-{
+template <> std::optional<Gain> fromRaw<Gain>(const QString& raw) {
     for (const auto& g : kGains)
-        if (raw == QLatin1String(g.name))
-            return g.gain;
+        if (raw == QLatin1String(g.name)) return g.gain;
     return std::nullopt;
 }
 
-template <> std::optional<Risk> fromRaw<Risk>(int raw)
-{
+template <> std::optional<Risk> fromRaw<Risk>(int raw) {
     switch (raw) {
-    case 0: return Risk::safe;
-    case 1: return Risk::moderate;
-    case 2: return Risk::advanced;
-    default: return std::nullopt;
+    case 0:
+        return Risk::safe;
+    case 1:
+        return Risk::moderate;
+    case 2:
+        return Risk::advanced;
+    default:
+        return std::nullopt;
     }
 }
 
-QString defaultSymbol(TweakCategory category) { return QString::fromUtf8(info(category).symbol); }
-QString label(Gain gain) { return QString::fromUtf8(info(gain).label); }
-QString symbol(Gain gain) { return QString::fromUtf8(info(gain).symbol); }
+QString defaultSymbol(TweakCategory category) {
+    return QString::fromUtf8(info(category).symbol);
+}
+QString label(Gain gain) {
+    return QString::fromUtf8(info(gain).label);
+}
+QString symbol(Gain gain) {
+    return QString::fromUtf8(info(gain).symbol);
+}
 
-QString caseName(TweakState state)
-{
+QString caseName(TweakState state) {
     switch (state) {
-    case TweakState::applied: return QStringLiteral("applied");
-    case TweakState::notApplied: return QStringLiteral("notApplied");
-    case TweakState::unknown: return QStringLiteral("unknown");
-    case TweakState::unavailable: return QStringLiteral("unavailable");
+    case TweakState::applied:
+        return QStringLiteral("applied");
+    case TweakState::notApplied:
+        return QStringLiteral("notApplied");
+    case TweakState::unknown:
+        return QStringLiteral("unknown");
+    case TweakState::unavailable:
+        return QStringLiteral("unavailable");
     }
     return QString();
 }
 
-QString caseName(Privilege privilege)
-{
+QString caseName(Privilege privilege) {
     return privilege == Privilege::admin ? QStringLiteral("admin") : QStringLiteral("user");
 }
 
-QString Tweak::icon() const
-{
+QString Tweak::icon() const {
     const auto& overrides = TweakCatalog::iconOverrides();
     const auto it = overrides.constFind(key);
     return it != overrides.constEnd() ? *it : defaultSymbol(category);
 }
 
-QList<Gain> Tweak::gains() const { return TweakCatalog::gainsByKey().value(key); }
+QList<Gain> Tweak::gains() const {
+    return TweakCatalog::gainsByKey().value(key);
+}
 
-PrivilegeRunner runnerFor(Privilege privilege)
-{
+PrivilegeRunner runnerFor(Privilege privilege) {
     // Plain function pointers, so the choice can be read back from the std::function.
-    if (privilege == Privilege::admin)
-        return &CommandRunner::admin;
+    if (privilege == Privilege::admin) return &CommandRunner::admin;
     return &CommandRunner::shell;
 }

@@ -39,9 +39,15 @@ enum class Risk { safe = 0, moderate = 1, advanced = 2 };
 
 enum class Gain { faster, snappier, privacy, battery, frees, throughput, disk, secure, latency };
 
-inline size_t qHash(TweakTag tag, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(tag), seed); }
-inline size_t qHash(Gain gain, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(gain), seed); }
-inline size_t qHash(TweakCategory c, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(c), seed); }
+inline size_t qHash(TweakTag tag, size_t seed = 0) noexcept {
+    return ::qHash(static_cast<int>(tag), seed);
+}
+inline size_t qHash(Gain gain, size_t seed = 0) noexcept {
+    return ::qHash(static_cast<int>(gain), seed);
+}
+inline size_t qHash(TweakCategory c, size_t seed = 0) noexcept {
+    return ::qHash(static_cast<int>(c), seed);
+}
 
 // All cases, in their declared order.
 const QList<TweakCategory>& allTweakCategories();
@@ -70,10 +76,18 @@ QString symbol(Gain gain);
 QString caseName(TweakState state);
 QString caseName(Privilege privilege);
 
-inline bool operator<(Risk a, Risk b) { return static_cast<int>(a) < static_cast<int>(b); }
-inline bool operator<=(Risk a, Risk b) { return static_cast<int>(a) <= static_cast<int>(b); }
-inline bool operator>(Risk a, Risk b) { return static_cast<int>(a) > static_cast<int>(b); }
-inline bool operator>=(Risk a, Risk b) { return static_cast<int>(a) >= static_cast<int>(b); }
+inline bool operator<(Risk a, Risk b) {
+    return static_cast<int>(a) < static_cast<int>(b);
+}
+inline bool operator<=(Risk a, Risk b) {
+    return static_cast<int>(a) <= static_cast<int>(b);
+}
+inline bool operator>(Risk a, Risk b) {
+    return static_cast<int>(a) > static_cast<int>(b);
+}
+inline bool operator>=(Risk a, Risk b) {
+    return static_cast<int>(a) >= static_cast<int>(b);
+}
 
 // Runs one command line, blocking, with the rights of a privilege.
 using PrivilegeRunner = std::function<CommandResult(const QString& command)>;

@@ -78,7 +78,7 @@ std::function<QStringList()>& priorityLinesProvider() {
     return provider;
 }
 
-}  // namespace
+} // namespace
 
 struct TweakEngine::Scan {
     bool reporting = false;
@@ -119,7 +119,8 @@ TweakEngine::TweakEngine(Environment environment, QObject* parent)
     if (auto stored = storedStringList(m_env.settings.value(kOrderKey))) {
         order = *stored;
     } else {
-        for (const Tweak& tweak : m_tweaks) order << tweak.key;
+        for (const Tweak& tweak : m_tweaks)
+            order << tweak.key;
     }
     if (auto stored = storedStringList(m_env.settings.value(kFavoritesKey))) {
         m_favorites = QSet<QString>(stored->cbegin(), stored->cend());
@@ -181,7 +182,8 @@ void TweakEngine::writeOrder(QStringList order) {
 QHash<QString, qint64> TweakEngine::indexMap(const QStringList& keys) {
     QHash<QString, qint64> index;
     index.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i) index.insert(keys.at(i), i);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        index.insert(keys.at(i), i);
     return index;
 }
 
@@ -245,8 +247,7 @@ QFuture<void> TweakEngine::refresh(const Tweak& tweak) {
 
 void TweakEngine::refreshThen(const Tweak& tweak, Done done) {
     Background::run(
-        this,
-        [tweak, sip = m_env.sipEnabled, shell = m_env.shell] { return probe(tweak, sip(), shell); },
+        this, [tweak, sip = m_env.sipEnabled, shell = m_env.shell] { return probe(tweak, sip(), shell); },
         [this, key = tweak.key, done = std::move(done)](TweakState result) {
             m_state.insert(key, result);
             emit changed();
@@ -273,8 +274,7 @@ QFuture<void> TweakEngine::refreshAll(bool reporting) {
     }
     for (const Tweak& tweak : m_tweaks) {
         Background::run(
-            this,
-            [tweak, sip = m_env.sipEnabled, shell = m_env.shell] { return probe(tweak, sip(), shell); },
+            this, [tweak, sip = m_env.sipEnabled, shell = m_env.shell] { return probe(tweak, sip(), shell); },
             [this, scan, key = tweak.key, title = tweak.title](TweakState result) {
                 scan->results.insert(key, result);
                 if (scan->reporting) {
@@ -373,8 +373,8 @@ void TweakEngine::setThen(const Tweak& tweak, TweakState target, Done done) {
         {QStringLiteral("privilege"), caseName(tweak.privilege)},
     };
 
-    if ((target == TweakState::applied && tweak.sipRequired && m_env.sipEnabled())
-        || previous == TweakState::unavailable) {
+    if ((target == TweakState::applied && tweak.sipRequired && m_env.sipEnabled()) ||
+        previous == TweakState::unavailable) {
         m_lastMessage = tweak.title + QStringLiteral(" isn't available on this Mac (SIP is enabled).");
         fields.insert(QStringLiteral("reason"), QStringLiteral("unavailable"));
         Log::audit(QStringLiteral("tweak.set"), fields, Log::Outcome::skipped);
@@ -404,21 +404,22 @@ void TweakEngine::setThen(const Tweak& tweak, TweakState target, Done done) {
                 done();
                 return;
             }
-            refreshThen(tweak, [this, tweak, target, fields = std::move(fields),
-                                result = std::move(result), done = std::move(done)]() mutable {
+            refreshThen(tweak, [this, tweak, target, fields = std::move(fields), result = std::move(result),
+                                done = std::move(done)]() mutable {
                 const TweakState now = stateOf(tweak.key);
                 fields.insert(QStringLiteral("actual"), caseName(now));
                 fields.insert(QStringLiteral("exit"), QString::number(result.exitCode));
                 const bool applying = target == TweakState::applied;
                 Log::Outcome outcome = Log::Outcome::ok;
                 if (now == target) {
-                    m_lastMessage = tweak.title
-                                    + (applying ? QStringLiteral(" applied.") : QStringLiteral(" reverted."));
+                    m_lastMessage =
+                        tweak.title + (applying ? QStringLiteral(" applied.") : QStringLiteral(" reverted."));
                 } else {
                     const QString detail =
                         result.error.isEmpty() ? QStringLiteral("System reported no change.") : result.error;
-                    m_lastMessage = (applying ? QStringLiteral("Couldn't apply ") : QStringLiteral("Couldn't revert "))
-                                    + tweak.title + QStringLiteral(". ") + detail;
+                    m_lastMessage =
+                        (applying ? QStringLiteral("Couldn't apply ") : QStringLiteral("Couldn't revert ")) +
+                        tweak.title + QStringLiteral(". ") + detail;
                     fields.insert(QStringLiteral("error"), detail);
                     outcome = Log::Outcome::failed;
                 }
@@ -444,12 +445,13 @@ void TweakEngine::runThen(const SystemAction& action, Done done) {
     Background::run(
         this, [runner = runnerFor(action.privilege), command = action.command] { return runner(command); },
         [this, action, done = std::move(done)](const CommandResult& result) {
-            Log::info(QStringLiteral("action result: ") + action.key + QStringLiteral(" exit=")
-                      + QString::number(result.exitCode));
+            Log::info(QStringLiteral("action result: ") + action.key + QStringLiteral(" exit=") +
+                      QString::number(result.exitCode));
             QMap<QString, QString> fields{
                 {QStringLiteral("key"), action.key},
                 {QStringLiteral("privilege"), caseName(action.privilege)},
-                {QStringLiteral("destructive"), action.destructive ? QStringLiteral("yes") : QStringLiteral("no")},
+                {QStringLiteral("destructive"),
+                 action.destructive ? QStringLiteral("yes") : QStringLiteral("no")},
             };
             if (isCancelled(result)) {
                 m_lastMessage = QStringLiteral("Cancelled.");
@@ -520,27 +522,36 @@ QFuture<void> TweakEngine::applyRecommended() {
         for (const Tweak& tweak : m_tweaks) {
             if (!tweak.recommended) continue;
             switch (stateOf(tweak.key)) {
-            case TweakState::notApplied: pending << tweak; break;
-            case TweakState::unavailable: ++blocked; break;
-            case TweakState::applied: ++active; break;
-            case TweakState::unknown: break;
+            case TweakState::notApplied:
+                pending << tweak;
+                break;
+            case TweakState::unavailable:
+                ++blocked;
+                break;
+            case TweakState::applied:
+                ++active;
+                break;
+            case TweakState::unknown:
+                break;
             }
         }
         if (pending.isEmpty()) {
             if (blocked > 0) {
-                m_lastMessage = QString::number(active) + QStringLiteral(" active; ") + QString::number(blocked)
-                                + QStringLiteral(" need SIP off.");
+                m_lastMessage = QString::number(active) + QStringLiteral(" active; ") +
+                                QString::number(blocked) + QStringLiteral(" need SIP off.");
             } else {
-                m_lastMessage = QStringLiteral("You're all set — ") + QString::number(active)
-                                + QStringLiteral(" recommended tweaks already active.");
+                m_lastMessage = QStringLiteral("You're all set — ") + QString::number(active) +
+                                QStringLiteral(" recommended tweaks already active.");
             }
             emit changed();
             done();
             return;
         }
         runBatch(pending, TweakState::applied, [this, blocked, done](qint64 applied, qint64 failed) {
-            QString message = QStringLiteral("Applied ") + QString::number(applied) + tweaksWord(applied) + u'.';
-            if (failed > 0) message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be applied.");
+            QString message =
+                QStringLiteral("Applied ") + QString::number(applied) + tweaksWord(applied) + u'.';
+            if (failed > 0)
+                message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be applied.");
             if (blocked > 0) message += u' ' + QString::number(blocked) + QStringLiteral(" need SIP off.");
             m_lastMessage = message;
             emit changed();
@@ -561,11 +572,13 @@ QFuture<void> TweakEngine::revertAll() {
             done();
             return;
         }
-        Log::audit(QStringLiteral("revertAll.begin"), {{QStringLiteral("count"), QString::number(applied.size())}});
+        Log::audit(QStringLiteral("revertAll.begin"),
+                   {{QStringLiteral("count"), QString::number(applied.size())}});
         runBatch(applied, TweakState::notApplied, [this, done](qint64 reverted, qint64 failed) {
-            QString message = QStringLiteral("Reverted ") + QString::number(reverted) + tweaksWord(reverted)
-                              + QStringLiteral(" to stock.");
-            if (failed > 0) message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be reverted.");
+            QString message = QStringLiteral("Reverted ") + QString::number(reverted) + tweaksWord(reverted) +
+                              QStringLiteral(" to stock.");
+            if (failed > 0)
+                message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be reverted.");
             m_lastMessage = message;
             Log::audit(QStringLiteral("revertAll.end"),
                        {{QStringLiteral("reverted"), QString::number(reverted)},
@@ -602,30 +615,33 @@ void TweakEngine::applyPresetThen(const Preset& preset, Done done) {
         if (keys.contains(tweak.key) && stateOf(tweak.key) == TweakState::notApplied) pending << tweak;
     }
     if (pending.isEmpty()) {
-        m_lastMessage = preset.name + QStringLiteral(": already active (") + QString::number(keys.size())
-                        + QStringLiteral(" tweaks).");
+        m_lastMessage = preset.name + QStringLiteral(": already active (") + QString::number(keys.size()) +
+                        QStringLiteral(" tweaks).");
         Log::audit(QStringLiteral("preset.apply"),
-                   {{QStringLiteral("preset"), preset.id}, {QStringLiteral("reason"), QStringLiteral("already-active")}},
+                   {{QStringLiteral("preset"), preset.id},
+                    {QStringLiteral("reason"), QStringLiteral("already-active")}},
                    Log::Outcome::skipped);
         emit changed();
         done();
         return;
     }
-    Log::audit(QStringLiteral("preset.begin"),
-               {{QStringLiteral("preset"), preset.id}, {QStringLiteral("count"), QString::number(pending.size())}});
-    runBatch(pending, TweakState::applied, [this, preset, done = std::move(done)](qint64 applied, qint64 failed) {
-        QString message = preset.name + QStringLiteral(" preset — applied ") + QString::number(applied)
-                          + tweaksWord(applied) + u'.';
-        if (failed > 0) message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be applied.");
-        m_lastMessage = message;
-        Log::audit(QStringLiteral("preset.end"),
-                   {{QStringLiteral("preset"), preset.id},
-                    {QStringLiteral("applied"), QString::number(applied)},
-                    {QStringLiteral("failed"), QString::number(failed)}},
-                   failed == 0 ? Log::Outcome::ok : Log::Outcome::failed);
-        emit changed();
-        done();
-    });
+    Log::audit(QStringLiteral("preset.begin"), {{QStringLiteral("preset"), preset.id},
+                                                {QStringLiteral("count"), QString::number(pending.size())}});
+    runBatch(pending, TweakState::applied,
+             [this, preset, done = std::move(done)](qint64 applied, qint64 failed) {
+                 QString message = preset.name + QStringLiteral(" preset — applied ") +
+                                   QString::number(applied) + tweaksWord(applied) + u'.';
+                 if (failed > 0)
+                     message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be applied.");
+                 m_lastMessage = message;
+                 Log::audit(QStringLiteral("preset.end"),
+                            {{QStringLiteral("preset"), preset.id},
+                             {QStringLiteral("applied"), QString::number(applied)},
+                             {QStringLiteral("failed"), QString::number(failed)}},
+                            failed == 0 ? Log::Outcome::ok : Log::Outcome::failed);
+                 emit changed();
+                 done();
+             });
 }
 
 QFuture<void> TweakEngine::apply(const QSet<QString>& keys) {
@@ -675,8 +691,9 @@ void TweakEngine::switchAdminThen(bool unlocking, Done done) {
         [run = unlocking ? m_env.enablePasswordlessAdmin : m_env.disablePasswordlessAdmin] { return run(); },
         [this, unlocking, verb, event, done = std::move(done)](const CommandResult& result) {
             const bool cancelled = isCancelled(result);
-            Log::info(verb + QStringLiteral(" done exit=") + QString::number(result.exitCode)
-                      + QStringLiteral(" cancelled=") + (cancelled ? QStringLiteral("true") : QStringLiteral("false")));
+            Log::info(verb + QStringLiteral(" done exit=") + QString::number(result.exitCode) +
+                      QStringLiteral(" cancelled=") +
+                      (cancelled ? QStringLiteral("true") : QStringLiteral("false")));
             if (cancelled) {
                 m_lastMessage = QStringLiteral("Cancelled.");
                 Log::audit(event, {}, Log::Outcome::cancelled);
@@ -688,12 +705,14 @@ void TweakEngine::switchAdminThen(bool unlocking, Done done) {
             refreshAdminStatusThen([this, unlocking, event, result, done] {
                 const bool reached = m_adminUnlocked == unlocking;
                 if (unlocking) {
-                    m_lastMessage = reached ? QStringLiteral("Admin unlocked — tweaks now apply without a password.")
-                                            : QStringLiteral("Couldn't unlock admin. ")
-                                                  + (result.error.isEmpty() ? result.output : result.error);
+                    m_lastMessage =
+                        reached ? QStringLiteral("Admin unlocked — tweaks now apply without a password.")
+                                : QStringLiteral("Couldn't unlock admin. ") +
+                                      (result.error.isEmpty() ? result.output : result.error);
                 } else {
-                    m_lastMessage = reached ? QStringLiteral("Admin locked — your password will be required again.")
-                                            : QStringLiteral("Couldn't lock admin.");
+                    m_lastMessage =
+                        reached ? QStringLiteral("Admin locked — your password will be required again.")
+                                : QStringLiteral("Couldn't lock admin.");
                 }
                 Log::audit(event,
                            {{QStringLiteral("sudoers"), kSudoersPath},
@@ -708,7 +727,8 @@ void TweakEngine::switchAdminThen(bool unlocking, Done done) {
 void TweakEngine::reactivate() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(app, [] { AppActivator::current().activate(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { AppActivator::current().activate(); }, Qt::QueuedConnection);
 }
 
 // ---- emergency revert script ----
@@ -764,8 +784,9 @@ QFuture<void> TweakEngine::writeEmergencyRevertScript() {
             return true;
         },
         [this](bool written) {
-            m_lastMessage = written ? QStringLiteral("Emergency revert script saved to ~/Documents/zenlar_Revert.sh")
-                                    : QStringLiteral("Couldn't write the revert script.");
+            m_lastMessage =
+                written ? QStringLiteral("Emergency revert script saved to ~/Documents/zenlar_Revert.sh")
+                        : QStringLiteral("Couldn't write the revert script.");
             emit changed();
         });
 }

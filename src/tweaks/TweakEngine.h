@@ -38,8 +38,8 @@ public:
         QList<Preset> presets;
         Defaults settings;
         std::function<bool()> sipEnabled;
-        Runner shell;  // as the logged-in user
-        Runner admin;  // as root
+        Runner shell; // as the logged-in user
+        Runner admin; // as root
         std::function<bool()> hasPasswordlessAdmin;
         std::function<CommandResult()> enablePasswordlessAdmin;
         std::function<CommandResult()> disablePasswordlessAdmin;
@@ -92,7 +92,7 @@ public:
     QFuture<void> refreshAll(bool reporting);
 
     // ---- lists ----
-    QList<Tweak> tweaks(TweakCategory category) const;  // in the user's order
+    QList<Tweak> tweaks(TweakCategory category) const; // in the user's order
     QList<Tweak> favoriteTweaks() const;
     qint64 appliedCount() const;
     qint64 appliedCount(TweakCategory category) const;
@@ -161,9 +161,9 @@ private:
     QHash<QString, TweakState> m_state;
     QSet<QString> m_busy;
     std::optional<QString> m_lastMessage;
-    int m_refreshRuns = 0;  // scans in flight
+    int m_refreshRuns = 0; // scans in flight
     bool m_adminUnlocked = false;
-    int m_batchRuns = 0;  // batches in flight
+    int m_batchRuns = 0; // batches in flight
     std::function<void(const Tweak&)> m_onStateChange;
     std::optional<ScanProgress> m_scanProgress;
     std::optional<ScanSummary> m_scanSummary;

@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-BetaWarningDialog::BetaWarningDialog(const QString& tweakTitle, std::function<void()> confirmAction, QWidget* parent)
+BetaWarningDialog::BetaWarningDialog(const QString& tweakTitle, std::function<void()> confirmAction,
+                                     QWidget* parent)
     : QMessageBox(parent), onConfirm(std::move(confirmAction)) {
     // The alert carries the application's mark rather than a generic warning sign.
     const qreal dpr = 2;
@@ -53,13 +54,14 @@ QString BetaWarningDialog::title(const QString& tweakTitle) {
 }
 
 QString BetaWarningDialog::message() {
-    return QStringLiteral(
-        "This tweak is experimental and hasn't been fully verified. It may not work correctly — or at all — on this "
-        "Mac. Enable it only if you're comfortable troubleshooting it yourself.");
+    return QStringLiteral("This tweak is experimental and hasn't been fully verified. It may not work "
+                          "correctly — or at all — on this "
+                          "Mac. Enable it only if you're comfortable troubleshooting it yourself.");
 }
 
 BetaWarningDialog* BetaWarningDialog::present(QWidget* owner, const QString& tweakTitle,
-                                              std::function<void()> onConfirm, std::function<void()> onDismiss) {
+                                              std::function<void()> onConfirm,
+                                              std::function<void()> onDismiss) {
     auto* dialog = new BetaWarningDialog(tweakTitle, std::move(onConfirm), owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);

@@ -18,8 +18,8 @@ public:
     QAbstractButton* cancelButton() const { return cancel; }
 
     // Shows the dialog window-modal over `owner`; it deletes itself when dismissed.
-    static BetaWarningDialog* present(QWidget* owner, const QString& tweakTitle, std::function<void()> onConfirm,
-                                      std::function<void()> onDismiss = {});
+    static BetaWarningDialog* present(QWidget* owner, const QString& tweakTitle,
+                                      std::function<void()> onConfirm, std::function<void()> onDismiss = {});
 
 signals:
     void dismissed();

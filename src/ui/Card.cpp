@@ -13,9 +13,9 @@
 
 namespace {
 constexpr qreal shadowAlpha = 0.05;
-constexpr int blurRadius = 8;  // the design's blur radius; the gaussian's sigma is half of it
+constexpr int blurRadius = 8; // the design's blur radius; the gaussian's sigma is half of it
 constexpr int shadowDrop = 2;
-constexpr int spread = 2 * blurRadius;  // room the blur needs around the shape
+constexpr int spread = 2 * blurRadius; // room the blur needs around the shape
 
 // Three box blurs approximate a gaussian; applied to the alpha of a premultiplied black image.
 void boxBlur(QImage& image, int radius) {
@@ -28,9 +28,11 @@ void boxBlur(QImage& image, int radius) {
                 auto* row = reinterpret_cast<QRgb*>(image.scanLine(horizontal ? o : i));
                 return row[horizontal ? i : o];
             };
-            for (int i = 0; i < inner; ++i) line[i] = qAlpha(at(i));
+            for (int i = 0; i < inner; ++i)
+                line[i] = qAlpha(at(i));
             int sum = 0;
-            for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < inner) ? line[i] : 0;
+            for (int i = -radius; i <= radius; ++i)
+                sum += (i >= 0 && i < inner) ? line[i] : 0;
             for (int i = 0; i < inner; ++i) {
                 at(i) = qRgba(0, 0, 0, sum / (2 * radius + 1));
                 const int out = i - radius, in = i + radius + 1;
@@ -70,7 +72,9 @@ QPixmap shadowPatch(qreal dpr, int& margin) {
     return patch;
 }
 
-QRect shadowArea(const QRect& cardGeometry) { return cardGeometry.marginsAdded(Card::shadowOutsets()); }
+QRect shadowArea(const QRect& cardGeometry) {
+    return cardGeometry.marginsAdded(Card::shadowOutsets());
+}
 
 // Paints the shadows of a widget's card children right after the widget has painted itself.
 class CardShadows : public QObject {
@@ -81,7 +85,8 @@ public:
     }
 
     static void attach(QWidget* host) {
-        if (host && !host->findChild<CardShadows*>(QStringLiteral("zenlarCardShadows"), Qt::FindDirectChildrenOnly))
+        if (host &&
+            !host->findChild<CardShadows*>(QStringLiteral("zenlarCardShadows"), Qt::FindDirectChildrenOnly))
             new CardShadows(host);
     }
 
@@ -106,7 +111,7 @@ protected:
 private:
     bool painting = false;
 };
-}  // namespace
+} // namespace
 
 Card::Card(qreal padding, QWidget* parent) : QWidget(parent), pad(padding) {
     setPadding(padding);
@@ -169,10 +174,11 @@ bool Card::event(QEvent* event) {
         break;
     case QEvent::Show:
     case QEvent::Hide:
-    case QEvent::DynamicPropertyChange:  // a fade
+    case QEvent::DynamicPropertyChange: // a fade
         refreshShadow();
         break;
-    default: break;
+    default:
+        break;
     }
     return QWidget::event(event);
 }

@@ -14,8 +14,10 @@ public:
     }
 
     static void apply(QWidget* widget) {
-        if (widget->isEnabled()) widget->setCursor(Qt::PointingHandCursor);
-        else widget->unsetCursor();
+        if (widget->isEnabled())
+            widget->setCursor(Qt::PointingHandCursor);
+        else
+            widget->unsetCursor();
     }
 
 protected:
@@ -24,7 +26,7 @@ protected:
         return false;
     }
 };
-}  // namespace
+} // namespace
 
 void clickCursor(QWidget* widget) {
     if (widget->findChild<QObject*>(QStringLiteral("zenlarClickCursor"), Qt::FindDirectChildrenOnly)) return;

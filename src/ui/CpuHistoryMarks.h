@@ -13,7 +13,7 @@ class QSplineSeries;
 // fading down, and a smooth accent line through them. The caller adds both series to its chart,
 // which then owns them.
 struct CpuHistoryMarks {
-    QAreaSeries* area = nullptr;   // straight segments; its upper line is `areaLine`
+    QAreaSeries* area = nullptr; // straight segments; its upper line is `areaLine`
     QLineSeries* areaLine = nullptr;
     QSplineSeries* line = nullptr;
 };

@@ -9,10 +9,12 @@
 class DynamicColor {
 public:
     DynamicColor() = default;
-    DynamicColor(const QColor& both) : lightValue(both), darkValue(both) {}  // NOLINT: plain colours convert
+    DynamicColor(const QColor& both) : lightValue(both), darkValue(both) {} // NOLINT: plain colours convert
     static DynamicColor dynamic(const QColor& light, const QColor& dark);
 
-    QColor resolve(Appearance::Mode mode) const { return mode == Appearance::Mode::dark ? darkValue : lightValue; }
+    QColor resolve(Appearance::Mode mode) const {
+        return mode == Appearance::Mode::dark ? darkValue : lightValue;
+    }
     QColor resolved() const { return resolve(Appearance::current()); }
 
     // Both values with their opacity multiplied by `factor`.

@@ -30,7 +30,9 @@ void GlyphTile::setTileSize(qreal size) {
     update();
 }
 
-QSize GlyphTile::sizeHint() const { return QSize(qCeil(edge), qCeil(edge)); }
+QSize GlyphTile::sizeHint() const {
+    return QSize(qCeil(edge), qCeil(edge));
+}
 
 void GlyphTile::paint(QPainter& painter, const QPointF& origin, qreal size, const QString& systemName) {
     const Geometry g = geometry(size);

@@ -55,8 +55,10 @@ QString withoutMnemonics(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) ++i;
-        else if (text[i] == u'&') continue;
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == u'&')
+            continue;
         out += text[i];
     }
     return out;
@@ -65,7 +67,7 @@ QString withoutMnemonics(const QString& text) {
 QFont labelFont(ControlSize size) {
     return Theme::font(GradientButtonStyle::metrics(size).fontSize, QFont::DemiBold);
 }
-}  // namespace
+} // namespace
 
 GradientButtonStyle::GradientButtonStyle(bool filled) : QProxyStyle(), isFilled(filled) {
     setParent(QCoreApplication::instance());
@@ -90,8 +92,10 @@ void GradientButtonStyle::setSymbol(QAbstractButton* button, const QString& syst
 
 GradientButtonStyle::Metrics GradientButtonStyle::metrics(ControlSize size) {
     qreal s = 1.0;
-    if (size == ControlSize::mini || size == ControlSize::small) s = 0.82;
-    else if (size == ControlSize::large) s = 1.15;
+    if (size == ControlSize::mini || size == ControlSize::small)
+        s = 0.82;
+    else if (size == ControlSize::large)
+        s = 1.15;
     return Metrics{s, 13 * s, 16 * s, 7 * s};
 }
 
@@ -149,15 +153,18 @@ void GradientButtonStyle::paint(QPainter& painter, const QRectF& bounds, const Q
     const qreal textWidth = fm.horizontalAdvance(shown);
     QSizeF glyph;
     if (!systemName.isEmpty()) glyph = Theme::symbolSize(systemName, m.fontSize);
-    const qreal contentWidth = textWidth + glyph.width() + (glyph.isEmpty() || shown.isEmpty() ? 0 : symbolSpacing);
+    const qreal contentWidth =
+        textWidth + glyph.width() + (glyph.isEmpty() || shown.isEmpty() ? 0 : symbolSpacing);
     qreal x = bounds.center().x() - contentWidth / 2;
     if (!systemName.isEmpty()) {
-        Theme::drawSymbol(painter, QRectF(x, bounds.top(), glyph.width(), bounds.height()), systemName, m.fontSize, ink);
+        Theme::drawSymbol(painter, QRectF(x, bounds.top(), glyph.width(), bounds.height()), systemName,
+                          m.fontSize, ink);
         x += glyph.width() + symbolSpacing;
     }
     painter.setFont(font);
     painter.setPen(QPen(ink, 1));
-    painter.drawText(QRectF(x, bounds.top(), textWidth + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.drawText(QRectF(x, bounds.top(), textWidth + 1, bounds.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, shown);
     painter.restore();
 }
 
@@ -167,7 +174,8 @@ void GradientButtonStyle::polish(QWidget* widget) {
         button->setAttribute(Qt::WA_Hover);
         button->setAttribute(Qt::WA_TranslucentBackground);
         clickCursor(button);
-        if (!button->findChild<PressAnimator*>(QString(), Qt::FindDirectChildrenOnly)) new PressAnimator(button);
+        if (!button->findChild<PressAnimator*>(QString(), Qt::FindDirectChildrenOnly))
+            new PressAnimator(button);
     }
 }
 
@@ -175,8 +183,8 @@ void GradientButtonStyle::unpolish(QWidget* widget) {
     QProxyStyle::unpolish(widget);
 }
 
-QSize GradientButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
-                                            const QWidget* widget) const {
+QSize GradientButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                            const QSize& contentsSize, const QWidget* widget) const {
     if (type != CT_PushButton) return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     const QString symbol = widget ? widget->property(symbolProperty).toString() : QString();
@@ -210,7 +218,8 @@ void GradientButtonStyle::drawControl(ControlElement element, const QStyleOption
     }
     painter->save();
     if (widget) painter->setOpacity(painter->opacity() * Theme::opacity(widget));
-    paint(*painter, bounds, button->text, symbol, isFilled, size, look(enabled, pressed, AccessibilityPrefs::reduceMotion()));
+    paint(*painter, bounds, button->text, symbol, isFilled, size,
+          look(enabled, pressed, AccessibilityPrefs::reduceMotion()));
     painter->restore();
 }
 

@@ -31,7 +31,9 @@ HeroHeader::HeroHeader(const QString& icon, const QString& title, const QString&
     describe();
 }
 
-void HeroHeader::setIcon(const QString& icon) { tile->setSystemName(icon); }
+void HeroHeader::setIcon(const QString& icon) {
+    tile->setSystemName(icon);
+}
 
 void HeroHeader::setTitle(const QString& title) {
     titleLabel->setText(title);
@@ -43,7 +45,13 @@ void HeroHeader::setBlurb(const QString& blurb) {
     describe();
 }
 
-QString HeroHeader::title() const { return titleLabel->fullText(); }
-QString HeroHeader::blurb() const { return blurbLabel->fullText(); }
+QString HeroHeader::title() const {
+    return titleLabel->fullText();
+}
+QString HeroHeader::blurb() const {
+    return blurbLabel->fullText();
+}
 
-void HeroHeader::describe() { UiAccessibility::describe(this, QAccessible::Heading, title() + QStringLiteral(", ") + blurb()); }
+void HeroHeader::describe() {
+    UiAccessibility::describe(this, QAccessible::Heading, title() + QStringLiteral(", ") + blurb());
+}

@@ -16,13 +16,21 @@
 #include <cmath>
 
 namespace {
-QFont labelFont() { return Theme::font(13, QFont::DemiBold); }
-QFont numberFont() { return Theme::font(22, QFont::DemiBold); }
-QFont percentFont() { return Theme::font(11); }
-QFont chipFont() { return Theme::font(10, QFont::DemiBold); }
+QFont labelFont() {
+    return Theme::font(13, QFont::DemiBold);
+}
+QFont numberFont() {
+    return Theme::font(22, QFont::DemiBold);
+}
+QFont percentFont() {
+    return Theme::font(11);
+}
+QFont chipFont() {
+    return Theme::font(10, QFont::DemiBold);
+}
 constexpr qreal dotSize = 7;
 constexpr qreal spacing = 8;
-}  // namespace
+} // namespace
 
 // The dot and the label; the meter's one accessible element.
 class MeterTitle : public QWidget {
@@ -84,7 +92,8 @@ public:
     qreal baseline() const { return QFontMetricsF(numberFont()).ascent(); }
     QSizeF ideal() const {
         const QFontMetricsF big(numberFont()), small(percentFont());
-        return QSizeF(big.horizontalAdvance(number()) + small.horizontalAdvance(QStringLiteral("%")) + 1, big.height());
+        return QSizeF(big.horizontalAdvance(number()) + small.horizontalAdvance(QStringLiteral("%")) + 1,
+                      big.height());
     }
 
 protected:
@@ -141,7 +150,8 @@ private:
 class MeterHeader : public QWidget {
 public:
     explicit MeterHeader(QWidget* parent)
-        : QWidget(parent), title(new MeterTitle(this)), chip(new MeterActionButton(this)), number(new MeterNumber(this)) {
+        : QWidget(parent), title(new MeterTitle(this)), chip(new MeterActionButton(this)),
+          number(new MeterNumber(this)) {
         chip->hide();
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -155,7 +165,8 @@ public:
     };
     Placement placement() const {
         qreal above = qMax(title->baseline(), number->baseline());
-        qreal below = qMax(title->ideal().height() - title->baseline(), number->ideal().height() - number->baseline());
+        qreal below =
+            qMax(title->ideal().height() - title->baseline(), number->ideal().height() - number->baseline());
         if (hasChip) {
             above = qMax(above, chip->baseline());
             below = qMax(below, chip->sizeHint().height() - chip->baseline());
@@ -171,15 +182,19 @@ public:
     void relayout() {
         const Placement place = placement();
         const QSizeF t = title->ideal();
-        title->setGeometry(QRectF(0, place.baseline - title->baseline(), t.width(), t.height()).toAlignedRect());
+        title->setGeometry(
+            QRectF(0, place.baseline - title->baseline(), t.width(), t.height()).toAlignedRect());
         qreal x = t.width() + spacing;
         chip->setVisible(hasChip);
         if (hasChip) {
             const QSize c = chip->sizeHint();
-            chip->setGeometry(QRectF(x, place.baseline - chip->baseline(), c.width(), c.height()).toAlignedRect());
+            chip->setGeometry(
+                QRectF(x, place.baseline - chip->baseline(), c.width(), c.height()).toAlignedRect());
         }
         const QSizeF n = number->ideal();
-        number->setGeometry(QRectF(width() - n.width(), place.baseline - number->baseline(), n.width(), n.height()).toAlignedRect());
+        number->setGeometry(
+            QRectF(width() - n.width(), place.baseline - number->baseline(), n.width(), n.height())
+                .toAlignedRect());
         updateGeometry();
         update();
     }
@@ -190,9 +205,10 @@ protected:
 
 MetricMeter::MetricMeter(double value, const QString& label, const QString& detail, const QColor& tint,
                          const QList<double>& trend, std::optional<Action> action, QWidget* parent)
-    : QWidget(parent), meterValue(value), labelText(label), detailText(detail), tintColor(tint), trendValues(trend),
-      header(new MeterHeader(this)),
-      sparkline(new Sparkline({}, tint, 90, 100.0, false, {{1, QStringLiteral("100%")}, {0.5, QStringLiteral("50%")}})),
+    : QWidget(parent), meterValue(value), labelText(label), detailText(detail), tintColor(tint),
+      trendValues(trend), header(new MeterHeader(this)),
+      sparkline(new Sparkline({}, tint, 90, 100.0, false,
+                              {{1, QStringLiteral("100%")}, {0.5, QStringLiteral("50%")}})),
       detailLabel(new TextLabel(detail, 11, QFont::Normal, Theme::secondary())) {
     sparkline->setFixedHeight(34);
     sparkline->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -255,9 +271,13 @@ void MetricMeter::setAction(std::optional<Action> action) {
     refresh();
 }
 
-bool MetricMeter::showsTrend() const { return trendValues.size() >= 2; }
+bool MetricMeter::showsTrend() const {
+    return trendValues.size() >= 2;
+}
 
-QAbstractButton* MetricMeter::actionButton() const { return header->hasChip ? header->chip : nullptr; }
+QAbstractButton* MetricMeter::actionButton() const {
+    return header->hasChip ? header->chip : nullptr;
+}
 
 void MetricMeter::refresh() {
     header->title->text = labelText;
@@ -272,7 +292,8 @@ void MetricMeter::refresh() {
     sparkline->setVisible(showsTrend());
 }
 
-MeterActionButton::MeterActionButton(QWidget* parent) : QAbstractButton(parent), spinner(new Spinner(ControlSize::mini, this)) {
+MeterActionButton::MeterActionButton(QWidget* parent)
+    : QAbstractButton(parent), spinner(new Spinner(ControlSize::mini, this)) {
     spinner->hide();
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -291,7 +312,8 @@ void MeterActionButton::setAction(const MetricMeter::Action& action, const QColo
     setEnabled(!isBusy);
     spinner->setVisible(isBusy);
     const QSize s = sizeHint();
-    spinner->move((s.width() - spinner->sizeHint().width()) / 2, (s.height() - spinner->sizeHint().height()) / 2);
+    spinner->move((s.width() - spinner->sizeHint().width()) / 2,
+                  (s.height() - spinner->sizeHint().height()) / 2);
     updateGeometry();
     update();
 }

@@ -19,15 +19,16 @@ class MetricMeter : public QWidget {
     Q_OBJECT
 public:
     struct Action {
-        QString label;        // shown on the chip
-        QString title;        // tooltip and accessibility label
+        QString label; // shown on the chip
+        QString title; // tooltip and accessibility label
         QString systemImage;
         bool busy = false;
         std::function<void()> run;
     };
 
     MetricMeter(double value, const QString& label, const QString& detail, const QColor& tint,
-                const QList<double>& trend = {}, std::optional<Action> action = std::nullopt, QWidget* parent = nullptr);
+                const QList<double>& trend = {}, std::optional<Action> action = std::nullopt,
+                QWidget* parent = nullptr);
 
     void setValue(double value);
     void setLabel(const QString& label);

@@ -14,8 +14,10 @@ constexpr qreal spacing = 5;
 constexpr qreal padH = 8;
 constexpr qreal padV = 3;
 
-QFont pillFont() { return Theme::font(fontSize, QFont::DemiBold); }
-}  // namespace
+QFont pillFont() {
+    return Theme::font(fontSize, QFont::DemiBold);
+}
+} // namespace
 
 Pill::Pill(const QString& text, bool prominent, const QString& systemImage, QWidget* parent)
     : QWidget(parent), label(text), isProminent(prominent), symbol(systemImage) {
@@ -81,7 +83,8 @@ void Pill::paintEvent(QPaintEvent*) {
     qreal x = capsule.left() + padH;
     if (!symbol.isEmpty()) {
         const QSizeF glyph = Theme::symbolSize(symbol, fontSize);
-        Theme::drawSymbol(painter, QRectF(x, capsule.top(), glyph.width(), capsule.height()), symbol, fontSize, ink);
+        Theme::drawSymbol(painter, QRectF(x, capsule.top(), glyph.width(), capsule.height()), symbol,
+                          fontSize, ink);
         x += glyph.width() + spacing;
     }
     painter.setFont(pillFont());

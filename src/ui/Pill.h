@@ -7,8 +7,8 @@
 class Pill : public QWidget {
     Q_OBJECT
 public:
-    explicit Pill(const QString& text = QString(), bool prominent = false, const QString& systemImage = QString(),
-                  QWidget* parent = nullptr);
+    explicit Pill(const QString& text = QString(), bool prominent = false,
+                  const QString& systemImage = QString(), QWidget* parent = nullptr);
 
     QString text() const { return label; }
     bool prominent() const { return isProminent; }

@@ -15,8 +15,9 @@ Sparkline::Sparkline(QWidget* parent) : QWidget(parent), tint(Theme::accent()) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-Sparkline::Sparkline(const QList<double>& values, const QColor& color, qint64 cap, std::optional<double> peakValue,
-                     bool step, const QList<GridLevel>& grid, QWidget* parent)
+Sparkline::Sparkline(const QList<double>& values, const QColor& color, qint64 cap,
+                     std::optional<double> peakValue, bool step, const QList<GridLevel>& grid,
+                     QWidget* parent)
     : Sparkline(parent) {
     data = values;
     tint = color;
@@ -64,10 +65,12 @@ double Sparkline::peak(const QList<double>& values, std::optional<double> fixedP
     return std::max(1.0, *std::max_element(values.begin(), values.end()));
 }
 
-qreal Sparkline::usableHeight(qreal height) { return std::max(1.0, height - 1.5); }
+qreal Sparkline::usableHeight(qreal height) {
+    return std::max(1.0, height - 1.5);
+}
 
-QList<QPointF> Sparkline::points(const QList<double>& values, qint64 capacity, std::optional<double> fixedPeak,
-                                 const QSizeF& size) {
+QList<QPointF> Sparkline::points(const QList<double>& values, qint64 capacity,
+                                 std::optional<double> fixedPeak, const QSizeF& size) {
     const double top = peak(values, fixedPeak);
     const qreal w = size.width();
     const qreal h = usableHeight(size.height());
@@ -84,7 +87,9 @@ QList<QPointF> Sparkline::points(const QList<double>& values, qint64 capacity, s
     return out;
 }
 
-qreal Sparkline::gridY(qreal fraction, qreal height) { return topInset + usableHeight(height) * (1 - fraction); }
+qreal Sparkline::gridY(qreal fraction, qreal height) {
+    return topInset + usableHeight(height) * (1 - fraction);
+}
 
 void Sparkline::trace(QPainterPath& path, const QList<QPointF>& points, bool stepped) {
     if (points.size() < 2) return;
@@ -107,7 +112,7 @@ void Sparkline::paint(QPainter& painter, const QRectF& bounds) const {
 
     if (!levels.isEmpty()) {
         QPen dash(Theme::hairline().resolved(), 1);
-        dash.setDashPattern({2.0, 3.0});  // in units of the pen width, which is 1
+        dash.setDashPattern({2.0, 3.0}); // in units of the pen width, which is 1
         const QFont labelFont = Theme::font(8);
         const QFontMetricsF fm(labelFont);
         for (const GridLevel& level : levels) {

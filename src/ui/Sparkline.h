@@ -15,14 +15,15 @@ class Sparkline : public QWidget {
     Q_OBJECT
 public:
     struct GridLevel {
-        qreal fraction;  // 1 is the top line, 0 the bottom
+        qreal fraction; // 1 is the top line, 0 the bottom
         QString label;
         friend bool operator==(const GridLevel&, const GridLevel&) = default;
     };
 
     explicit Sparkline(QWidget* parent = nullptr);
-    Sparkline(const QList<double>& values, const QColor& tint, qint64 capacity, std::optional<double> fixedPeak,
-              bool stepped, const QList<GridLevel>& gridLevels, QWidget* parent = nullptr);
+    Sparkline(const QList<double>& values, const QColor& tint, qint64 capacity,
+              std::optional<double> fixedPeak, bool stepped, const QList<GridLevel>& gridLevels,
+              QWidget* parent = nullptr);
 
     void setValues(const QList<double>& values);
     void setTint(const QColor& tint);
@@ -37,8 +38,8 @@ public:
     static constexpr qreal topInset = 0.75;
     static double peak(const QList<double>& values, std::optional<double> fixedPeak);
     static qreal usableHeight(qreal height);
-    static QList<QPointF> points(const QList<double>& values, qint64 capacity, std::optional<double> fixedPeak,
-                                 const QSizeF& size);
+    static QList<QPointF> points(const QList<double>& values, qint64 capacity,
+                                 std::optional<double> fixedPeak, const QSizeF& size);
     static qreal gridY(qreal fraction, qreal height);
     // The top edge of a grid level's label: just below its line.
     static qreal labelTop(qreal fraction, qreal height) { return gridY(fraction, height) + 1; }

@@ -10,7 +10,8 @@ namespace {
 constexpr int spokes = 12;
 }
 
-Spinner::Spinner(ControlSize controlSize, QWidget* parent) : QWidget(parent), size(controlSize), timer(new QTimer(this)) {
+Spinner::Spinner(ControlSize controlSize, QWidget* parent)
+    : QWidget(parent), size(controlSize), timer(new QTimer(this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     timer->setInterval(1000 / spokes);
@@ -23,11 +24,15 @@ Spinner::Spinner(ControlSize controlSize, QWidget* parent) : QWidget(parent), si
 
 qreal Spinner::diameter(ControlSize size) {
     switch (size) {
-    case ControlSize::mini: return 10;
-    case ControlSize::small: return 16;
-    case ControlSize::regular: return 20;
+    case ControlSize::mini:
+        return 10;
+    case ControlSize::small:
+        return 16;
+    case ControlSize::regular:
+        return 20;
     case ControlSize::large:
-    case ControlSize::extraLarge: return 32;
+    case ControlSize::extraLarge:
+        return 32;
     }
     return 16;
 }
@@ -43,8 +48,12 @@ QSize Spinner::sizeHint() const {
     return QSize(d, d);
 }
 
-void Spinner::showEvent(QShowEvent*) { timer->start(); }
-void Spinner::hideEvent(QHideEvent*) { timer->stop(); }
+void Spinner::showEvent(QShowEvent*) {
+    timer->start();
+}
+void Spinner::hideEvent(QHideEvent*) {
+    timer->stop();
+}
 
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -9,9 +9,11 @@
 #include <algorithm>
 
 StatTile::StatTile(const QString& title, const QString& value, const QString& systemImage, bool accent,
-                   const QList<double>& trend, const QColor& trendTint, PeakLabel trendPeakLabel, QWidget* parent)
-    : Card(13, parent), titleText(title), valueText(value), trendValues(trend), peakLabel(std::move(trendPeakLabel)),
-      symbol(new SymbolView(systemImage, 20)), titleLabel(new TextLabel(title, 11, QFont::Normal, Theme::secondary())),
+                   const QList<double>& trend, const QColor& trendTint, PeakLabel trendPeakLabel,
+                   QWidget* parent)
+    : Card(13, parent), titleText(title), valueText(value), trendValues(trend),
+      peakLabel(std::move(trendPeakLabel)), symbol(new SymbolView(systemImage, 20)),
+      titleLabel(new TextLabel(title, 11, QFont::Normal, Theme::secondary())),
       valueLabel(new TextLabel(value, 17, QFont::DemiBold)), sparkline(new Sparkline), accented(accent) {
     symbol->setFixedWidth(30);
     titleLabel->setSelectable(true);
@@ -30,7 +32,7 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& sy
     texts->addWidget(titleLabel);
     texts->addWidget(valueLabel);
     row->addLayout(texts, 1);
-    row->addSpacing(0);  // with the spacing on both sides this is the minimum gap of 13
+    row->addSpacing(0); // with the spacing on both sides this is the minimum gap of 13
     row->addWidget(sparkline, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     refresh();
@@ -48,7 +50,9 @@ void StatTile::setValue(const QString& value) {
     refresh();
 }
 
-void StatTile::setSystemImage(const QString& systemImage) { symbol->setSystemName(systemImage); }
+void StatTile::setSystemImage(const QString& systemImage) {
+    symbol->setSystemName(systemImage);
+}
 
 void StatTile::setAccent(bool accent) {
     accented = accent;
@@ -60,7 +64,9 @@ void StatTile::setTrend(const QList<double>& trend) {
     refresh();
 }
 
-void StatTile::setTrendTint(const QColor& tint) { sparkline->setTint(tint); }
+void StatTile::setTrendTint(const QColor& tint) {
+    sparkline->setTint(tint);
+}
 
 void StatTile::setTrendPeakLabel(PeakLabel label) {
     peakLabel = std::move(label);
@@ -74,7 +80,9 @@ QList<Sparkline::GridLevel> StatTile::gridLevels(const QList<double>& trend, con
     return {Sparkline::GridLevel{1, label(top)}};
 }
 
-bool StatTile::showsTrend() const { return trendValues.size() >= 2; }
+bool StatTile::showsTrend() const {
+    return trendValues.size() >= 2;
+}
 
 void StatTile::refresh() {
     symbol->setColor(accented ? DynamicColor(Theme::accent()) : Theme::secondary());

@@ -17,8 +17,8 @@ public:
     using PeakLabel = std::function<QString(double)>;
 
     StatTile(const QString& title, const QString& value, const QString& systemImage, bool accent = false,
-             const QList<double>& trend = {}, const QColor& trendTint = QColor(), PeakLabel trendPeakLabel = {},
-             QWidget* parent = nullptr);
+             const QList<double>& trend = {}, const QColor& trendTint = QColor(),
+             PeakLabel trendPeakLabel = {}, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
     void setValue(const QString& value);

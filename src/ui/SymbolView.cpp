@@ -6,7 +6,8 @@
 #include <QtMath>
 
 SymbolView::SymbolView(const QString& systemName, qreal size, const DynamicColor& color, QWidget* parent)
-    : QWidget(parent), symbol(systemName), points(size), ink(color == DynamicColor() ? Theme::primary() : color) {
+    : QWidget(parent), symbol(systemName), points(size),
+      ink(color == DynamicColor() ? Theme::primary() : color) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -13,12 +13,16 @@ QFont scaled(const QFont& font, qreal factor) {
     return f;
 }
 
-qreal advance(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
-}  // namespace
+qreal advance(const QFont& font, const QString& text) {
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+} // namespace
 
-TextLabel::TextLabel(const QString& text, QWidget* parent) : TextLabel(text, 13, QFont::Normal, DynamicColor(), parent) {}
+TextLabel::TextLabel(const QString& text, QWidget* parent)
+    : TextLabel(text, 13, QFont::Normal, DynamicColor(), parent) {}
 
-TextLabel::TextLabel(const QString& text, qreal size, QFont::Weight weight, const DynamicColor& color, QWidget* parent)
+TextLabel::TextLabel(const QString& text, qreal size, QFont::Weight weight, const DynamicColor& color,
+                     QWidget* parent)
     : QLabel(parent), full(text), base(Theme::font(size, weight)),
       ink(color == DynamicColor() ? Theme::primary() : color) {
     setTextFormat(Qt::PlainText);
@@ -35,7 +39,9 @@ void TextLabel::setText(const QString& text) {
     refit();
 }
 
-void TextLabel::setTextStyle(qreal size, QFont::Weight weight) { setBaseFont(Theme::font(size, weight)); }
+void TextLabel::setTextStyle(qreal size, QFont::Weight weight) {
+    setBaseFont(Theme::font(size, weight));
+}
 
 void TextLabel::setBaseFont(const QFont& font) {
     base = font;
@@ -56,8 +62,10 @@ void TextLabel::setMinimumScaleFactor(qreal factor) {
 
 void TextLabel::setSelectable(bool selectable) {
     setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
-    if (selectable) setCursor(Qt::IBeamCursor);
-    else unsetCursor();
+    if (selectable)
+        setCursor(Qt::IBeamCursor);
+    else
+        unsetCursor();
 }
 
 TextLabel::Fit TextLabel::fit(const QString& text, const QFont& font, qreal width, qreal minFactor) {

@@ -25,15 +25,24 @@ QColor rgb(int r, int g, int b, qreal alpha = 1.0) {
     color.setAlphaF(float(alpha));
     return color;
 }
-}  // namespace
+} // namespace
 
-QColor Theme::accent() { return rgb(245, 73, 0); }
-QColor Theme::accentDeep() { return rgb(231, 0, 14); }
-QColor Theme::gpuAccent() { return rgb(51, 165, 187); }
-QColor Theme::memAccent() { return rgb(99, 102, 241); }
+QColor Theme::accent() {
+    return rgb(245, 73, 0);
+}
+QColor Theme::accentDeep() {
+    return rgb(231, 0, 14);
+}
+QColor Theme::gpuAccent() {
+    return rgb(51, 165, 187);
+}
+QColor Theme::memAccent() {
+    return rgb(99, 102, 241);
+}
 
 QLinearGradient Theme::accentGradient(const QRectF& rect) {
-    QLinearGradient gradient(QPointF(rect.center().x(), rect.top()), QPointF(rect.center().x(), rect.bottom()));
+    QLinearGradient gradient(QPointF(rect.center().x(), rect.top()),
+                             QPointF(rect.center().x(), rect.bottom()));
     gradient.setColorAt(0, accent());
     gradient.setColorAt(1, accentDeep());
     return gradient;
@@ -54,7 +63,9 @@ const DynamicColor& Theme::hairline() {
     return color;
 }
 
-const DynamicColor& Theme::icon() { return secondary(); }
+const DynamicColor& Theme::icon() {
+    return secondary();
+}
 
 // The label colours of the desktop's light and dark appearances.
 const DynamicColor& Theme::primary() {
@@ -80,7 +91,9 @@ QFont Theme::font(qreal size, QFont::Weight weight) {
     return font;
 }
 
-qreal Theme::fontSize(const QFont& font) { return font.pointSizeF() * logicalDpi() / 72.0; }
+qreal Theme::fontSize(const QFont& font) {
+    return font.pointSizeF() * logicalDpi() / 72.0;
+}
 
 QFont Theme::symbolFont(qreal size) {
     QFont font(Symbols::family());
@@ -143,7 +156,8 @@ void Theme::setOpacity(QWidget* widget, qreal opacity) {
         return;
     widget->setProperty(opacityProperty, opacity);
     widget->update();
-    for (QWidget* child : widget->findChildren<QWidget*>()) child->update();
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->update();
 }
 
 qreal Theme::opacity(const QWidget* widget) {

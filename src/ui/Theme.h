@@ -16,17 +16,17 @@ class Theme {
 public:
     Theme() = delete;
 
-    static QColor accent();      // sRGB (245, 73, 0): prominent pills, highlights, gradient start
-    static QColor accentDeep();  // sRGB (231, 0, 14): gradient end
-    static QColor gpuAccent();   // sRGB (51, 165, 187)
-    static QColor memAccent();   // sRGB (99, 102, 241)
+    static QColor accent();     // sRGB (245, 73, 0): prominent pills, highlights, gradient start
+    static QColor accentDeep(); // sRGB (231, 0, 14): gradient end
+    static QColor gpuAccent();  // sRGB (51, 165, 187)
+    static QColor memAccent();  // sRGB (99, 102, 241)
     // accent at the middle of the top edge of `rect` to accentDeep at the middle of its bottom edge.
     static QLinearGradient accentGradient(const QRectF& rect);
 
-    static const DynamicColor& canvas();    // window, sidebar and onboarding backgrounds
-    static const DynamicColor& surface();   // cards, toasts
-    static const DynamicColor& hairline();  // 1-point borders, chart grid lines
-    static const DynamicColor& icon();      // sidebar row icons: the secondary colour
+    static const DynamicColor& canvas();   // window, sidebar and onboarding backgrounds
+    static const DynamicColor& surface();  // cards, toasts
+    static const DynamicColor& hairline(); // 1-point borders, chart grid lines
+    static const DynamicColor& icon();     // sidebar row icons: the secondary colour
 
     // The hierarchical foreground styles of text and symbols.
     static const DynamicColor& primary();

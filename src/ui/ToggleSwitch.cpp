@@ -32,7 +32,7 @@ QAccessibleInterface* switchFactory(const QString& className, QObject* object) {
         if (auto* sw = qobject_cast<ToggleSwitch*>(object)) return new SwitchElement(sw);
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 ToggleSwitch::ToggleSwitch(ControlSize controlSize, QWidget* parent)
     : QWidget(parent), size(controlSize), slide(new QVariantAnimation(this)) {
@@ -75,9 +75,12 @@ void ToggleSwitch::setSwitchSize(ControlSize controlSize) {
 
 QSizeF ToggleSwitch::trackSize(ControlSize size) {
     switch (size) {
-    case ControlSize::mini: return {26, 15};
-    case ControlSize::small: return {32, 18};
-    default: return {38, 22};
+    case ControlSize::mini:
+        return {26, 15};
+    case ControlSize::small:
+        return {32, 18};
+    default:
+        return {38, 22};
     }
 }
 
@@ -104,8 +107,10 @@ void ToggleSwitch::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ToggleSwitch::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space) request();
-    else QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Space)
+        request();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {

@@ -37,6 +37,6 @@ private:
     ControlSize size;
     bool on = false;
     bool pressed = false;
-    qreal knob = 0;  // 0 off .. 1 on, animated
+    qreal knob = 0; // 0 off .. 1 on, animated
     QVariantAnimation* slide;
 };

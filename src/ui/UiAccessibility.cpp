@@ -35,19 +35,22 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         switch (t) {
-        case QAccessible::Name: return widget()->property(labelProperty).toString();
-        case QAccessible::Value: return widget()->property(valueProperty).toString();
-        default: return QAccessibleWidget::text(t);
+        case QAccessible::Name:
+            return widget()->property(labelProperty).toString();
+        case QAccessible::Value:
+            return widget()->property(valueProperty).toString();
+        default:
+            return QAccessibleWidget::text(t);
         }
     }
 };
 
 // Widgets announce themselves while they are being built, which caches a default interface
 // before the component has said what it is; drop such a stale one so the next query asks us.
-template <typename Element>
-void replaceCached(QWidget* widget) {
+template <typename Element> void replaceCached(QWidget* widget) {
     QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(widget);
-    if (cached && !dynamic_cast<Element*>(cached)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+    if (cached && !dynamic_cast<Element*>(cached))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
@@ -57,7 +60,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     if (widget->property(roleProperty).isValid()) return new SingleElement(widget);
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 void UiAccessibility::install() {
     static const bool installed = [] {
@@ -73,7 +76,9 @@ void UiAccessibility::hide(QWidget* widget) {
     replaceCached<HiddenElement>(widget);
 }
 
-bool UiAccessibility::isHidden(const QWidget* widget) { return widget->property(hiddenProperty).toBool(); }
+bool UiAccessibility::isHidden(const QWidget* widget) {
+    return widget->property(hiddenProperty).toBool();
+}
 
 void UiAccessibility::describe(QWidget* widget, QAccessible::Role role, const QString& label,
                                const QString& value) {

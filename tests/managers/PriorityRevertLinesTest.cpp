@@ -9,15 +9,22 @@
 TEST(PriorityRevertLines, TenLinesWithTheAbsoluteReniceForm) {
     const QStringList expected{
         QStringLiteral("# Process priorities → reset to default (nice 0):"),
-        QStringLiteral(R"~(sudo /usr/bin/renice 0 -p $(pgrep -f 'mDNSResponder' 2>/dev/null) 2>/dev/null; true)~"),
-        QStringLiteral(R"~(sudo /usr/bin/renice 0 -p $(pgrep -f 'Firefox.app' 2>/dev/null) 2>/dev/null; true)~"),
-        QStringLiteral(R"~(sudo /usr/bin/renice 0 -p $(pgrep -f 'Google Chrome' 2>/dev/null) 2>/dev/null; true)~"),
-        QStringLiteral(R"~(sudo /usr/bin/renice 0 -p $(pgrep -f 'com.docker' 2>/dev/null) 2>/dev/null; true)~"),
+        QStringLiteral(
+            R"~(sudo /usr/bin/renice 0 -p $(pgrep -f 'mDNSResponder' 2>/dev/null) 2>/dev/null; true)~"),
+        QStringLiteral(
+            R"~(sudo /usr/bin/renice 0 -p $(pgrep -f 'Firefox.app' 2>/dev/null) 2>/dev/null; true)~"),
+        QStringLiteral(
+            R"~(sudo /usr/bin/renice 0 -p $(pgrep -f 'Google Chrome' 2>/dev/null) 2>/dev/null; true)~"),
+        QStringLiteral(
+            R"~(sudo /usr/bin/renice 0 -p $(pgrep -f 'com.docker' 2>/dev/null) 2>/dev/null; true)~"),
         QStringLiteral(R"~(sudo /usr/bin/renice 0 -p $(pgrep -f 'sshd' 2>/dev/null) 2>/dev/null; true)~"),
-        QStringLiteral(R"~(sudo /usr/bin/renice 0 -p $(pgrep -f 'mediaanalysisd' 2>/dev/null) 2>/dev/null; true)~"),
+        QStringLiteral(
+            R"~(sudo /usr/bin/renice 0 -p $(pgrep -f 'mediaanalysisd' 2>/dev/null) 2>/dev/null; true)~"),
         QStringLiteral("# Remove zenlar priority LaunchAgents (both current and pre-rename names):"),
-        QStringLiteral(R"~(for f in "$HOME/Library/LaunchAgents/"app.zenlar.priority.*.plist; do [ -f "$f" ] && { launchctl unload "$f" 2>/dev/null; rm -f "$f"; }; done; true)~"),
-        QStringLiteral(R"~(for f in "$HOME/Library/LaunchAgents/"com.corvanel.priority.*.plist; do [ -f "$f" ] && { launchctl unload "$f" 2>/dev/null; rm -f "$f"; }; done; true)~"),
+        QStringLiteral(
+            R"~(for f in "$HOME/Library/LaunchAgents/"app.zenlar.priority.*.plist; do [ -f "$f" ] && { launchctl unload "$f" 2>/dev/null; rm -f "$f"; }; done; true)~"),
+        QStringLiteral(
+            R"~(for f in "$HOME/Library/LaunchAgents/"com.corvanel.priority.*.plist; do [ -f "$f" ] && { launchctl unload "$f" 2>/dev/null; rm -f "$f"; }; done; true)~"),
     };
     EXPECT_EQ(PriorityManager::revertScriptLines(), expected);
 }

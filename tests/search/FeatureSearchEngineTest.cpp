@@ -1,6 +1,6 @@
+#include "search/FeatureSearchEngine.h"
 #include "QtPrinters.h"
 #include "RealItems.h"
-#include "search/FeatureSearchEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +8,20 @@
 
 namespace {
 
-QStringList idsOf(const QList<SearchableItem>& items)
-{
+QStringList idsOf(const QList<SearchableItem>& items) {
     QStringList ids;
     for (const SearchableItem& item : items)
         ids.append(item.id);
     return ids;
 }
 
-QList<QList<SearchableItem>> realGroups()
-{
+QList<QList<SearchableItem>> realGroups() {
     return {realPageItems(), realTweakItems(), realActionItems()};
 }
 
 } // namespace
 
-TEST(FeatureSearchEngine, BlankQueryReturnsEveryIdInInputOrder)
-{
+TEST(FeatureSearchEngine, BlankQueryReturnsEveryIdInInputOrder) {
     FeatureSearchEngine engine;
     for (const auto& group : realGroups()) {
         ASSERT_FALSE(group.isEmpty());
@@ -34,8 +31,7 @@ TEST(FeatureSearchEngine, BlankQueryReturnsEveryIdInInputOrder)
     EXPECT_EQ(engine.rank("   ", {}), QStringList());
 }
 
-TEST(FeatureSearchEngine, QueryWithoutWordsReturnsNothing)
-{
+TEST(FeatureSearchEngine, QueryWithoutWordsReturnsNothing) {
     FeatureSearchEngine engine;
     for (const auto& group : realGroups()) {
         for (const char* query : {"?!", " — … ", "--//::", "&", "“”"})
@@ -43,8 +39,7 @@ TEST(FeatureSearchEngine, QueryWithoutWordsReturnsNothing)
     }
 }
 
-TEST(FeatureSearchEngine, FindsRealItemsDespiteTyposFormsCaseAndAccents)
-{
+TEST(FeatureSearchEngine, FindsRealItemsDespiteTyposFormsCaseAndAccents) {
     const struct {
         int group; // pages, tweaks, actions
         const char* query;
@@ -70,11 +65,9 @@ TEST(FeatureSearchEngine, FindsRealItemsDespiteTyposFormsCaseAndAccents)
     }
 }
 
-TEST(FeatureSearchEngine, ExactTitleRanksFirst)
-{
+TEST(FeatureSearchEngine, ExactTitleRanksFirst) {
     FeatureSearchEngine engine;
-    const QStringList tweaks = engine.rank(QString::fromUtf8("DÍSABLE spotlight INDEXING"),
-                                           realTweakItems());
+    const QStringList tweaks = engine.rank(QString::fromUtf8("DÍSABLE spotlight INDEXING"), realTweakItems());
     ASSERT_FALSE(tweaks.isEmpty());
     EXPECT_EQ(tweaks.first(), "tweak:disable-spotlight");
 
@@ -85,12 +78,10 @@ TEST(FeatureSearchEngine, ExactTitleRanksFirst)
         {"mentions", "Notes", "How to disable Spotlight indexing"},
         {"exact", "Disable Spotlight Indexing", "Stops the indexer."},
     };
-    EXPECT_EQ(engine.rank("disable spotlight indexing", items),
-              (QStringList{"exact", "longer", "mentions"}));
+    EXPECT_EQ(engine.rank("disable spotlight indexing", items), (QStringList{"exact", "longer", "mentions"}));
 }
 
-TEST(FeatureSearchEngine, TheMeanCountsEveryQueryWord)
-{
+TEST(FeatureSearchEngine, TheMeanCountsEveryQueryWord) {
     // "Flush DNS Cache" holds "resolver" in its body only, so no title bonus: a second word that
     // matches nothing halves the score, which falls under the threshold below 0.9.
     const struct {
@@ -108,15 +99,13 @@ TEST(FeatureSearchEngine, TheMeanCountsEveryQueryWord)
         EXPECT_EQ(engine.rank(r.query, actions).contains("action:flush-dns"), r.found) << r.query;
 }
 
-TEST(FeatureSearchEngine, EqualScoresKeepInputOrder)
-{
+TEST(FeatureSearchEngine, EqualScoresKeepInputOrder) {
     // Every tweak with the word "Disable" in its title scores the same for "disable", and they
     // lead the list ahead of those that only mention it.
     QList<SearchableItem> tweaks = realTweakItems();
     QStringList withDisable;
     for (const SearchableItem& item : std::as_const(tweaks)) {
-        if (item.title.split(u' ').contains("Disable"))
-            withDisable.append(item.id);
+        if (item.title.split(u' ').contains("Disable")) withDisable.append(item.id);
     }
     ASSERT_GT(withDisable.size(), 10);
 
@@ -127,8 +116,7 @@ TEST(FeatureSearchEngine, EqualScoresKeepInputOrder)
     EXPECT_EQ(engine.rank("disable", tweaks).mid(0, withDisable.size()), withDisable);
 }
 
-TEST(FeatureSearchEngine, CamelCaseQueryIsCutButItemTextsAreNot)
-{
+TEST(FeatureSearchEngine, CamelCaseQueryIsCutButItemTextsAreNot) {
     FeatureSearchEngine engine;
     const QList<SearchableItem> items = {
         {"words", "Appearance", "Switch between dark and light mode"},
@@ -145,8 +133,7 @@ TEST(FeatureSearchEngine, CamelCaseQueryIsCutButItemTextsAreNot)
     EXPECT_EQ(doc.title.tokens, (QStringList{"interface", "style"}));
 }
 
-TEST(FeatureSearchEngine, AnIdKeepsTheTextsItWasFirstRankedWith)
-{
+TEST(FeatureSearchEngine, AnIdKeepsTheTextsItWasFirstRankedWith) {
     FeatureSearchEngine engine;
     EXPECT_EQ(engine.rank("dns", {{"action:x", "Flush DNS Cache", ""}}), QStringList{"action:x"});
     const QList<SearchableItem> changed = {{"action:x", "Reduce Motion", ""}};
@@ -156,8 +143,7 @@ TEST(FeatureSearchEngine, AnIdKeepsTheTextsItWasFirstRankedWith)
     EXPECT_EQ(engine.rank("motion", {{"action:y", "Reduce Motion", ""}}), QStringList{"action:y"});
 }
 
-TEST(FeatureSearchEngine, TitleMatchesCountMore)
-{
+TEST(FeatureSearchEngine, TitleMatchesCountMore) {
     FeatureSearchEngine engine;
     const QList<SearchableItem> items = {
         {"body", "Network", "Shows memory pressure"},

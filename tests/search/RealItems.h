@@ -9,8 +9,7 @@
 #include <QList>
 #include <QStringList>
 
-inline QList<SearchableItem> realPageItems()
-{
+inline QList<SearchableItem> realPageItems() {
     const struct {
         const char* title;
         const char* subtitle;
@@ -31,34 +30,30 @@ inline QList<SearchableItem> realPageItems()
     return items;
 }
 
-inline SearchableItem realTweakItem(const Tweak& tweak)
-{
+inline SearchableItem realTweakItem(const Tweak& tweak) {
     QStringList tags;
     for (TweakTag tag : allTweakTags()) { // the set has no order; this one is fixed
-        if (tweak.hasTag(tag))
-            tags.append(rawValue(tag));
+        if (tweak.hasTag(tag)) tags.append(rawValue(tag));
     }
     QStringList gains;
     for (Gain gain : tweak.gains())
         gains.append(label(gain));
-    const QString body = tweak.summary + u' ' + rawValue(tweak.category) + u' ' + tags.join(u' ')
-        + u' ' + gains.join(u' ') + u' ' + tweak.key;
+    const QString body = tweak.summary + u' ' + rawValue(tweak.category) + u' ' + tags.join(u' ') + u' ' +
+                         gains.join(u' ') + u' ' + tweak.key;
     return {QStringLiteral("tweak:") + tweak.key, tweak.title, body};
 }
 
-inline QList<SearchableItem> realTweakItems()
-{
+inline QList<SearchableItem> realTweakItems() {
     QList<SearchableItem> items;
     for (const Tweak& tweak : TweakCatalog::all())
         items.append(realTweakItem(tweak));
     return items;
 }
 
-inline QList<SearchableItem> realActionItems()
-{
+inline QList<SearchableItem> realActionItems() {
     QList<SearchableItem> items;
     for (const SystemAction& action : TweakCatalog::actions())
-        items.append({QStringLiteral("action:") + action.key, action.title,
-                      action.summary + u' ' + action.key});
+        items.append(
+            {QStringLiteral("action:") + action.key, action.title, action.summary + u' ' + action.key});
     return items;
 }

@@ -5,8 +5,7 @@
 
 namespace {
 
-FeatureSearchEngine::TokenScore score(const QString& query, const QString& title, const QString& body)
-{
+FeatureSearchEngine::TokenScore score(const QString& query, const QString& title, const QString& body) {
     FeatureSearchEngine engine;
     const auto& doc = engine.document({QStringLiteral("item"), title, body});
     return engine.scoreQueryToken(engine.queryToken(query), doc);
@@ -20,8 +19,7 @@ struct Row {
     const char* matched; // nullptr: no match
 };
 
-void expectRows(std::initializer_list<Row> rows)
-{
+void expectRows(std::initializer_list<Row> rows) {
     for (const Row& r : rows) {
         const auto result = score(r.query, QString::fromUtf8(r.title), QString::fromUtf8(r.body));
         EXPECT_DOUBLE_EQ(result.score, r.score) << r.query << " / " << r.title << " / " << r.body;
@@ -34,8 +32,7 @@ void expectRows(std::initializer_list<Row> rows)
 
 } // namespace
 
-TEST(ScoreQueryToken, OneRowPerRule)
-{
+TEST(ScoreQueryToken, OneRowPerRule) {
     expectRows({
         {"dock", "", "dock", 1.0, "dock"},
         {"dock", "", "docker", 0.9, "docker"},
@@ -65,8 +62,7 @@ TEST(ScoreQueryToken, OneRowPerRule)
     });
 }
 
-TEST(ScoreQueryToken, HighestScoreWinsAndTheFirstFoundAmongEquals)
-{
+TEST(ScoreQueryToken, HighestScoreWinsAndTheFirstFoundAmongEquals) {
     expectRows({
         // A prefix in the title gives way to an exact word in the body.
         {"dock", "docker", "dock", 1.0, "dock"},

@@ -1,10 +1,9 @@
-#include "QtPrinters.h"
 #include "search/SearchTokenizer.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-TEST(SearchTokenizer, SubwordPartsCutSeparatorsThenCamelCase)
-{
+TEST(SearchTokenizer, SubwordPartsCutSeparatorsThenCamelCase) {
     const struct {
         const char* word;
         QStringList parts;
@@ -34,8 +33,7 @@ TEST(SearchTokenizer, SubwordPartsCutSeparatorsThenCamelCase)
         EXPECT_EQ(SearchTokenizer::subwordParts(QString::fromUtf8(c.word)), c.parts) << c.word;
 }
 
-TEST(SearchTokenizer, TokensAreDistinctNormalisedPartsInFirstOccurrenceOrder)
-{
+TEST(SearchTokenizer, TokensAreDistinctNormalisedPartsInFirstOccurrenceOrder) {
     const struct {
         const char* text;
         QStringList tokens;
@@ -54,23 +52,18 @@ TEST(SearchTokenizer, TokensAreDistinctNormalisedPartsInFirstOccurrenceOrder)
         EXPECT_EQ(SearchTokenizer::tokens(QString::fromUtf8(c.text)), c.tokens) << c.text;
 }
 
-TEST(SearchTokenizer, NormaliseFoldsAccentsThenLowerCases)
-{
+TEST(SearchTokenizer, NormaliseFoldsAccentsThenLowerCases) {
     EXPECT_EQ(SearchTokenizer::normalize("ÉCRAN Ångström Über"), "ecran angstrom uber");
     EXPECT_EQ(SearchTokenizer::normalize("Dark Mode"), "dark mode");
 }
 
-TEST(SearchTokenizer, StemSharesOneKeyAcrossWordForms)
-{
+TEST(SearchTokenizer, StemSharesOneKeyAcrossWordForms) {
     const struct {
         const char* inflected;
         const char* base;
     } pairs[] = {
-        {"apps", "app"},
-        {"caches", "cache"},
-        {"batteries", "battery"},
-        {"running", "run"},
-        {"disabled", "disable"},
+        {"apps", "app"},    {"caches", "cache"},     {"batteries", "battery"},
+        {"running", "run"}, {"disabled", "disable"},
     };
     for (const auto& p : pairs)
         EXPECT_EQ(SearchTokenizer::stem(p.inflected), SearchTokenizer::stem(p.base)) << p.inflected;
@@ -82,8 +75,7 @@ TEST(SearchTokenizer, StemSharesOneKeyAcrossWordForms)
         EXPECT_EQ(SearchTokenizer::stem(token), token) << token;
 }
 
-TEST(SearchTokenizer, TrigramsAreTheDistinctRunsOfThreeCharacters)
-{
+TEST(SearchTokenizer, TrigramsAreTheDistinctRunsOfThreeCharacters) {
     const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"); // one character
     const struct {
         QString token;
@@ -102,8 +94,7 @@ TEST(SearchTokenizer, TrigramsAreTheDistinctRunsOfThreeCharacters)
         EXPECT_EQ(SearchTokenizer::trigrams(c.token), c.trigrams) << qPrintable(c.token);
 }
 
-TEST(SearchTokenizer, EditDistanceOne)
-{
+TEST(SearchTokenizer, EditDistanceOne) {
     const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
     const struct {
         QString a;
@@ -121,8 +112,7 @@ TEST(SearchTokenizer, EditDistanceOne)
         {"memory", "memoryx", true},  // at the end
         {"memxory", "memory", true},  // longer one first
         {"memory", "mxmxory", false}, // one insertion and one substitution
-        {"memory", "memoryxx", false},
-        {"a" + thumb + "c", "abc", true}, // one character, several code units
+        {"memory", "memoryxx", false}, {"a" + thumb + "c", "abc", true}, // one character, several code units
         {"ab" + thumb, "ab", true},
     };
     for (const auto& c : cases)
@@ -130,8 +120,7 @@ TEST(SearchTokenizer, EditDistanceOne)
             << qPrintable(c.a) << " / " << qPrintable(c.b);
 }
 
-TEST(SearchTokenizer, PrefixesEndBetweenCharacters)
-{
+TEST(SearchTokenizer, PrefixesEndBetweenCharacters) {
     const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D");
     const QString tone = QString::fromUtf8("\xF0\x9F\x8F\xBD");
     const struct {

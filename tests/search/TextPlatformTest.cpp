@@ -1,14 +1,15 @@
-#include "QtPrinters.h"
 #include "platform/TextPlatform.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-const TextPlatform& text() { return TextPlatform::system(); }
+const TextPlatform& text() {
+    return TextPlatform::system();
 }
+} // namespace
 
-TEST(TextPlatform, WordsAreTheSegmentsHoldingALetterOrDigit)
-{
+TEST(TextPlatform, WordsAreTheSegmentsHoldingALetterOrDigit) {
     const struct {
         const char* text;
         QStringList words;
@@ -28,30 +29,30 @@ TEST(TextPlatform, WordsAreTheSegmentsHoldingALetterOrDigit)
         EXPECT_EQ(text().words(QString::fromUtf8(c.text)), c.words) << c.text;
 }
 
-TEST(TextPlatform, FoldingDropsAccentsAndKeepsEverythingElse)
-{
+TEST(TextPlatform, FoldingDropsAccentsAndKeepsEverythingElse) {
     const struct {
         const char* in;
         const char* out;
     } cases[] = {
         {"Écran Über Ñandú", "Ecran Uber Nandu"},
         {"e\xCC\x81t\xC3\xA9", "ete"}, // decomposed and composed accents alike
-        {"한국어", "한국어"},            // decomposes into jamo, recomposed afterwards
-        {"straße øre", "straße øre"}, // no accent to drop
+        {"한국어", "한국어"},          // decomposes into jamo, recomposed afterwards
+        {"straße øre", "straße øre"},  // no accent to drop
         {"Plain ASCII", "Plain ASCII"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text().foldDiacritics(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-TEST(TextPlatform, CharactersAreUserPerceived)
-{
+TEST(TextPlatform, CharactersAreUserPerceived) {
     const struct {
         const char* in;
         QStringList chars;
     } cases[] = {
         {"abc", {"a", "b", "c"}},
-        {"a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "b", {"a", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "b"}},
+        {"a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+         "b",
+         {"a", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "b"}},
         {"e\xCC\x81x", {"e\xCC\x81", "x"}},
         {"", {}},
     };
@@ -62,8 +63,7 @@ TEST(TextPlatform, CharactersAreUserPerceived)
     }
 }
 
-TEST(TextPlatform, LettersAndLemmas)
-{
+TEST(TextPlatform, LettersAndLemmas) {
     EXPECT_TRUE(text().isLetter(U'a'));
     EXPECT_TRUE(text().isLetter(U'é'));
     EXPECT_TRUE(text().isLetter(U'語'));

@@ -7,12 +7,15 @@
 
 namespace {
 
-QString knobPath(const QString& name) { return MacSim::stateDir() + QStringLiteral("/knobs/") + name; }
+QString knobPath(const QString& name) {
+    return MacSim::stateDir() + QStringLiteral("/knobs/") + name;
+}
 
 // Removes every entry of a folder, keeping the folder.
 void emptyFolder(const QString& path) {
     QDir dir(path);
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (entry.isDir() && !entry.isSymLink())
             QDir(entry.filePath()).removeRecursively();
         else
@@ -20,10 +23,11 @@ void emptyFolder(const QString& path) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool MacSim::inside() {
-    return qEnvironmentVariable("MACSIM") == QLatin1String("1") && QFileInfo::exists(QStringLiteral("/etc/macsim-sandbox"));
+    return qEnvironmentVariable("MACSIM") == QLatin1String("1") &&
+           QFileInfo::exists(QStringLiteral("/etc/macsim-sandbox"));
 }
 
 QString MacSim::stateDir() {
@@ -43,9 +47,13 @@ void MacSim::setKnob(const QString& name, const QString& value) {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(value.toUtf8());
 }
 
-void MacSim::clearKnob(const QString& name) { QFile::remove(knobPath(name)); }
+void MacSim::clearKnob(const QString& name) {
+    QFile::remove(knobPath(name));
+}
 
-bool MacSim::hasKnob(const QString& name) { return QFileInfo::exists(knobPath(name)); }
+bool MacSim::hasKnob(const QString& name) {
+    return QFileInfo::exists(knobPath(name));
+}
 
 std::vector<FakeCall> MacSim::calls(const QString& tool) {
     // One file per call, "<microseconds>-<pid>-<tool>[.root]", holding NUL-ended words.
@@ -62,7 +70,8 @@ std::vector<FakeCall> MacSim::calls(const QString& tool) {
         FakeCall call;
         call.tool = QString::fromUtf8(words.takeFirst());
         call.asRoot = name.endsWith(QLatin1String(".root"));
-        for (const QByteArray& word : words) call.arguments << QString::fromUtf8(word);
+        for (const QByteArray& word : words)
+            call.arguments << QString::fromUtf8(word);
         if (tool.isEmpty() || call.tool == tool) result.push_back(call);
     }
     return result;
@@ -70,7 +79,8 @@ std::vector<FakeCall> MacSim::calls(const QString& tool) {
 
 std::vector<QStringList> MacSim::argumentsOf(const QString& tool) {
     std::vector<QStringList> result;
-    for (const FakeCall& call : calls(tool)) result.push_back(call.arguments);
+    for (const FakeCall& call : calls(tool))
+        result.push_back(call.arguments);
     return result;
 }
 
@@ -86,11 +96,13 @@ void MacSim::reset() {
     emptyFolder(stateDir() + QStringLiteral("/calls"));
     QFile prompts(stateDir() + QStringLiteral("/prompts"));
     if (prompts.open(QIODevice::WriteOnly | QIODevice::Truncate)) prompts.write("0\n");
-    for (const char* name : {"zenlar", "zenlar.new", "corvanel"}) QFile::remove(QStringLiteral("/etc/sudoers.d/") + QLatin1String(name));
+    for (const char* name : {"zenlar", "zenlar.new", "corvanel"})
+        QFile::remove(QStringLiteral("/etc/sudoers.d/") + QLatin1String(name));
     // A test may have made the fake sudo unlaunchable; link it in again.
     const QString sudo = QStringLiteral("/usr/bin/sudo");
     if (!QFileInfo(sudo).isSymLink()) {
-        const QString fake = QFileInfo(QStringLiteral("/opt/macsim/lib")).symLinkTarget() + QStringLiteral("/../fakes/usr/bin/sudo");
+        const QString fake = QFileInfo(QStringLiteral("/opt/macsim/lib")).symLinkTarget() +
+                             QStringLiteral("/../fakes/usr/bin/sudo");
         QFile::remove(sudo);
         QFile::link(QDir::cleanPath(fake), sudo);
     }

@@ -11,7 +11,7 @@
 struct FakeCall {
     QString tool;
     QStringList arguments;
-    bool asRoot = false;  // run by the fake sudo or osascript
+    bool asRoot = false; // run by the fake sudo or osascript
     bool operator==(const FakeCall&) const = default;
 };
 

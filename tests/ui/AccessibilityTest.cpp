@@ -25,12 +25,15 @@ QList<QAccessibleInterface*> tree(QWidget* widget) {
     return out;
 }
 
-bool hidden(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->state().invisible; }
-}  // namespace
+bool hidden(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->state().invisible;
+}
+} // namespace
 
 TEST(Accessibility, componentsReadAsTheirElements) {
     // The hero header: one heading combining title and blurb.
-    HeroHeader hero(QStringLiteral("bolt"), QStringLiteral("Quick Actions"), QStringLiteral("One-shot maintenance."));
+    HeroHeader hero(QStringLiteral("bolt"), QStringLiteral("Quick Actions"),
+                    QStringLiteral("One-shot maintenance."));
     QAccessibleInterface* header = QAccessible::queryAccessibleInterface(&hero);
     EXPECT_EQ(header->role(), QAccessible::Heading);
     EXPECT_EQ(header->text(QAccessible::Name), QStringLiteral("Quick Actions, One-shot maintenance."));
@@ -57,7 +60,8 @@ TEST(Accessibility, componentsReadAsTheirElements) {
     EXPECT_EQ(title->text(QAccessible::Value), QStringLiteral("7 percent"));
 
     // The stat tile: title as label, value as value, nothing inside.
-    StatTile tile(QStringLiteral("Uptime"), QStringLiteral("3 days"), QStringLiteral("clock"), false, {1, 2, 3});
+    StatTile tile(QStringLiteral("Uptime"), QStringLiteral("3 days"), QStringLiteral("clock"), false,
+                  {1, 2, 3});
     QAccessibleInterface* tileElement = QAccessible::queryAccessibleInterface(&tile);
     EXPECT_EQ(tileElement->text(QAccessible::Name), QStringLiteral("Uptime"));
     EXPECT_EQ(tileElement->text(QAccessible::Value), QStringLiteral("3 days"));

@@ -14,8 +14,8 @@ TEST(GradientButtonStyle, metricsPerControlSize) {
         qreal font, padH, padV;
     };
     const QList<Case> cases{
-        {ControlSize::mini, 10.66, 13.12, 5.74},  {ControlSize::small, 10.66, 13.12, 5.74},
-        {ControlSize::regular, 13, 16, 7},        {ControlSize::large, 14.95, 18.4, 8.05},
+        {ControlSize::mini, 10.66, 13.12, 5.74}, {ControlSize::small, 10.66, 13.12, 5.74},
+        {ControlSize::regular, 13, 16, 7},       {ControlSize::large, 14.95, 18.4, 8.05},
         {ControlSize::extraLarge, 13, 16, 7},
     };
     for (const Case& c : cases) {
@@ -34,8 +34,8 @@ TEST(GradientButtonStyle, opacityAndScaleByState) {
         qreal opacity, scale;
     };
     const QList<Case> cases{
-        {true, 0, false, 1, 1},     {true, 1, false, 0.85, 0.97}, {true, 1, true, 0.85, 1},
-        {false, 0, false, 0.5, 1},  {false, 1, false, 0.5, 1},
+        {true, 0, false, 1, 1},    {true, 1, false, 0.85, 0.97}, {true, 1, true, 0.85, 1},
+        {false, 0, false, 0.5, 1}, {false, 1, false, 0.5, 1},
     };
     for (const Case& c : cases) {
         const auto look = GradientButtonStyle::look(c.enabled, c.pressed, c.reduceMotion);
@@ -64,7 +64,8 @@ TEST(GradientButtonStyle, buttonSizesFromTheControlSize) {
 TEST(GradientButtonStyle, disabledFilledButtonDrawsAtHalfOpacity) {
     QPushButton enabled(QStringLiteral("Apply"));
     QPushButton disabled(QStringLiteral("Apply"));
-    for (QPushButton* b : {&enabled, &disabled}) GradientButtonStyle::apply(b, true);
+    for (QPushButton* b : {&enabled, &disabled})
+        GradientButtonStyle::apply(b, true);
     disabled.setEnabled(false);
     const QImage on = renderWidget(enabled);
     const QImage off = renderWidget(disabled);
@@ -92,7 +93,7 @@ TEST(GradientButtonStyle, pressedButtonShrinksUnlessReduceMotion) {
     };
     const int kept = edgeAlpha(true);
     const int shrunk = edgeAlpha(false);
-    EXPECT_NEAR(kept, 0.85 * 255, 3);  // covered, dimmed to 0.85
+    EXPECT_NEAR(kept, 0.85 * 255, 3); // covered, dimmed to 0.85
     EXPECT_EQ(shrunk, 0);
 }
 

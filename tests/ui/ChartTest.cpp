@@ -3,8 +3,8 @@
 
 #include <QAreaSeries>
 #include <QCoreApplication>
-#include <QPointer>
 #include <QLineSeries>
+#include <QPointer>
 #include <QSplineSeries>
 #include <gtest/gtest.h>
 #include <memory>
@@ -12,13 +12,14 @@
 TEST(CpuHistoryMarks, areaAndSmoothLineThroughEveryPoint) {
     const QDateTime start = QDateTime::fromSecsSinceEpoch(1765800000);
     QList<MetricPoint> points;
-    for (int i = 0; i < 90; ++i) points.append(MetricPoint{100 + i, start.addSecs(i), double(i % 7) * 10, 0, 0, 0, 0, 0});
+    for (int i = 0; i < 90; ++i)
+        points.append(MetricPoint{100 + i, start.addSecs(i), double(i % 7) * 10, 0, 0, 0, 0, 0});
     const CpuHistoryMarks marks = cpuHistoryMarks(points);
     std::unique_ptr<QAreaSeries> area(marks.area);
     std::unique_ptr<QSplineSeries> line(marks.line);
     ASSERT_NE(marks.areaLine, nullptr);
     EXPECT_EQ(marks.area->upperSeries(), marks.areaLine);
-    EXPECT_EQ(marks.area->lowerSeries(), nullptr);  // down to zero
+    EXPECT_EQ(marks.area->lowerSeries(), nullptr); // down to zero
     for (QXYSeries* series : {static_cast<QXYSeries*>(marks.areaLine), static_cast<QXYSeries*>(marks.line)}) {
         ASSERT_EQ(series->count(), 90);
         EXPECT_EQ(series->at(0), QPointF(qreal(start.toMSecsSinceEpoch()), 0));

@@ -16,7 +16,7 @@ TEST(ToggleSwitch, clickOnlyAsksAndShowsTheGivenState) {
     QTest::mouseClick(&toggle, Qt::LeftButton);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_TRUE(requests[0][0].toBool());
-    EXPECT_FALSE(toggle.isOn());  // nothing changes until the owner says so
+    EXPECT_FALSE(toggle.isOn()); // nothing changes until the owner says so
     toggle.setOn(true);
     QTest::keyClick(&toggle, Qt::Key_Space);
     ASSERT_EQ(requests.size(), 2);
@@ -43,8 +43,8 @@ TEST(TextLabel, shrinksToTheMinimumFactorBeforeEliding) {
     };
     const QList<Case> cases{
         {natural + 2, false, false},  // fits as it is
-        {natural * 0.8, true, false},  // shrinks, whole text
-        {natural * 0.5, true, true},   // at 0.7 still too wide: elided
+        {natural * 0.8, true, false}, // shrinks, whole text
+        {natural * 0.5, true, true},  // at 0.7 still too wide: elided
     };
     for (const Case& c : cases) {
         const TextLabel::Fit fit = TextLabel::fit(text, font, c.width, 0.7);
@@ -78,7 +78,7 @@ TEST(TextLabel, showsOutsideTextPlainAndSectionTitlesInUpperCase) {
     EXPECT_EQ(label.baseFont().capitalization(), QFont::AllUppercase);
     EXPECT_NEAR(Theme::fontSize(label.baseFont()), 15, 1e-9);
     EXPECT_EQ(label.baseFont().weight(), QFont::DemiBold);
-    EXPECT_NEAR(label.baseFont().letterSpacing(), 0.4, 1.0 / 64);  // Qt keeps 1/64 steps
+    EXPECT_NEAR(label.baseFont().letterSpacing(), 0.4, 1.0 / 64); // Qt keeps 1/64 steps
     EXPECT_EQ(label.color(), Theme::secondary());
 }
 

@@ -12,16 +12,19 @@
 
 TEST(MetricMeter, wholePercentage) {
     const QList<std::pair<double, qint64>> cases{
-        {99.5, 100}, {100.4, 100}, {0.4, 0},   {-3, 0},  {std::nan(""), 0},
-        {250, 100},  {42.5, 43},   {42.49, 42}, {0, 0}, {std::numeric_limits<double>::infinity(), 0},
+        {99.5, 100}, {100.4, 100}, {0.4, 0},    {-3, 0}, {std::nan(""), 0},
+        {250, 100},  {42.5, 43},   {42.49, 42}, {0, 0},  {std::numeric_limits<double>::infinity(), 0},
     };
-    for (const auto& [value, shown] : cases) EXPECT_EQ(MetricMeter::percent(value), shown) << value;
+    for (const auto& [value, shown] : cases)
+        EXPECT_EQ(MetricMeter::percent(value), shown) << value;
     EXPECT_EQ(MetricMeter::accessibleValue(42.2), QStringLiteral("42 percent"));
-    EXPECT_EQ(MetricMeter::accessibleLabel(QStringLiteral("CPU"), QStringLiteral("8 cores")), QStringLiteral("CPU, 8 cores"));
+    EXPECT_EQ(MetricMeter::accessibleLabel(QStringLiteral("CPU"), QStringLiteral("8 cores")),
+              QStringLiteral("CPU, 8 cores"));
 }
 
 TEST(MetricMeter, trendNeedsTwoValues) {
-    for (const auto& [trend, shown] : QList<std::pair<QList<double>, bool>>{{{}, false}, {{5}, false}, {{5, 6}, true}}) {
+    for (const auto& [trend, shown] :
+         QList<std::pair<QList<double>, bool>>{{{}, false}, {{5}, false}, {{5, 6}, true}}) {
         MetricMeter meter(10, QStringLiteral("CPU"), QStringLiteral("detail"), Theme::accent(), trend);
         EXPECT_EQ(meter.showsTrend(), shown);
         renderWidget(meter, QSize(300, 100));
@@ -33,8 +36,8 @@ TEST(MetricMeter, trendNeedsTwoValues) {
 
 TEST(MetricMeter, actionChipRunsAndWhileBusyShowsOnlyASpinner) {
     int runs = 0;
-    MetricMeter::Action action{QStringLiteral("Purge"), QStringLiteral("Purge inactive memory"), QStringLiteral("wind"),
-                               false, [&] { ++runs; }};
+    MetricMeter::Action action{QStringLiteral("Purge"), QStringLiteral("Purge inactive memory"),
+                               QStringLiteral("wind"), false, [&] { ++runs; }};
     MetricMeter meter(50, QStringLiteral("Memory"), QStringLiteral("8 GB"), Theme::memAccent(), {}, action);
     renderWidget(meter, QSize(320, 80));
     QAbstractButton* chip = meter.actionButton();
@@ -70,7 +73,8 @@ TEST(StatTile, gridLevelOnlyWithAPeakLabel) {
 TEST(StatTile, fewerThanTwoTrendValuesDrawNoSparkline) {
     PinnedAppearance pin(Appearance::Mode::light);
     auto rightSideInk = [](const QList<double>& trend) {
-        StatTile tile(QStringLiteral("Network"), QStringLiteral("1 MB/s"), QStringLiteral("wind"), true, trend, Qt::red);
+        StatTile tile(QStringLiteral("Network"), QStringLiteral("1 MB/s"), QStringLiteral("wind"), true,
+                      trend, Qt::red);
         const QImage image = renderWidget(tile, QSize(320, 70));
         // Where the 89 x 28 trend sits: the right end of the card, inside its padding.
         int tinted = 0;

@@ -1,5 +1,5 @@
-#include "Render.h"
 #include "ui/Sparkline.h"
+#include "Render.h"
 
 #include <QPainterPath>
 #include <cmath>
@@ -8,10 +8,11 @@
 namespace {
 QList<double> ramp(int n) {
     QList<double> out;
-    for (int i = 0; i < n; ++i) out << i;
+    for (int i = 0; i < n; ++i)
+        out << i;
     return out;
 }
-}  // namespace
+} // namespace
 
 TEST(Sparkline, pointsSpanFromTheRightEdgeByCapacity) {
     const QSizeF size(178, 34);
@@ -21,11 +22,11 @@ TEST(Sparkline, pointsSpanFromTheRightEdgeByCapacity) {
         qreal firstX;
     };
     const QList<Case> cases{
-        {90, 90, 0},               // a full history spans the width
-        {10, 90, 178 - 178.0 / 89 * 9},  // a short one only the right tenth
-        {1, 90, 178},              // one value sits at the right edge
-        {3, 1, 178 - 2 * 178},     // capacity 1: a whole width apart
-        {3, 0, 178 - 2 * 178},     // and likewise below 1
+        {90, 90, 0},                    // a full history spans the width
+        {10, 90, 178 - 178.0 / 89 * 9}, // a short one only the right tenth
+        {1, 90, 178},                   // one value sits at the right edge
+        {3, 1, 178 - 2 * 178},          // capacity 1: a whole width apart
+        {3, 0, 178 - 2 * 178},          // and likewise below 1
     };
     for (const Case& c : cases) {
         const QList<QPointF> pts = Sparkline::points(ramp(c.count), c.capacity, std::nullopt, size);
@@ -44,13 +45,13 @@ TEST(Sparkline, peakFollowsTheDataUnlessFixed) {
 }
 
 TEST(Sparkline, valuesMapBetweenTheTopAndBottomLines) {
-    const QSizeF size(100, 34);  // usable height 32.5: top 0.75, bottom 33.25
+    const QSizeF size(100, 34); // usable height 32.5: top 0.75, bottom 33.25
     const QList<QPointF> zeros = Sparkline::points({0, 0}, 90, std::nullopt, size);
     EXPECT_NEAR(zeros[0].y(), 33.25, 1e-9);
     const QList<QPointF> clamped = Sparkline::points({120, -5, std::nan(""), 50}, 90, 100.0, size);
-    EXPECT_NEAR(clamped[0].y(), 0.75, 1e-9);   // above the peak: the top line
-    EXPECT_NEAR(clamped[1].y(), 33.25, 1e-9);  // negative: the bottom line
-    EXPECT_NEAR(clamped[2].y(), 33.25, 1e-9);  // not a number: the bottom line
+    EXPECT_NEAR(clamped[0].y(), 0.75, 1e-9);  // above the peak: the top line
+    EXPECT_NEAR(clamped[1].y(), 33.25, 1e-9); // negative: the bottom line
+    EXPECT_NEAR(clamped[2].y(), 33.25, 1e-9); // not a number: the bottom line
     EXPECT_NEAR(clamped[3].y(), 0.75 + 32.5 * 0.5, 1e-9);
     EXPECT_EQ(Sparkline::usableHeight(2), 1);
     EXPECT_EQ(Sparkline::usableHeight(0.5), 1);
@@ -70,8 +71,8 @@ TEST(Sparkline, traceStepsHorizontallyThenVertically) {
     QPainterPath stepped(pts[0]);
     Sparkline::trace(stepped, pts, true);
     ASSERT_EQ(stepped.elementCount(), 3);
-    EXPECT_EQ(QPointF(stepped.elementAt(1)), QPointF(90, 33.25));  // along the bottom
-    EXPECT_EQ(QPointF(stepped.elementAt(2)), QPointF(90, 0.75));    // up to the top line
+    EXPECT_EQ(QPointF(stepped.elementAt(1)), QPointF(90, 33.25)); // along the bottom
+    EXPECT_EQ(QPointF(stepped.elementAt(2)), QPointF(90, 0.75));  // up to the top line
 
     QPainterPath straight(pts[0]);
     Sparkline::trace(straight, pts, false);
@@ -86,7 +87,7 @@ TEST(Sparkline, traceStepsHorizontallyThenVertically) {
 
     QPainterPath single(pts[0]);
     Sparkline::trace(single, {pts[0]}, true);
-    EXPECT_EQ(single.elementCount(), 1);  // fewer than two points add nothing
+    EXPECT_EQ(single.elementCount(), 1); // fewer than two points add nothing
 }
 
 TEST(Sparkline, singleValueDrawsNoLineAndNoArea) {
@@ -94,6 +95,7 @@ TEST(Sparkline, singleValueDrawsNoLineAndNoArea) {
     const QImage image = renderWidget(one, QSize(90, 34));
     int painted = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width() - 2; ++x) painted += qAlpha(image.pixel(x, y)) > 0;
+        for (int x = 0; x < image.width() - 2; ++x)
+            painted += qAlpha(image.pixel(x, y)) > 0;
     EXPECT_EQ(painted, 0);
 }

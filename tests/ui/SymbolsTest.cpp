@@ -19,16 +19,18 @@ QList<quint32> shape(const QString& text) {
     QList<quint32> glyphs;
     for (const QGlyphRun& run : layout.glyphRuns()) {
         if (run.rawFont().familyName() != Symbols::family()) return {};
-        for (quint32 index : run.glyphIndexes()) glyphs << index;
+        for (quint32 index : run.glyphIndexes())
+            glyphs << index;
     }
     return glyphs;
 }
-}  // namespace
+} // namespace
 
 TEST(Symbols, everyNameDrawsOneGlyphOfTheIconFont) {
     ASSERT_FALSE(Symbols::family().isEmpty()) << "icon font missing";
     QSet<quint32> fallback;
-    for (quint32 g : shape(Symbols::fallbackLigature())) fallback << g;
+    for (quint32 g : shape(Symbols::fallbackLigature()))
+        fallback << g;
     ASSERT_EQ(fallback.size(), 1);
     QStringList failures;
     for (auto it = Symbols::table().cbegin(); it != Symbols::table().cend(); ++it) {
@@ -41,9 +43,10 @@ TEST(Symbols, everyNameDrawsOneGlyphOfTheIconFont) {
 
 TEST(Symbols, tableCoversTheApplicationsSymbolNames) {
     // A few from each family of names the application draws; the full list is the table.
-    for (const char* name : {"slider.horizontal.3", "gauge.with.dots.needle.67percent", "sparkles", "nosign",
-                             "testtube.2", "6.circle", "waveform.badge.exclamationmark", "questionmark.folder",
-                             "arrow.up.arrow.down.circle", "checkerboard.shield", "star", "star.fill", "xmark"})
+    for (const char* name :
+         {"slider.horizontal.3", "gauge.with.dots.needle.67percent", "sparkles", "nosign", "testtube.2",
+          "6.circle", "waveform.badge.exclamationmark", "questionmark.folder", "arrow.up.arrow.down.circle",
+          "checkerboard.shield", "star", "star.fill", "xmark"})
         EXPECT_TRUE(Symbols::table().contains(QString::fromLatin1(name))) << name;
     static const QRegularExpression symbolShape(QStringLiteral(R"(^[a-z0-9]+(\.[a-z0-9]+)*$)"));
     static const QRegularExpression ligatureShape(QStringLiteral(R"(^[a-z0-9_]+$)"));
@@ -56,9 +59,8 @@ TEST(Symbols, tableCoversTheApplicationsSymbolNames) {
 TEST(Symbols, unknownNameDrawsTheFallbackAndIsLoggedOnce) {
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        warnings << m;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { warnings << m; });
     const QString first = Symbols::ligature(QStringLiteral("no.such.symbol"));
     const QString again = Symbols::ligature(QStringLiteral("no.such.symbol"));
     Symbols::ligature(QStringLiteral("bolt"));

@@ -1,7 +1,7 @@
+#include "ui/Theme.h"
 #include "Render.h"
 #include "ui/Card.h"
 #include "ui/Pill.h"
-#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -43,7 +43,8 @@ TEST(Theme, appearanceFollowsThePaletteUnlessPinned) {
 }
 
 TEST(Theme, fontsKeepFractionalSizesInLogicalPixels) {
-    for (qreal size : {10.66, 13.0, 14.95}) EXPECT_NEAR(Theme::fontSize(Theme::font(size)), size, 1e-9);
+    for (qreal size : {10.66, 13.0, 14.95})
+        EXPECT_NEAR(Theme::fontSize(Theme::font(size)), size, 1e-9);
     // A 26-point title is drawn about twice as tall as a 13-point one.
     const qreal ratio = QFontMetricsF(Theme::font(26)).height() / QFontMetricsF(Theme::font(13)).height();
     EXPECT_NEAR(ratio, 2.0, 0.15);
@@ -98,7 +99,7 @@ TEST(Card, shadowFallsOnTheParentAroundTheCard) {
     // Below the card (the shadow drops 2 down) it darkens; far away it does not.
     EXPECT_LT(qRed(image.pixel(80, 83)), 255);
     EXPECT_EQ(image.pixel(80, 105), QColor(Qt::white).rgb());
-    EXPECT_EQ(image.pixel(80, 50), QColor(Qt::white).rgb());  // the light surface itself
+    EXPECT_EQ(image.pixel(80, 50), QColor(Qt::white).rgb()); // the light surface itself
 }
 
 TEST(Pill, prominentIsAccentFilledAndOthersAreTinted) {
@@ -109,7 +110,7 @@ TEST(Pill, prominentIsAccentFilledAndOthersAreTinted) {
     // Inside the capsule, left of the text.
     const QPoint inside(4, a.height() / 2);
     EXPECT_EQ(a.pixel(inside), Theme::accent().rgb());
-    EXPECT_LT(qAlpha(b.pixel(inside)), 60);  // the secondary colour at 12 %
+    EXPECT_LT(qAlpha(b.pixel(inside)), 60); // the secondary colour at 12 %
     EXPECT_GT(qAlpha(b.pixel(inside)), 0);
 }
 

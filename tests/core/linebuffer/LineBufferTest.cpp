@@ -7,8 +7,8 @@ namespace {
 struct Case {
     const char* name;
     std::vector<QByteArray> chunks;
-    QStringList lines;  // everything delivered, in order
-    QString partial;    // what stays behind
+    QStringList lines; // everything delivered, in order
+    QString partial;   // what stays behind
 };
 
 TEST(LineBuffer, TurnsChunksIntoCompleteLines) {
@@ -25,7 +25,8 @@ TEST(LineBuffer, TurnsChunksIntoCompleteLines) {
     for (const Case& c : cases) {
         LineBuffer buffer;
         QStringList delivered;
-        for (const QByteArray& chunk : c.chunks) delivered += buffer.feed(chunk);
+        for (const QByteArray& chunk : c.chunks)
+            delivered += buffer.feed(chunk);
         EXPECT_EQ(delivered, c.lines) << c.name;
         EXPECT_EQ(buffer.partial(), c.partial) << c.name;
     }
@@ -38,4 +39,4 @@ TEST(LineBuffer, EachFeedReturnsOnlyTheLinesItCompletes) {
     EXPECT_EQ(buffer.feed("\n\nf"), QStringList({"de", ""}));
 }
 
-}  // namespace
+} // namespace

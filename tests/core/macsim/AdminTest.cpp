@@ -113,13 +113,15 @@ TEST_F(AdminTest, DismissedPromptIsReportedWithItsExitCode) {
     LogCapture log;
     const CommandResult result = CommandRunner::admin(QStringLiteral("touch /etc/should-not-exist"));
     EXPECT_NE(result.exitCode, 0);
-    EXPECT_TRUE(result.error.contains(QLatin1String("User canceled"), Qt::CaseInsensitive)) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QLatin1String("User canceled"), Qt::CaseInsensitive))
+        << result.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/should-not-exist")));
     EXPECT_EQ(reactivations.load(), 1);
     const QStringList info = log.messages(QStringLiteral("INFO"));
     ASSERT_EQ(info.size(), 2);
     EXPECT_TRUE(info[0].startsWith(QLatin1String("admin start (osascript prompt): ")));
-    EXPECT_TRUE(info[1].startsWith(QStringLiteral("admin done exit=%1 ").arg(result.exitCode))) << info[1].toStdString();
+    EXPECT_TRUE(info[1].startsWith(QStringLiteral("admin done exit=%1 ").arg(result.exitCode)))
+        << info[1].toStdString();
 }
 
 TEST_F(AdminTest, ProbeFollowsTheSudoersState) {
@@ -148,7 +150,8 @@ TEST_F(AdminTest, EnablingInstallsTheDropInBehindThePrompt) {
     EXPECT_EQ(reactivations.load(), 1);
     // Checked under the name sudo ignores, before it went live.
     EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("visudo")), std::vector<QStringList>({{"-cf", pending}}));
-    EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("chown")), std::vector<QStringList>({{"root:wheel", pending}}));
+    EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("chown")),
+              std::vector<QStringList>({{"root:wheel", pending}}));
 
     EXPECT_TRUE(CommandRunner::hasPasswordlessAdmin());
     LogCapture log;
@@ -163,7 +166,8 @@ TEST_F(AdminTest, EnablingTwiceLeavesOneIdenticalDropInAndPromptsBothTimes) {
     ASSERT_TRUE(CommandRunner::hasPasswordlessAdmin());
     ASSERT_EQ(CommandRunner::enablePasswordlessAdmin().exitCode, 0);
     EXPECT_EQ(readFile(dropIn), first);
-    EXPECT_EQ(QDir(QStringLiteral("/etc/sudoers.d")).entryList(QDir::Files | QDir::Hidden), QStringList({"zenlar"}));
+    EXPECT_EQ(QDir(QStringLiteral("/etc/sudoers.d")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"zenlar"}));
     EXPECT_EQ(MacSim::promptCount(), 2);
     EXPECT_EQ(reactivations.load(), 2);
 }
@@ -220,8 +224,8 @@ protected:
         AdminTest::TearDown();
     }
     void nameUser(const QString& name) {
-        writeFile(QStringLiteral("/etc/passwd"),
-                  name.toUtf8() + ":x:" + QByteArray::number(::getuid()) + ":0::/Users/tester:/bin/zsh\n" + m_passwd);
+        writeFile(QStringLiteral("/etc/passwd"), name.toUtf8() + ":x:" + QByteArray::number(::getuid()) +
+                                                     ":0::/Users/tester:/bin/zsh\n" + m_passwd);
         ASSERT_EQ(CommandRunner::processUserName(), name);
     }
 
@@ -257,7 +261,8 @@ TEST_F(UserNameTest, RejectedDropInLeavesNoneBehind) {
         const CommandResult result = CommandRunner::enablePasswordlessAdmin();
         EXPECT_EQ(result.exitCode, 1) << c.name;
         EXPECT_TRUE((result.error + result.output).contains(QLatin1String("INVALID"))) << c.name;
-        EXPECT_TRUE(result.error.contains(QLatin1String("INVALID"))) << c.name << ": " << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(QLatin1String("INVALID")))
+            << c.name << ": " << result.error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dropIn)) << c.name;
         EXPECT_FALSE(QFileInfo::exists(pending)) << c.name;
         EXPECT_FALSE(QFileInfo::exists(former)) << c.name;
@@ -308,8 +313,8 @@ const QString ticking = QStringLiteral("while :; do echo tick; sleep 0.05; done"
 
 TEST_F(StreamTest, DeliversCompleteLinesInOrderUntilTheEnd) {
     auto sink = std::make_shared<Sink>();
-    const QString command =
-        QStringLiteral("for i in 1 2 3; do echo \"line $i\"; sleep 0.2; done; echo; echo 'Grüße'; printf 'no line feed'");
+    const QString command = QStringLiteral(
+        "for i in 1 2 3; do echo \"line $i\"; sleep 0.2; done; echo; echo 'Grüße'; printf 'no line feed'");
     LogCapture log;
     auto handle = CommandRunner::streamAdmin(command, sink->onLine(), sink->onEnd());
     ASSERT_TRUE(handle);
@@ -330,7 +335,8 @@ TEST_F(StreamTest, DeliversCompleteLinesInOrderUntilTheEnd) {
 
 TEST_F(StreamTest, ErrorOutputNeverReachesTheLines) {
     auto sink = std::make_shared<Sink>();
-    auto handle = CommandRunner::streamAdmin(QStringLiteral("echo out; echo err >&2; echo out2"), sink->onLine(), sink->onEnd());
+    auto handle = CommandRunner::streamAdmin(QStringLiteral("echo out; echo err >&2; echo out2"),
+                                             sink->onLine(), sink->onEnd());
     ASSERT_TRUE(handle);
     ASSERT_TRUE(sink->waitForEnd());
     EXPECT_EQ(sink->received(), QStringList({"out", "out2"}));
@@ -415,7 +421,8 @@ TEST_F(StreamTest, LaunchFailureIsLoggedAndGivesNoStream) {
     EXPECT_FALSE(handle);
     const QStringList errors = log.messages(QStringLiteral("ERROR"));
     ASSERT_EQ(errors.size(), 1) << log.fileMessages().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(errors[0].startsWith(QLatin1String("admin stream launch failed: "))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QLatin1String("admin stream launch failed: ")))
+        << errors[0].toStdString();
     EXPECT_GT(errors[0].size(), QStringLiteral("admin stream launch failed: ").size());
     EXPECT_EQ(sink->ends.load(), 0);
 }
@@ -432,7 +439,9 @@ QStringList otherProcesses() {
         bool number = false;
         pid.toInt(&number);
         if (!number || pid == self || pid == QLatin1String("1")) continue;
-        found << pid + QLatin1Char(' ') + QString::fromUtf8(readFile(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"))).replace(QChar(0), QChar(' '));
+        found << pid + QLatin1Char(' ') +
+                     QString::fromUtf8(readFile(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline")))
+                         .replace(QChar(0), QChar(' '));
     }
     return found;
 }
@@ -505,9 +514,10 @@ TEST(ProfileFacts, SystemInfoFollowsTheProfile) {
     EXPECT_EQ(SystemInfo::osShortVersion(), QLatin1String(it->os));
     EXPECT_TRUE(SystemInfo::sipEnabled());
     EXPECT_EQ(QDir::homePath(), QLatin1String("/Users/tester"));
-    for (const char* folder : {"/Applications", "/Library/LaunchAgents", "/Library/LaunchDaemons",
-                               "/System/Library/LaunchAgents", "/System/Library/LaunchDaemons", "/etc/sudoers.d"})
+    for (const char* folder :
+         {"/Applications", "/Library/LaunchAgents", "/Library/LaunchDaemons", "/System/Library/LaunchAgents",
+          "/System/Library/LaunchDaemons", "/etc/sudoers.d"})
         EXPECT_TRUE(QFileInfo(QLatin1String(folder)).isDir()) << folder;
 }
 
-}  // namespace
+} // namespace

@@ -7,14 +7,15 @@
 // Safety: right after unshare every mount is made private, so nothing propagates to the real
 // machine; the only writes before the chroot go to a tmpfs of our own; everything after the
 // chroot resolves inside the overlay, so even an absolute symbolic link cannot lead outside.
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <climits>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -23,7 +24,6 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -34,7 +34,8 @@ bool underCi() {
 }
 
 [[noreturn]] void cannotStart(const std::string& what, int err) {
-    std::fprintf(stderr, "macsim: the simulated Mac cannot start here: %s: %s\n", what.c_str(), std::strerror(err));
+    std::fprintf(stderr, "macsim: the simulated Mac cannot start here: %s: %s\n", what.c_str(),
+                 std::strerror(err));
     if (underCi()) {
         std::fprintf(stderr, "macsim: CI=true: failing instead of skipping\n");
         std::_Exit(1);
@@ -57,7 +58,9 @@ bool unprivileged = false;
 }
 
 // Errors that say this machine does not let us build namespaces or mounts (not our fault).
-bool refused(int err) { return err == EPERM || err == EACCES || err == EINVAL || err == ENOSYS || err == ENOSPC; }
+bool refused(int err) {
+    return err == EPERM || err == EACCES || err == EINVAL || err == ENOSYS || err == ENOSPC;
+}
 
 void doMount(const char* source, const std::string& target, const char* type, unsigned long flags,
              const std::string& data = {}) {
@@ -141,7 +144,9 @@ std::string canonical(std::string path) {
     }
 }
 
-std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string baseName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
 std::string dirName(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == 0 ? std::string("/") : path.substr(0, slash);
@@ -190,7 +195,8 @@ std::string mountPointOf(const std::string& path) {
             i = j + 1;
             ++field;
         }
-        for (size_t k; (k = mp.find("\\040")) != std::string::npos;) mp.replace(k, 4, " ");
+        for (size_t k; (k = mp.find("\\040")) != std::string::npos;)
+            mp.replace(k, 4, " ");
         if (!mp.empty() && under(path, mp) && mp.size() > best.size()) best = mp;
     }
     return best;
@@ -208,7 +214,8 @@ sigset_t handledSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGCHLD);
-    for (int s : forwarded) sigaddset(&set, s);
+    for (int s : forwarded)
+        sigaddset(&set, s);
     return set;
 }
 
@@ -223,7 +230,7 @@ int statusCode(int status) {
 int superviseChild(pid_t pid, bool reapAll) {
     const sigset_t set = handledSignals();
     for (;;) {
-        siginfo_t info {};
+        siginfo_t info{};
         if (::sigwaitinfo(&set, &info) < 0) continue;
         if (info.si_signo != SIGCHLD) {
             ::kill(pid, info.si_signo);
@@ -246,7 +253,8 @@ pid_t spawn(const std::vector<std::string>& args) {
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ::execvp(argv[0], argv.data());
         std::fprintf(stderr, "macsim: %s: %s\n", argv[0], std::strerror(errno));
@@ -292,9 +300,12 @@ struct Options {
         // folders the fakes and the state go into, and copies of the files tests rewrite.
         const std::string layer = t + "/layer";
         std::vector<std::string> own = {"/opt/macsim", "/var/macsim", "/etc/sudoers.d"};
-        for (const std::string& fake : fakes) own.push_back(dirName(fake.substr(fakesDir.size())));
-        for (const std::string& p : own) makeDirs(layer + canonical(p));
-        for (const char* file : {"/etc/hosts", "/etc/passwd", "/etc/group"}) copyFile(file, layer + file, 0644);
+        for (const std::string& fake : fakes)
+            own.push_back(dirName(fake.substr(fakesDir.size())));
+        for (const std::string& p : own)
+            makeDirs(layer + canonical(p));
+        for (const char* file : {"/etc/hosts", "/etc/passwd", "/etc/group"})
+            copyFile(file, layer + file, 0644);
         DIR* d = ::opendir("/");
         if (!d) broken("reading /", errno);
         int n = 0;
@@ -319,8 +330,11 @@ struct Options {
             for (const std::string& dir : {t + "/upper" + k, t + "/work" + k})
                 if (::mkdir(dir.c_str(), 0755) != 0) broken("making " + dir, errno);
             struct stat top {};
-            const std::string lower = ::lstat((layer + from).c_str(), &top) == 0 && S_ISDIR(top.st_mode) ? layer + from + ":" + from : from;
-            const std::string data = "lowerdir=" + lower + ",upperdir=" + t + "/upper" + k + ",workdir=" + t + "/work" + k + xattr;
+            const std::string lower = ::lstat((layer + from).c_str(), &top) == 0 && S_ISDIR(top.st_mode)
+                                          ? layer + from + ":" + from
+                                          : from;
+            const std::string data =
+                "lowerdir=" + lower + ",upperdir=" + t + "/upper" + k + ",workdir=" + t + "/work" + k + xattr;
             if (::mount("macsim", to.c_str(), "overlay", 0, data.c_str()) != 0 && errno != EINVAL)
                 cannotStart("mounting an overlay of " + from, errno);
         }
@@ -344,7 +358,10 @@ struct Options {
 
     // /dev: a tmpfs with the few devices a command needs, so nothing reaches the real /dev.
     doMount("macsim", root + "/dev", "tmpfs", 0, "mode=0755");
-    struct Node { const char* name; unsigned major, minor; };
+    struct Node {
+        const char* name;
+        unsigned major, minor;
+    };
     for (const Node& n : {Node{"null", 1, 3}, Node{"zero", 1, 5}, Node{"full", 1, 7}, Node{"random", 1, 8},
                           Node{"urandom", 1, 9}, Node{"tty", 5, 0}}) {
         const std::string path = root + "/dev/" + n.name;
@@ -379,7 +396,8 @@ struct Options {
         makeDirs(dirName(target));
         std::string text;
         readFile(fake, text);
-        if (text.find("/opt/macsim/real/") != std::string::npos) copyFile(target, "/opt/macsim/real/" + baseName(target));
+        if (text.find("/opt/macsim/real/") != std::string::npos)
+            copyFile(target, "/opt/macsim/real/" + baseName(target));
         makeLink(fake, target);
     }
     makeLink(o.here + "/lib", "/opt/macsim/lib");
@@ -390,7 +408,8 @@ struct Options {
     for (const char* shared : {"/proc/sys", "/proc/sysrq-trigger"}) {
         if (::access(shared, F_OK) != 0) continue;
         doMount(shared, shared, nullptr, MS_BIND | MS_REC);
-        doMount(nullptr, shared, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC);
+        doMount(nullptr, shared, nullptr,
+                MS_BIND | MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC);
     }
     std::string mac;
     size_t pos = 0;
@@ -440,15 +459,17 @@ struct Options {
     if (DIR* d = ::opendir((o.here + "/setup.d").c_str())) {
         while (dirent* e = ::readdir(d)) {
             const std::string name = e->d_name;
-            if (name.size() > 3 && name.compare(name.size() - 3, 3, ".sh") == 0) hooks.push_back(o.here + "/setup.d/" + name);
+            if (name.size() > 3 && name.compare(name.size() - 3, 3, ".sh") == 0)
+                hooks.push_back(o.here + "/setup.d/" + name);
         }
         ::closedir(d);
     }
     std::sort(hooks.begin(), hooks.end());
     if (!hooks.empty()) {
-        std::vector<std::string> args = {"/bin/bash", "-c",
-                                         R"~(for h; do (. "$h") </dev/null || { echo "macsim: set-up failed: hook ${h##*/} exited with $?" >&2; exit 1; }; done)~",
-                                         "macsim-setup"};
+        std::vector<std::string> args = {
+            "/bin/bash", "-c",
+            R"~(for h; do (. "$h") </dev/null || { echo "macsim: set-up failed: hook ${h##*/} exited with $?" >&2; exit 1; }; done)~",
+            "macsim-setup"};
         args.insert(args.end(), hooks.begin(), hooks.end());
         if (superviseChild(spawn(args), true) != 0) std::_Exit(1);
     }
@@ -457,7 +478,7 @@ struct Options {
     std::_Exit(superviseChild(spawn(o.command), true));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 9 || std::strcmp(argv[7], "--") != 0) {
@@ -471,7 +492,8 @@ int main(int argc, char** argv) {
     o.chip = argv[4];
     o.userns = std::strcmp(argv[5], "1") == 0;
     o.cwd = argv[6];
-    for (int i = 8; i < argc; ++i) o.command.emplace_back(argv[i]);
+    for (int i = 8; i < argc; ++i)
+        o.command.emplace_back(argv[i]);
 
     if (const char* deny = std::getenv("MACSIM_TEST_DENY"); deny && *deny)
         cannotStart("namespaces refused (MACSIM_TEST_DENY)", EPERM);
@@ -483,9 +505,11 @@ int main(int argc, char** argv) {
         if (::unshare(CLONE_NEWUSER) != 0) cannotStart("making a user namespace", errno);
         writeIdMaps(uid, gid);
     }
-    if (::unshare(CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET) != 0) cannotStart("making the namespaces", errno);
+    if (::unshare(CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET) != 0)
+        cannotStart("making the namespaces", errno);
     // Before anything else: no mount of ours may ever propagate to the real machine.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) broken("making mounts private", errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        broken("making mounts private", errno);
 
     const sigset_t set = handledSignals();
     ::sigprocmask(SIG_BLOCK, &set, nullptr);

@@ -9,27 +9,26 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
-TEST(AdBlockText, BlockListAddressIsOneSafeHttpsWord)
-{
+TEST(AdBlockText, BlockListAddressIsOneSafeHttpsWord) {
     const QRegularExpression safe(QStringLiteral("^https://[A-Za-z0-9._~/-]+$"));
     EXPECT_TRUE(safe.match(AdBlock::blockListUrl()).hasMatch()) << AdBlock::blockListUrl().toStdString();
     // Inserted verbatim, without quotes, between the download options and the output file.
-    EXPECT_TRUE(AdBlock::rebuildCommand().contains(QStringLiteral(" -fsSL --max-time 30 ") + AdBlock::blockListUrl() +
-                                                   QStringLiteral(R"~( -o "$L")~")));
+    EXPECT_TRUE(AdBlock::rebuildCommand().contains(
+        QStringLiteral(" -fsSL --max-time 30 ") + AdBlock::blockListUrl() + QStringLiteral(R"~( -o "$L")~")));
     EXPECT_EQ(AdBlock::rebuildCommand().count(AdBlock::blockListUrl()), 1);
 }
 
-TEST(AdBlockText, RefreshWrapsTheRebuild)
-{
+TEST(AdBlockText, RefreshWrapsTheRebuild) {
     EXPECT_EQ(AdBlock::refreshIfActiveCommand(),
-              QStringLiteral(R"~(if grep -qE '# zenlar-adblock-start|# Corvanel-adblock-start' /etc/hosts; then )~") +
+              QStringLiteral(
+                  R"~(if grep -qE '# zenlar-adblock-start|# Corvanel-adblock-start' /etc/hosts; then )~") +
                   AdBlock::rebuildCommand() +
                   QStringLiteral(R"~(; else echo 'Enable "Block Ads & Trackers" first.'; fi)~"));
 }
 
-TEST(AdBlockText, PropertyListForAnAwkwardSupportPath)
-{
-    const QString script = QStringLiteral("/Users/o'neil & co/Library/Application Support/zenlar/adblock-update.sh");
+TEST(AdBlockText, PropertyListForAnAwkwardSupportPath) {
+    const QString script =
+        QStringLiteral("/Users/o'neil & co/Library/Application Support/zenlar/adblock-update.sh");
     const QString expected = QStringLiteral(R"~(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">

@@ -13,8 +13,7 @@
 
 namespace {
 
-QJsonObject fixture()
-{
+QJsonObject fixture() {
     QFile file(QStringLiteral(ZENLAR_SOURCE_DIR "/tests/tweaks/catalog/fixtures/catalog.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QJsonParseError error;
@@ -24,30 +23,27 @@ QJsonObject fixture()
 }
 
 // "@AdBlock.x" stands for the shared ad-block command texts.
-QString text(const QJsonValue& v)
-{
+QString text(const QJsonValue& v) {
     const QString s = v.toString();
-    if (s == QLatin1String("@AdBlock.rebuildCommand"))
-        return AdBlock::rebuildCommand();
-    if (s == QLatin1String("@AdBlock.removeCommand"))
-        return AdBlock::removeCommand();
-    if (s == QLatin1String("@AdBlock.refreshIfActiveCommand"))
-        return AdBlock::refreshIfActiveCommand();
+    if (s == QLatin1String("@AdBlock.rebuildCommand")) return AdBlock::rebuildCommand();
+    if (s == QLatin1String("@AdBlock.removeCommand")) return AdBlock::removeCommand();
+    if (s == QLatin1String("@AdBlock.refreshIfActiveCommand")) return AdBlock::refreshIfActiveCommand();
     return s;
 }
 
-QString privilegeName(Privilege p) { return caseName(p); }
+QString privilegeName(Privilege p) {
+    return caseName(p);
+}
 
-QString categoryCase(TweakCategory c)
-{
-    static const char* names[] = {"performance", "power", "snappiness", "privacy", "services", "security", "ai"};
+QString categoryCase(TweakCategory c) {
+    static const char* names[] = {"performance", "power",    "snappiness", "privacy",
+                                  "services",    "security", "ai"};
     return QString::fromLatin1(names[static_cast<int>(c)]);
 }
 
 } // namespace
 
-TEST(CatalogGolden, EveryTweakFieldMatchesTheFixtureInOrder)
-{
+TEST(CatalogGolden, EveryTweakFieldMatchesTheFixtureInOrder) {
     const QJsonArray expected = fixture().value(QStringLiteral("tweaks")).toArray();
     const QList<Tweak>& tweaks = TweakCatalog::all();
     ASSERT_EQ(expected.size(), 51);
@@ -97,8 +93,7 @@ TEST(CatalogGolden, EveryTweakFieldMatchesTheFixtureInOrder)
             expectedGains.append(fromRaw<Gain>(g.toString()).value());
         EXPECT_EQ(t.gains(), expectedGains);
         EXPECT_EQ(TweakCatalog::gainsByKey().contains(t.key), !e.value(QStringLiteral("gains")).isNull());
-        if (!e.value(QStringLiteral("gains")).isNull())
-            ++gains;
+        if (!e.value(QStringLiteral("gains")).isNull()) ++gains;
     }
     EXPECT_EQ(icons, 46);
     EXPECT_EQ(gains, 46);
@@ -106,8 +101,7 @@ TEST(CatalogGolden, EveryTweakFieldMatchesTheFixtureInOrder)
     EXPECT_EQ(TweakCatalog::gainsByKey().size(), 46);
 }
 
-TEST(CatalogGolden, KeysAreUniqueAndShaped)
-{
+TEST(CatalogGolden, KeysAreUniqueAndShaped) {
     QSet<QString> seen;
     const QRegularExpression shape(QStringLiteral("^[a-z0-9-]+$"));
     for (const Tweak& t : TweakCatalog::all()) {
@@ -117,8 +111,7 @@ TEST(CatalogGolden, KeysAreUniqueAndShaped)
     }
 }
 
-TEST(CatalogGolden, ActionsMatchTheFixtureInOrder)
-{
+TEST(CatalogGolden, ActionsMatchTheFixtureInOrder) {
     const QJsonArray expected = fixture().value(QStringLiteral("actions")).toArray();
     const QList<SystemAction>& actions = TweakCatalog::actions();
     ASSERT_EQ(expected.size(), 9);
@@ -139,8 +132,7 @@ TEST(CatalogGolden, ActionsMatchTheFixtureInOrder)
     }
 }
 
-TEST(CatalogGolden, PresetTextsMatchTheFixtureInOrder)
-{
+TEST(CatalogGolden, PresetTextsMatchTheFixtureInOrder) {
     const QJsonArray expected = fixture().value(QStringLiteral("presets")).toArray();
     const QList<Preset>& presets = Presets::all();
     ASSERT_EQ(expected.size(), 11);

@@ -8,11 +8,9 @@
 
 namespace {
 
-const Tweak& tweak(const char* key)
-{
+const Tweak& tweak(const char* key) {
     for (const Tweak& t : TweakCatalog::all())
-        if (t.key == QLatin1String(key))
-            return t;
+        if (t.key == QLatin1String(key)) return t;
     static const Tweak none;
     ADD_FAILURE() << "no tweak " << key;
     return none;
@@ -22,8 +20,7 @@ using Runner = CommandResult (*)(const QString&);
 
 } // namespace
 
-TEST(TweakModel, RawValueParsersAcceptExactNamesOnly)
-{
+TEST(TweakModel, RawValueParsersAcceptExactNamesOnly) {
     // Category titles compare exactly, case included.
     const struct {
         const char* raw;
@@ -71,13 +68,10 @@ TEST(TweakModel, RawValueParsersAcceptExactNamesOnly)
         const char* raw;
         std::optional<Gain> gain;
     } gains[] = {
-        {"faster", Gain::faster},
-        {"snappier", Gain::snappier},
-        {"latency", Gain::latency},
-        {"Faster", std::nullopt},
+        {"faster", Gain::faster},      {"snappier", Gain::snappier},
+        {"latency", Gain::latency},    {"Faster", std::nullopt},
         {"Snappier UI", std::nullopt}, // a label, not a raw value
-        {"speed", std::nullopt},
-        {"", std::nullopt},
+        {"speed", std::nullopt},       {"", std::nullopt},
     };
     for (const auto& c : gains) {
         SCOPED_TRACE(c.raw);
@@ -87,7 +81,8 @@ TEST(TweakModel, RawValueParsersAcceptExactNamesOnly)
     const struct {
         int raw;
         std::optional<Risk> risk;
-    } risks[] = {{0, Risk::safe}, {1, Risk::moderate}, {2, Risk::advanced}, {3, std::nullopt}, {-1, std::nullopt}};
+    } risks[] = {
+        {0, Risk::safe}, {1, Risk::moderate}, {2, Risk::advanced}, {3, std::nullopt}, {-1, std::nullopt}};
     for (const auto& c : risks) {
         SCOPED_TRACE(c.raw);
         EXPECT_EQ(fromRaw<Risk>(c.raw), c.risk);
@@ -105,16 +100,14 @@ TEST(TweakModel, RawValueParsersAcceptExactNamesOnly)
     EXPECT_EQ(allGains().size(), 9);
 }
 
-TEST(TweakModel, RiskIsOrderedByRawValue)
-{
+TEST(TweakModel, RiskIsOrderedByRawValue) {
     EXPECT_LT(Risk::safe, Risk::moderate);
     EXPECT_LT(Risk::moderate, Risk::advanced);
     EXPECT_LE(Risk::moderate, Risk::moderate);
     EXPECT_FALSE(Risk::advanced <= Risk::moderate);
 }
 
-TEST(TweakModel, GainLabelsAndSymbols)
-{
+TEST(TweakModel, GainLabelsAndSymbols) {
     const struct {
         Gain gain;
         const char* label;
@@ -136,16 +129,13 @@ TEST(TweakModel, GainLabelsAndSymbols)
     }
 }
 
-TEST(TweakModel, TweaksWithoutEntriesFallBackToTheirCategory)
-{
+TEST(TweakModel, TweaksWithoutEntriesFallBackToTheirCategory) {
     const struct {
         const char* key;
         const char* symbol;
     } rows[] = {
-        {"touchbar-disable", "bolt.fill"},
-        {"notification-center-refresh-off", "bolt.fill"},
-        {"no-voiceover-hotkey", "hare.fill"},
-        {"dictionary-indexing-off", "gearshape.2.fill"},
+        {"touchbar-disable", "bolt.fill"},    {"notification-center-refresh-off", "bolt.fill"},
+        {"no-voiceover-hotkey", "hare.fill"}, {"dictionary-indexing-off", "gearshape.2.fill"},
         {"ollama-tuning", "sparkles"},
     };
     for (const auto& r : rows) {
@@ -164,8 +154,7 @@ TEST(TweakModel, TweaksWithoutEntriesFallBackToTheirCategory)
     EXPECT_TRUE(stranger.gains().isEmpty());
 }
 
-TEST(TweakModel, PrivilegePicksTheRunner)
-{
+TEST(TweakModel, PrivilegePicksTheRunner) {
     const PrivilegeRunner user = runnerFor(Privilege::user);
     const PrivilegeRunner admin = runnerFor(Privilege::admin);
     ASSERT_NE(user.target<Runner>(), nullptr);
@@ -180,8 +169,7 @@ TEST(TweakModel, PrivilegePicksTheRunner)
                   a.privilege == Privilege::admin ? &CommandRunner::admin : &CommandRunner::shell);
 }
 
-TEST(TweakModel, UserRunnerHandsTheLineToZshUnchanged)
-{
+TEST(TweakModel, UserRunnerHandsTheLineToZshUnchanged) {
     // zsh keeps the text it got after -c in ZSH_EXECUTION_STRING; printing it shows the
     // argument exactly as it arrived.
     const QString line = QStringLiteral(
@@ -191,8 +179,7 @@ TEST(TweakModel, UserRunnerHandsTheLineToZshUnchanged)
     EXPECT_EQ(result.output, line);
 }
 
-TEST(TweakModel, StateAndPrivilegeCaseNames)
-{
+TEST(TweakModel, StateAndPrivilegeCaseNames) {
     EXPECT_EQ(caseName(TweakState::applied), QStringLiteral("applied"));
     EXPECT_EQ(caseName(TweakState::notApplied), QStringLiteral("notApplied"));
     EXPECT_EQ(caseName(TweakState::unknown), QStringLiteral("unknown"));

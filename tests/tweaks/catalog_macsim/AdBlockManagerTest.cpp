@@ -1,11 +1,11 @@
 // The weekly ad-block agent follows the tweak: files, launchctl and the audit trail.
 
+#include "tweaks/AdBlockManager.h"
 #include "SimMac.h"
 #include "core/CommandRunner.h"
 #include "core/Log.h"
 #include "core/ShellQuote.h"
 #include "tweaks/AdBlock.h"
-#include "tweaks/AdBlockManager.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -16,46 +16,41 @@ const QString kFormerPlist = QStringLiteral(
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n    <key>Label</key>\n"
     "    <string>com.corvanel.adblock</string>\n</dict>\n</plist>");
 
-bool loaded(const char* label)
-{
+bool loaded(const char* label) {
     const CommandResult r = CommandRunner::shell(QStringLiteral("launchctl list"));
     for (const QString& line : r.output.split(QLatin1Char('\n')))
-        if (line.section(QLatin1Char('\t'), 2) == QLatin1String(label))
-            return true;
+        if (line.section(QLatin1Char('\t'), 2) == QLatin1String(label)) return true;
     return false;
 }
 
 class AgentTest : public MacSimTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MacSimTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         // The log file is fixed at its first use: keep it in the sandbox's own home, which
         // outlives the temporary ones.
         Log::filePath();
         m_home = std::make_unique<TemporaryHome>();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         // Leave no job of this home loaded for the next test.
         if (m_home)
             for (const char* name : {"app.zenlar.adblock", "com.corvanel.adblock"})
-                CommandRunner::shell(QStringLiteral("launchctl unload ") +
-                                     shellQuote(m_home->file(QStringLiteral("Library/LaunchAgents/%1.plist")
-                                                                 .arg(QLatin1String(name)))) +
-                                     QStringLiteral(" 2>/dev/null"));
+                CommandRunner::shell(
+                    QStringLiteral("launchctl unload ") +
+                    shellQuote(m_home->file(
+                        QStringLiteral("Library/LaunchAgents/%1.plist").arg(QLatin1String(name)))) +
+                    QStringLiteral(" 2>/dev/null"));
         m_home.reset();
     }
 
-    void placeCurrent(const AdBlockManager& m)
-    {
-        AdBlockManager::installOffMain(m.scriptPath(), m.agentPlistPath(), m.supportDir(), m.launchAgentDir());
+    void placeCurrent(const AdBlockManager& m) {
+        AdBlockManager::installOffMain(m.scriptPath(), m.agentPlistPath(), m.supportDir(),
+                                       m.launchAgentDir());
         ASSERT_TRUE(loaded("app.zenlar.adblock"));
     }
-    void placeFormer(const AdBlockManager& m)
-    {
+    void placeFormer(const AdBlockManager& m) {
         QDir().mkpath(m.launchAgentDir());
         sim::write(m.formerAgentPlistPath(), kFormerPlist.toUtf8());
         CommandRunner::shell(QStringLiteral("launchctl load ") + shellQuote(m.formerAgentPlistPath()));
@@ -67,24 +62,26 @@ protected:
 
 } // namespace
 
-TEST_F(AgentTest, ReconcileTable)
-{
+TEST_F(AgentTest, ReconcileTable) {
     enum Agent { none, current, former, both };
     const struct {
         const char* name;
         bool applied;
         Agent before;
-        bool installed;   // current agent and script present (and loaded) afterwards
-        bool formerLeft;  // former agent still present afterwards
+        bool installed;  // current agent and script present (and loaded) afterwards
+        bool formerLeft; // former agent still present afterwards
         const char* audit;
     } rows[] = {
         {"applied, no agent", true, none, true, false,
          "event=adblock.autoUpdate enabled=yes schedule=weekly-mon-03:00 result=ok"},
         {"applied, current agent", true, current, true, false, nullptr},
         {"applied, former agent", true, former, false, true, nullptr},
-        {"not applied, current agent", false, current, false, false, "event=adblock.autoUpdate enabled=no result=ok"},
-        {"not applied, former agent", false, former, false, false, "event=adblock.autoUpdate enabled=no result=ok"},
-        {"not applied, both agents", false, both, false, false, "event=adblock.autoUpdate enabled=no result=ok"},
+        {"not applied, current agent", false, current, false, false,
+         "event=adblock.autoUpdate enabled=no result=ok"},
+        {"not applied, former agent", false, former, false, false,
+         "event=adblock.autoUpdate enabled=no result=ok"},
+        {"not applied, both agents", false, both, false, false,
+         "event=adblock.autoUpdate enabled=no result=ok"},
         {"not applied, no agent", false, none, false, false, nullptr},
     };
     for (const auto& row : rows) {
@@ -94,10 +91,8 @@ TEST_F(AgentTest, ReconcileTable)
         ASSERT_FALSE(HasFatalFailure());
         {
             AdBlockManager probe;
-            if (row.before == current || row.before == both)
-                placeCurrent(probe);
-            if (row.before == former || row.before == both)
-                placeFormer(probe);
+            if (row.before == current || row.before == both) placeCurrent(probe);
+            if (row.before == former || row.before == both) placeFormer(probe);
         }
         AdBlockManager m;
         EXPECT_EQ(m.launchAgentDir(), m_home->file(QStringLiteral("Library/LaunchAgents")));
@@ -119,8 +114,7 @@ TEST_F(AgentTest, ReconcileTable)
     }
 }
 
-TEST_F(AgentTest, InstallWritesScriptAndAgentAndLoadsIt)
-{
+TEST_F(AgentTest, InstallWritesScriptAndAgentAndLoadsIt) {
     AdBlockManager m;
     ASSERT_TRUE(await(m.reconcile(true)));
     EXPECT_EQ(sim::read(m.scriptPath()), ("#!/bin/zsh\n" + AdBlock::rebuildCommand() + "\n").toUtf8());
@@ -131,7 +125,8 @@ TEST_F(AgentTest, InstallWritesScriptAndAgentAndLoadsIt)
     // What launchd would run on Monday: the run line through /bin/sh, with password-less sudo.
     const QByteArray hosts = sim::read(QStringLiteral("/etc/hosts"));
     MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
-    const CommandResult run = CommandRunner::shell(QStringLiteral("/bin/sh -c ") + shellQuote(AdBlockManager::runLine(m.scriptPath())));
+    const CommandResult run = CommandRunner::shell(QStringLiteral("/bin/sh -c ") +
+                                                   shellQuote(AdBlockManager::runLine(m.scriptPath())));
     MacSim::clearKnob(QStringLiteral("sudo-nopasswd"));
     const QByteArray rebuilt = sim::read(QStringLiteral("/etc/hosts"));
     sim::write(QStringLiteral("/etc/hosts"), hosts);
@@ -141,8 +136,7 @@ TEST_F(AgentTest, InstallWritesScriptAndAgentAndLoadsIt)
     EXPECT_TRUE(rebuilt.contains("\n0.0.0.0 ads.example.com\n")) << rebuilt.toStdString();
 }
 
-TEST_F(AgentTest, PathsWithQuotesAndAmpersandsStayOneShellWord)
-{
+TEST_F(AgentTest, PathsWithQuotesAndAmpersandsStayOneShellWord) {
     const QString base = m_home->file(QStringLiteral("o'neil & co"));
     const QString support = base + QStringLiteral("/Application Support/zenlar");
     const QString agents = base + QStringLiteral("/Launch 'Agents'");
@@ -159,8 +153,7 @@ TEST_F(AgentTest, PathsWithQuotesAndAmpersandsStayOneShellWord)
     CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist));
 }
 
-TEST_F(AgentTest, FailedScriptWriteLoadsNothing)
-{
+TEST_F(AgentTest, FailedScriptWriteLoadsNothing) {
     // The support path is a file, so the script cannot be written.
     const QString blocker = m_home->file(QStringLiteral("not-a-folder"));
     sim::write(blocker, "x");
@@ -172,8 +165,7 @@ TEST_F(AgentTest, FailedScriptWriteLoadsNothing)
     EXPECT_TRUE(calls.of(QStringLiteral("launchctl")).isEmpty());
 }
 
-TEST_F(AgentTest, QuickSwitchesEndAsLastAsked)
-{
+TEST_F(AgentTest, QuickSwitchesEndAsLastAsked) {
     {
         AdBlockManager m;
         m.reconcile(true);
@@ -194,9 +186,10 @@ TEST_F(AgentTest, QuickSwitchesEndAsLastAsked)
         EXPECT_FALSE(QFile::exists(m.agentPlistPath()));
         EXPECT_FALSE(QFile::exists(m.scriptPath()));
         EXPECT_FALSE(loaded("app.zenlar.adblock"));
-        EXPECT_EQ(log.auditLines(), (QStringList{QStringLiteral("event=adblock.autoUpdate enabled=no result=ok"),
-                                                 QStringLiteral("event=adblock.autoUpdate enabled=yes "
-                                                                "schedule=weekly-mon-03:00 result=ok"),
-                                                 QStringLiteral("event=adblock.autoUpdate enabled=no result=ok")}));
+        EXPECT_EQ(log.auditLines(),
+                  (QStringList{QStringLiteral("event=adblock.autoUpdate enabled=no result=ok"),
+                               QStringLiteral("event=adblock.autoUpdate enabled=yes "
+                                              "schedule=weekly-mon-03:00 result=ok"),
+                               QStringLiteral("event=adblock.autoUpdate enabled=no result=ok")}));
     }
 }

@@ -7,7 +7,9 @@
 
 namespace {
 
-const QByteArray kUserHosts = "##\n# Host Database\n##\n127.0.0.1\tlocalhost\n255.255.255.255\tbroadcasthost\n::1             localhost\n";
+const QByteArray kUserHosts =
+    "##\n# Host Database\n##\n127.0.0.1\tlocalhost\n255.255.255.255\tbroadcasthost\n::1             "
+    "localhost\n";
 
 // A served list with everything the filter must drop: comments, loopback lines, a tab after the
 // address, and lines that carry a marker text.
@@ -20,25 +22,24 @@ const QByteArray kList = "# Title: fixture list\n"
                          "0.0.0.0 # Corvanel-adblock-start\n"
                          "0.0.0.0 tracker.example.net\n";
 
-const QByteArray kBlock = "# zenlar-adblock-start\n0.0.0.0 ads.example.com\n0.0.0.0 tracker.example.net\n# zenlar-adblock-end\n";
+const QByteArray kBlock =
+    "# zenlar-adblock-start\n0.0.0.0 ads.example.com\n0.0.0.0 tracker.example.net\n# zenlar-adblock-end\n";
 
-QByteArray hosts() { return sim::read(QStringLiteral("/etc/hosts")); }
+QByteArray hosts() {
+    return sim::read(QStringLiteral("/etc/hosts"));
+}
 
 class HostsCommands : public MacSimTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MacSimTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         m_saved = hosts();
         MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
         sim::serveList(kList);
     }
-    void TearDown() override
-    {
-        if (MacSim::inside())
-            sim::write(QStringLiteral("/etc/hosts"), m_saved);
+    void TearDown() override {
+        if (MacSim::inside()) sim::write(QStringLiteral("/etc/hosts"), m_saved);
     }
     // As the tweak and the action run them: as root through password-less sudo.
     static CommandResult run(const QString& command) { return CommandRunner::admin(command); }
@@ -48,16 +49,15 @@ protected:
 
 } // namespace
 
-TEST_F(HostsCommands, RebuildReplacesBothBlocksAndKeepsUserLines)
-{
-    sim::write(QStringLiteral("/etc/hosts"),
-               kUserHosts + "# zenlar-adblock-start\n0.0.0.0 stale.example\n# zenlar-adblock-end\n" +
-                   "10.0.0.5 nas.local\n# Corvanel-adblock-start\n0.0.0.0 older.example\n# Corvanel-adblock-end\n" +
-                   "10.0.0.6 printer.local\n");
+TEST_F(HostsCommands, RebuildReplacesBothBlocksAndKeepsUserLines) {
+    sim::write(
+        QStringLiteral("/etc/hosts"),
+        kUserHosts + "# zenlar-adblock-start\n0.0.0.0 stale.example\n# zenlar-adblock-end\n" +
+            "10.0.0.5 nas.local\n# Corvanel-adblock-start\n0.0.0.0 older.example\n# Corvanel-adblock-end\n" +
+            "10.0.0.6 printer.local\n");
     for (const char* failingFlush : {"", "fail"}) {
         SCOPED_TRACE(failingFlush);
-        if (*failingFlush)
-            MacSim::setKnob(QStringLiteral("dscacheutil"), QString::fromLatin1(failingFlush));
+        if (*failingFlush) MacSim::setKnob(QStringLiteral("dscacheutil"), QString::fromLatin1(failingFlush));
         sim::Calls calls;
         const CommandResult r = run(AdBlock::rebuildCommand());
         // A failing cache flush (and killall, which finds no mDNSResponder of ours) is no failure.
@@ -68,7 +68,8 @@ TEST_F(HostsCommands, RebuildReplacesBothBlocksAndKeepsUserLines)
                   (QStringList{QStringLiteral("-fsSL"), QStringLiteral("--max-time"), QStringLiteral("30"),
                                AdBlock::blockListUrl(), QStringLiteral("-o"),
                                calls.of(QStringLiteral("curl")).first().last()}));
-        EXPECT_EQ(calls.of(QStringLiteral("dscacheutil")), (QList<QStringList>{{QStringLiteral("-flushcache")}}));
+        EXPECT_EQ(calls.of(QStringLiteral("dscacheutil")),
+                  (QList<QStringList>{{QStringLiteral("-flushcache")}}));
         // The temporary files are gone.
         EXPECT_FALSE(QFile::exists(calls.of(QStringLiteral("curl")).first().last()));
     }
@@ -76,12 +77,13 @@ TEST_F(HostsCommands, RebuildReplacesBothBlocksAndKeepsUserLines)
     EXPECT_EQ(run(TweakCatalog::all().at(31).statusCommand).output, QStringLiteral("ON"));
 }
 
-TEST_F(HostsCommands, FailedStepsLeaveTheFileByteIdentical)
-{
-    const QByteArray unmatched = kUserHosts + "# zenlar-adblock-start\n0.0.0.0 half.example\n10.0.0.5 nas.local\n";
+TEST_F(HostsCommands, FailedStepsLeaveTheFileByteIdentical) {
+    const QByteArray unmatched =
+        kUserHosts + "# zenlar-adblock-start\n0.0.0.0 half.example\n10.0.0.5 nas.local\n";
     const QByteArray unmatchedFormer =
         kUserHosts + kBlock + "# Corvanel-adblock-start\n0.0.0.0 half.example\n10.0.0.5 nas.local\n";
-    const QByteArray withBlock = kUserHosts + "# Corvanel-adblock-start\n0.0.0.0 x.example\n# Corvanel-adblock-end\n";
+    const QByteArray withBlock =
+        kUserHosts + "# Corvanel-adblock-start\n0.0.0.0 x.example\n# Corvanel-adblock-end\n";
     const struct {
         const char* name;
         const char* knob;
@@ -104,21 +106,18 @@ TEST_F(HostsCommands, FailedStepsLeaveTheFileByteIdentical)
         SCOPED_TRACE(row.name);
         sim::write(QStringLiteral("/etc/hosts"), row.before);
         sim::serveList(row.list);
-        if (row.knob)
-            MacSim::setKnob(QString::fromLatin1(row.knob), QString::fromLatin1(row.knobValue));
+        if (row.knob) MacSim::setKnob(QString::fromLatin1(row.knob), QString::fromLatin1(row.knobValue));
         for (const QString& command : {AdBlock::rebuildCommand(), AdBlock::refreshIfActiveCommand()}) {
             const CommandResult r = run(command);
             EXPECT_NE(r.exitCode, 0);
             EXPECT_TRUE(r.error.contains(QString::fromLatin1(row.reason))) << r.error.toStdString();
             EXPECT_EQ(hosts(), row.before);
         }
-        if (row.knob)
-            MacSim::clearKnob(QString::fromLatin1(row.knob));
+        if (row.knob) MacSim::clearKnob(QString::fromLatin1(row.knob));
     }
 }
 
-TEST_F(HostsCommands, RemoveStripsBothPairsOrNothing)
-{
+TEST_F(HostsCommands, RemoveStripsBothPairsOrNothing) {
     const QByteArray mixed = kUserHosts + kBlock + "10.0.0.5 nas.local\n" +
                              "# Corvanel-adblock-start\n0.0.0.0 older.example\n# Corvanel-adblock-end\n" +
                              "10.0.0.6 printer.local\n";
@@ -139,30 +138,28 @@ TEST_F(HostsCommands, RemoveStripsBothPairsOrNothing)
         const char* knob;
         const char* reason;
     } refusals[] = {
-        {"start marker without end", kUserHosts + "# zenlar-adblock-start\n0.0.0.0 a\n10.0.0.5 nas.local\n", nullptr,
-         "without its end marker"},
-        {"second block without end", kUserHosts + kBlock + "10.0.0.5 nas.local\n# zenlar-adblock-start\n0.0.0.0 b\n",
+        {"start marker without end", kUserHosts + "# zenlar-adblock-start\n0.0.0.0 a\n10.0.0.5 nas.local\n",
          nullptr, "without its end marker"},
-        {"former start marker without end", kUserHosts + "# Corvanel-adblock-start\n10.0.0.5 nas.local\n", nullptr,
+        {"second block without end",
+         kUserHosts + kBlock + "10.0.0.5 nas.local\n# zenlar-adblock-start\n0.0.0.0 b\n", nullptr,
          "without its end marker"},
+        {"former start marker without end", kUserHosts + "# Corvanel-adblock-start\n10.0.0.5 nas.local\n",
+         nullptr, "without its end marker"},
         {"no temporary file", mixed, "mktemp", "temporary"},
     };
     for (const auto& row : refusals) {
         SCOPED_TRACE(row.name);
         sim::write(QStringLiteral("/etc/hosts"), row.before);
-        if (row.knob)
-            MacSim::setKnob(QString::fromLatin1(row.knob));
+        if (row.knob) MacSim::setKnob(QString::fromLatin1(row.knob));
         r = run(AdBlock::removeCommand());
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.error.contains(QString::fromLatin1(row.reason))) << r.error.toStdString();
         EXPECT_EQ(hosts(), row.before);
-        if (row.knob)
-            MacSim::clearKnob(QString::fromLatin1(row.knob));
+        if (row.knob) MacSim::clearKnob(QString::fromLatin1(row.knob));
     }
 }
 
-TEST_F(HostsCommands, RefreshRebuildsOnlyAnExistingBlock)
-{
+TEST_F(HostsCommands, RefreshRebuildsOnlyAnExistingBlock) {
     sim::write(QStringLiteral("/etc/hosts"), kUserHosts);
     sim::Calls calls;
     CommandResult r = run(AdBlock::refreshIfActiveCommand());
@@ -171,16 +168,17 @@ TEST_F(HostsCommands, RefreshRebuildsOnlyAnExistingBlock)
     EXPECT_EQ(hosts(), kUserHosts);
     EXPECT_TRUE(calls.of(QStringLiteral("curl")).isEmpty());
 
-    sim::write(QStringLiteral("/etc/hosts"),
-               kUserHosts + "# Corvanel-adblock-start\n0.0.0.0 older.example\n# Corvanel-adblock-end\n10.0.0.5 nas.local\n");
+    sim::write(
+        QStringLiteral("/etc/hosts"),
+        kUserHosts +
+            "# Corvanel-adblock-start\n0.0.0.0 older.example\n# Corvanel-adblock-end\n10.0.0.5 nas.local\n");
     r = run(AdBlock::refreshIfActiveCommand());
     EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
     EXPECT_EQ(r.output, QString());
     EXPECT_EQ(hosts(), kUserHosts + "10.0.0.5 nas.local\n" + kBlock);
 }
 
-TEST_F(HostsCommands, CatalogAndActionCarryTheSameTexts)
-{
+TEST_F(HostsCommands, CatalogAndActionCarryTheSameTexts) {
     const Tweak& t = TweakCatalog::all().at(31);
     ASSERT_EQ(t.key, QStringLiteral("hosts-adblock"));
     EXPECT_EQ(t.applyCommand, AdBlock::rebuildCommand());

@@ -7,27 +7,25 @@
 
 namespace {
 
-const Tweak& serverPerfMode()
-{
+const Tweak& serverPerfMode() {
     const Tweak& t = TweakCatalog::all().at(41);
     EXPECT_EQ(t.key, QStringLiteral("serverperfmode"));
     return t;
 }
 
 // Runs a line as root the way the tweak does, through password-less sudo.
-CommandResult asRoot(const QString& line) { return CommandRunner::admin(line); }
+CommandResult asRoot(const QString& line) {
+    return CommandRunner::admin(line);
+}
 
 // The value of boot-args, or nothing when the variable does not exist.
-std::optional<QString> bootArgs()
-{
+std::optional<QString> bootArgs() {
     const CommandResult r = CommandRunner::shell(QStringLiteral("nvram boot-args"));
-    if (r.exitCode != 0)
-        return std::nullopt;
+    if (r.exitCode != 0) return std::nullopt;
     return r.output.section(QLatin1Char('\t'), 1);
 }
 
-void setBootArgs(const std::optional<QString>& value)
-{
+void setBootArgs(const std::optional<QString>& value) {
     const CommandResult r = value ? asRoot(QStringLiteral("nvram boot-args=") + shellQuote(*value))
                                   : asRoot(QStringLiteral("nvram -d boot-args"));
     ASSERT_EQ(r.exitCode, 0) << r.error.toStdString();
@@ -37,8 +35,7 @@ void setBootArgs(const std::optional<QString>& value)
 
 using ServerPerfMode = MacSimTest;
 
-TEST_F(ServerPerfMode, RevertKeepsOtherBootArguments)
-{
+TEST_F(ServerPerfMode, RevertKeepsOtherBootArguments) {
     MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
     MacSim::setKnob(QStringLiteral("csrutil-status"), QStringLiteral("disabled"));
     const std::optional<QString> none;

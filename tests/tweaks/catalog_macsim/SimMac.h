@@ -14,10 +14,13 @@
 #include <optional>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
-inline void PrintTo(const std::optional<QString>& s, std::ostream* os)
-{
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& b, std::ostream* os) {
+    *os << '"' << b.toStdString() << '"';
+}
+inline void PrintTo(const std::optional<QString>& s, std::ostream* os) {
     if (s)
         PrintTo(*s, os);
     else
@@ -26,14 +29,12 @@ inline void PrintTo(const std::optional<QString>& s, std::ostream* os)
 
 namespace sim {
 
-inline QByteArray read(const QString& path)
-{
+inline QByteArray read(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline void write(const QString& path, const QByteArray& bytes)
-{
+inline void write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -41,7 +42,9 @@ inline void write(const QString& path, const QByteArray& bytes)
 }
 
 // The block list the fake curl serves.
-inline void serveList(const QByteArray& list) { write(MacSim::stateDir() + QStringLiteral("/curl/list"), list); }
+inline void serveList(const QByteArray& list) {
+    write(MacSim::stateDir() + QStringLiteral("/curl/list"), list);
+}
 
 // Calls recorded from the moment this object was made.
 class Calls {
@@ -49,13 +52,11 @@ public:
     Calls() : m_start(MacSim::calls().size()) {}
 
     // Argument vectors of one tool, in the order the calls were made.
-    QList<QStringList> of(const QString& tool) const
-    {
+    QList<QStringList> of(const QString& tool) const {
         const std::vector<FakeCall> all = MacSim::calls();
         QList<QStringList> out;
         for (size_t i = m_start; i < all.size(); ++i)
-            if (all[i].tool == tool)
-                out.append(all[i].arguments);
+            if (all[i].tool == tool) out.append(all[i].arguments);
         return out;
     }
 

@@ -12,10 +12,10 @@ struct ActionRow {
     bool dismiss;
     const char* message;
     const char* audit;
-    int exitCode;  // for the "action result" line
+    int exitCode; // for the "action result" line
 };
 
-}  // namespace
+} // namespace
 
 class EngineAction : public EngineFixture {};
 
@@ -23,13 +23,16 @@ TEST_F(EngineAction, Table) {
     const ActionRow rows[] = {
         {"done sentence", Privilege::user, false, false, "print ignored", false, "Tidy Up — done.",
          "event=action.run destructive=no exit=0 key=act privilege=user result=ok", 0},
-        {"shown output, trimmed, lines kept", Privilege::user, false, true, "printf '  first line\\nsecond  \\n\\n'",
-         false, "first line\nsecond", "event=action.run destructive=no exit=0 key=act privilege=user result=ok", 0},
+        {"shown output, trimmed, lines kept", Privilege::user, false, true,
+         "printf '  first line\\nsecond  \\n\\n'", false, "first line\nsecond",
+         "event=action.run destructive=no exit=0 key=act privilege=user result=ok", 0},
         {"shown output that is empty", Privilege::user, false, true, "true", false, "Tidy Up — done.",
          "event=action.run destructive=no exit=0 key=act privilege=user result=ok", 0},
-        {"failure with its error text", Privilege::admin, true, true, "print out; print -u2 'no such volume'; exit 3",
-         false, "Tidy Up failed: no such volume",
-         "event=action.run destructive=yes error=\"no such volume\" exit=3 key=act privilege=admin result=failed", 3},
+        {"failure with its error text", Privilege::admin, true, true,
+         "print out; print -u2 'no such volume'; exit 3", false, "Tidy Up failed: no such volume",
+         "event=action.run destructive=yes error=\"no such volume\" exit=3 key=act privilege=admin "
+         "result=failed",
+         3},
         {"failure without error text", Privilege::user, false, false, "exit 4", false, "Tidy Up failed: ",
          "event=action.run destructive=no error=- exit=4 key=act privilege=user result=failed", 4},
         {"dismissed prompt", Privilege::admin, true, false, "true", true, "Cancelled.",
@@ -37,8 +40,9 @@ TEST_F(EngineAction, Table) {
     };
     for (const ActionRow& row : rows) {
         SCOPED_TRACE(row.name);
-        SystemAction action{QStringLiteral("act"), QStringLiteral("Tidy Up"), QString(), QStringLiteral("wind"),
-                            row.privilege, QString::fromUtf8(row.command), row.destructive, row.showsOutput};
+        SystemAction action{
+            QStringLiteral("act"), QStringLiteral("Tidy Up"),      QString(),       QStringLiteral("wind"),
+            row.privilege,         QString::fromUtf8(row.command), row.destructive, row.showsOutput};
         dismissPrompt = row.dismiss;
         adminRuns = 0;
         auto e = engine({}, {action});
@@ -57,9 +61,14 @@ TEST_F(EngineAction, Table) {
 }
 
 TEST_F(EngineAction, ClearRamRunsThePurgeActionWhenThereIsOne) {
-    SystemAction purge{QStringLiteral("purge-memory"), QStringLiteral("Purge"), QString(), QString(),
-                       Privilege::user, QStringLiteral("print -r -- purged > ") + quoted(QStringLiteral("purged")),
-                       false, false};
+    SystemAction purge{QStringLiteral("purge-memory"),
+                       QStringLiteral("Purge"),
+                       QString(),
+                       QString(),
+                       Privilege::user,
+                       QStringLiteral("print -r -- purged > ") + quoted(QStringLiteral("purged")),
+                       false,
+                       false};
     {
         auto e = engine({}, {});
         LogCapture log;

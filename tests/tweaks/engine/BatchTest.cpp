@@ -7,8 +7,8 @@ struct Member {
     const char* key;
     bool recommended;
     bool sipRequired;
-    bool failing;         // its commands change nothing
-    const char* initial;  // "ON", "OFF" or nullptr (no file)
+    bool failing;        // its commands change nothing
+    const char* initial; // "ON", "OFF" or nullptr (no file)
 };
 
 enum class Op { recommended, revertAll, presetById, preset, keys };
@@ -19,10 +19,10 @@ struct BatchRow {
     bool sipOn;
     bool scanFirst;
     Op op;
-    const char* argument;  // preset id, or the wizard's keys separated by blanks
+    const char* argument; // preset id, or the wizard's keys separated by blanks
     const char* message;
-    QStringList events;    // the batch's own audit lines
-    bool batch;            // batchRunning is seen switching on
+    QStringList events; // the batch's own audit lines
+    bool batch;         // batchRunning is seen switching on
     QStringList appliedAfter;
 };
 
@@ -34,21 +34,35 @@ QList<Preset> fixturePresets() {
     };
 }
 
-}  // namespace
+} // namespace
 
 class EngineBatch : public EngineFixture {};
 
 TEST_F(EngineBatch, SentencesAndEvents) {
     const BatchRow rows[] = {
-        {"recommended, one pending", {{"a", true, false, false, "OFF"}, {"b", false, false, false, "OFF"}}, false,
-         true, Op::recommended, "", "Applied 1 tweak.", {}, true, {"a"}},
+        {"recommended, one pending",
+         {{"a", true, false, false, "OFF"}, {"b", false, false, false, "OFF"}},
+         false,
+         true,
+         Op::recommended,
+         "",
+         "Applied 1 tweak.",
+         {},
+         true,
+         {"a"}},
         {"recommended with a failure and two blocked",
          {{"a", true, false, false, "OFF"},
           {"b", true, false, false, "OFF"},
           {"c", true, false, true, "OFF"},
           {"d", true, true, false, "OFF"},
           {"e", true, true, false, "OFF"}},
-         true, true, Op::recommended, "", "Applied 2 tweaks. 1 couldn't be applied. 2 need SIP off.", {}, true,
+         true,
+         true,
+         Op::recommended,
+         "",
+         "Applied 2 tweaks. 1 couldn't be applied. 2 need SIP off.",
+         {},
+         true,
          {"a", "b"}},
         {"recommended, all set",
          {{"a", true, false, false, "ON"},
@@ -56,7 +70,13 @@ TEST_F(EngineBatch, SentencesAndEvents) {
           {"c", true, false, false, "ON"},
           {"d", true, false, false, "ON"},
           {"e", false, false, false, "OFF"}},
-         false, true, Op::recommended, "", "You're all set — 4 recommended tweaks already active.", {}, false,
+         false,
+         true,
+         Op::recommended,
+         "",
+         "You're all set — 4 recommended tweaks already active.",
+         {},
+         false,
          {"a", "b", "c", "d"}},
         {"recommended, all set but two blocked",
          {{"a", true, false, false, "ON"},
@@ -65,47 +85,150 @@ TEST_F(EngineBatch, SentencesAndEvents) {
           {"d", true, false, false, "ON"},
           {"e", true, true, false, "OFF"},
           {"f", true, true, false, "OFF"}},
-         true, true, Op::recommended, "", "4 active; 2 need SIP off.", {}, false, {"a", "b", "c", "d"}},
-        {"recommended, nothing read yet", {{"a", true, false, false, "OFF"}}, false, false, Op::recommended, "",
-         "You're all set — 0 recommended tweaks already active.", {}, false, {}},
-        {"revert-all, nothing applied", {{"a", false, false, false, "OFF"}}, false, true, Op::revertAll, "",
-         "Nothing to revert — everything is stock.", {}, false, {}},
-        {"revert-all, one that fails", {{"a", false, false, true, "ON"}}, false, true, Op::revertAll, "",
+         true,
+         true,
+         Op::recommended,
+         "",
+         "4 active; 2 need SIP off.",
+         {},
+         false,
+         {"a", "b", "c", "d"}},
+        {"recommended, nothing read yet",
+         {{"a", true, false, false, "OFF"}},
+         false,
+         false,
+         Op::recommended,
+         "",
+         "You're all set — 0 recommended tweaks already active.",
+         {},
+         false,
+         {}},
+        {"revert-all, nothing applied",
+         {{"a", false, false, false, "OFF"}},
+         false,
+         true,
+         Op::revertAll,
+         "",
+         "Nothing to revert — everything is stock.",
+         {},
+         false,
+         {}},
+        {"revert-all, one that fails",
+         {{"a", false, false, true, "ON"}},
+         false,
+         true,
+         Op::revertAll,
+         "",
          "Reverted 0 tweaks to stock. 1 couldn't be reverted.",
-         {"event=revertAll.begin count=1", "event=revertAll.end failed=1 reverted=0 result=failed"}, true, {"a"}},
+         {"event=revertAll.begin count=1", "event=revertAll.end failed=1 reverted=0 result=failed"},
+         true,
+         {"a"}},
         {"revert-all, two",
-         {{"a", false, false, false, "ON"}, {"b", true, false, false, "ON"}, {"c", false, false, false, "OFF"}},
-         false, true, Op::revertAll, "", "Reverted 2 tweaks to stock.",
-         {"event=revertAll.begin count=2", "event=revertAll.end failed=0 reverted=2 result=ok"}, true, {}},
-        {"revert-all, one", {{"a", false, false, false, "ON"}}, false, true, Op::revertAll, "",
+         {{"a", false, false, false, "ON"},
+          {"b", true, false, false, "ON"},
+          {"c", false, false, false, "OFF"}},
+         false,
+         true,
+         Op::revertAll,
+         "",
+         "Reverted 2 tweaks to stock.",
+         {"event=revertAll.begin count=2", "event=revertAll.end failed=0 reverted=2 result=ok"},
+         true,
+         {}},
+        {"revert-all, one",
+         {{"a", false, false, false, "ON"}},
+         false,
+         true,
+         Op::revertAll,
+         "",
          "Reverted 1 tweak to stock.",
-         {"event=revertAll.begin count=1", "event=revertAll.end failed=0 reverted=1 result=ok"}, true, {}},
-        {"preset already active", {{"a", false, false, false, "ON"}, {"b", false, false, false, "ON"}}, false, true,
-         Op::presetById, "pick-ab", "Picks: already active (2 tweaks).",
-         {"event=preset.apply preset=pick-ab reason=already-active result=skipped"}, false, {"a", "b"}},
-        {"preset of one key, already active", {{"a", false, false, false, "ON"}}, false, true, Op::presetById,
-         "pick-a", "Solo: already active (1 tweaks).",
-         {"event=preset.apply preset=pick-a reason=already-active result=skipped"}, false, {"a"}},
+         {"event=revertAll.begin count=1", "event=revertAll.end failed=0 reverted=1 result=ok"},
+         true,
+         {}},
+        {"preset already active",
+         {{"a", false, false, false, "ON"}, {"b", false, false, false, "ON"}},
+         false,
+         true,
+         Op::presetById,
+         "pick-ab",
+         "Picks: already active (2 tweaks).",
+         {"event=preset.apply preset=pick-ab reason=already-active result=skipped"},
+         false,
+         {"a", "b"}},
+        {"preset of one key, already active",
+         {{"a", false, false, false, "ON"}},
+         false,
+         true,
+         Op::presetById,
+         "pick-a",
+         "Solo: already active (1 tweaks).",
+         {"event=preset.apply preset=pick-a reason=already-active result=skipped"},
+         false,
+         {"a"}},
         {"preset skips a tweak that needs SIP off",
-         {{"a", false, false, false, "ON"}, {"b", false, true, false, "OFF"}}, true, true, Op::presetById,
-         "pick-ab", "Picks: already active (1 tweaks).",
-         {"event=preset.apply preset=pick-ab reason=already-active result=skipped"}, false, {"a"}},
-        {"preset applies one", {{"a", false, false, false, "ON"}, {"b", false, false, false, "OFF"}}, false, true,
-         Op::preset, "pick-ab", "Picks preset — applied 1 tweak.",
-         {"event=preset.begin count=1 preset=pick-ab", "event=preset.end applied=1 failed=0 preset=pick-ab result=ok"},
-         true, {"a", "b"}},
-        {"preset with a failure", {{"a", false, false, true, "OFF"}, {"b", false, false, false, "OFF"}}, false, true,
-         Op::presetById, "pick-ab", "Picks preset — applied 1 tweak. 1 couldn't be applied.",
+         {{"a", false, false, false, "ON"}, {"b", false, true, false, "OFF"}},
+         true,
+         true,
+         Op::presetById,
+         "pick-ab",
+         "Picks: already active (1 tweaks).",
+         {"event=preset.apply preset=pick-ab reason=already-active result=skipped"},
+         false,
+         {"a"}},
+        {"preset applies one",
+         {{"a", false, false, false, "ON"}, {"b", false, false, false, "OFF"}},
+         false,
+         true,
+         Op::preset,
+         "pick-ab",
+         "Picks preset — applied 1 tweak.",
+         {"event=preset.begin count=1 preset=pick-ab",
+          "event=preset.end applied=1 failed=0 preset=pick-ab result=ok"},
+         true,
+         {"a", "b"}},
+        {"preset with a failure",
+         {{"a", false, false, true, "OFF"}, {"b", false, false, false, "OFF"}},
+         false,
+         true,
+         Op::presetById,
+         "pick-ab",
+         "Picks preset — applied 1 tweak. 1 couldn't be applied.",
          {"event=preset.begin count=2 preset=pick-ab",
           "event=preset.end applied=1 failed=1 preset=pick-ab result=failed"},
-         true, {"b"}},
-        {"unknown preset", {{"a", false, false, false, "OFF"}}, false, true, Op::presetById, "nope",
-         "That preset isn't available.", {}, false, {}},
-        {"wizard, empty set", {{"a", false, false, false, "OFF"}}, false, true, Op::keys, "",
-         "Your tailored setup is ready.", {}, true, {}},
+         true,
+         {"b"}},
+        {"unknown preset",
+         {{"a", false, false, false, "OFF"}},
+         false,
+         true,
+         Op::presetById,
+         "nope",
+         "That preset isn't available.",
+         {},
+         false,
+         {}},
+        {"wizard, empty set",
+         {{"a", false, false, false, "OFF"}},
+         false,
+         true,
+         Op::keys,
+         "",
+         "Your tailored setup is ready.",
+         {},
+         true,
+         {}},
         {"wizard, mixed set",
-         {{"a", false, false, false, "ON"}, {"b", false, false, false, "OFF"}, {"c", false, false, false, "OFF"}},
-         false, true, Op::keys, "a b gone", "Your tailored setup is ready.", {}, true, {"a", "b"}},
+         {{"a", false, false, false, "ON"},
+          {"b", false, false, false, "OFF"},
+          {"c", false, false, false, "OFF"}},
+         false,
+         true,
+         Op::keys,
+         "a b gone",
+         "Your tailored setup is ready.",
+         {},
+         true,
+         {"a", "b"}},
     };
 
     for (const BatchRow& row : rows) {
@@ -120,8 +243,10 @@ TEST_F(EngineBatch, SentencesAndEvents) {
             t.title = key.toUpper();
             t.recommended = member.recommended;
             t.sipRequired = member.sipRequired;
-            t.applyCommand = member.failing ? QStringLiteral("true") : QStringLiteral("print -r -- ON > ") + path;
-            t.revertCommand = member.failing ? QStringLiteral("true") : QStringLiteral("print -r -- OFF > ") + path;
+            t.applyCommand =
+                member.failing ? QStringLiteral("true") : QStringLiteral("print -r -- ON > ") + path;
+            t.revertCommand =
+                member.failing ? QStringLiteral("true") : QStringLiteral("print -r -- OFF > ") + path;
             t.statusCommand = QStringLiteral("cat ") + path + QStringLiteral(" 2>/dev/null");
             t.appliedWhenOutputContains = QStringLiteral("ON");
             tweaks << t;
@@ -141,9 +266,15 @@ TEST_F(EngineBatch, SentencesAndEvents) {
         QFuture<void> done;
         const QString argument = QString::fromUtf8(row.argument);
         switch (row.op) {
-        case Op::recommended: done = e->applyRecommended(); break;
-        case Op::revertAll: done = e->revertAll(); break;
-        case Op::presetById: done = e->applyPreset(argument); break;
+        case Op::recommended:
+            done = e->applyRecommended();
+            break;
+        case Op::revertAll:
+            done = e->revertAll();
+            break;
+        case Op::presetById:
+            done = e->applyPreset(argument);
+            break;
         case Op::preset:
             for (const Preset& preset : fixturePresets())
                 if (preset.id == argument) done = e->apply(preset);
@@ -188,7 +319,7 @@ TEST_F(EngineBatch, BatchRunningStaysOnWhileAnyBatchRuns) {
 
     open(1);
     ASSERT_TRUE(await(first));
-    EXPECT_TRUE(e->batchRunning());  // the second still sets its tweak
+    EXPECT_TRUE(e->batchRunning()); // the second still sets its tweak
     open(2);
     ASSERT_TRUE(await(second));
     EXPECT_FALSE(e->batchRunning());

@@ -20,8 +20,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-inline void PrintTo(TweakState state, std::ostream* os) { *os << caseName(state).toStdString(); }
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(TweakState state, std::ostream* os) {
+    *os << caseName(state).toStdString();
+}
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 class EngineFixture : public ::testing::Test {
 protected:
@@ -48,8 +52,8 @@ protected:
         t.privilege = privilege;
         t.applyCommand = QStringLiteral("print -r -- ON > ") + quoted(key);
         t.revertCommand = QStringLiteral("print -r -- OFF > ") + quoted(key);
-        t.statusCommand = QStringLiteral("print x >> ") + quoted(key + QStringLiteral(".reads"))
-                          + QStringLiteral("; cat ") + quoted(key) + QStringLiteral(" 2>/dev/null");
+        t.statusCommand = QStringLiteral("print x >> ") + quoted(key + QStringLiteral(".reads")) +
+                          QStringLiteral("; cat ") + quoted(key) + QStringLiteral(" 2>/dev/null");
         t.appliedWhenOutputContains = QStringLiteral("ON");
         return t;
     }
@@ -87,9 +91,9 @@ protected:
     // Numbered gates: each run takes the next ticket, marks its arrival and waits for its own
     // release file, so a test decides which of several overlapping runs ends first.
     QString gated(const QString& body) const {
-        return QStringLiteral("n=1; while ! mkdir ") + quoted(QStringLiteral("ticket."))
-               + QStringLiteral("$n 2>/dev/null; do n=$((n+1)); done; while [[ ! -e ")
-               + quoted(QStringLiteral("open.")) + QStringLiteral("$n ]]; do sleep 0.01; done; ") + body;
+        return QStringLiteral("n=1; while ! mkdir ") + quoted(QStringLiteral("ticket.")) +
+               QStringLiteral("$n 2>/dev/null; do n=$((n+1)); done; while [[ ! -e ") +
+               quoted(QStringLiteral("open.")) + QStringLiteral("$n ]]; do sleep 0.01; done; ") + body;
     }
     bool arrived(int ticket) const { return QDir(file(QStringLiteral("ticket.%1").arg(ticket))).exists(); }
     void open(int ticket) const {
@@ -109,11 +113,15 @@ protected:
         env.admin = [this](const QString& command) {
             ++adminRuns;
             CommandResult result = CommandRunner::shell(command);
-            if (dismissPrompt) result = CommandResult{QString(), QStringLiteral("execution error: User canceled. (-128)"), 1};
+            if (dismissPrompt)
+                result =
+                    CommandResult{QString(), QStringLiteral("execution error: User canceled. (-128)"), 1};
             return result;
         };
         env.hasPasswordlessAdmin = [this] { return passwordless.load(); };
-        env.enablePasswordlessAdmin = [] { return CommandResult{QString(), QStringLiteral("unexpected"), 1}; };
+        env.enablePasswordlessAdmin = [] {
+            return CommandResult{QString(), QStringLiteral("unexpected"), 1};
+        };
         env.disablePasswordlessAdmin = env.enablePasswordlessAdmin;
         return env;
     }

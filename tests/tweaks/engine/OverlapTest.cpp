@@ -28,8 +28,10 @@ TEST_F(EngineOverlap, ConcurrentSetsScansAndBatchesEndConsistent) {
         }
         running << e->applyRecommended() << e->revertAll();
         running << e->apply(QSet<QString>{"k3", "k4", "k5"}) << e->apply(QSet<QString>{"k4", "k5"});
-        for (int i = 0; i < 6; ++i) running << e->set(tweaks[1], i % 2 ? TweakState::notApplied : TweakState::applied);
-        for (const QFuture<void>& f : running) ASSERT_TRUE(await(f));
+        for (int i = 0; i < 6; ++i)
+            running << e->set(tweaks[1], i % 2 ? TweakState::notApplied : TweakState::applied);
+        for (const QFuture<void>& f : running)
+            ASSERT_TRUE(await(f));
 
         EXPECT_TRUE(e->busy().isEmpty());
         EXPECT_FALSE(e->batchRunning());
@@ -42,7 +44,8 @@ TEST_F(EngineOverlap, ConcurrentSetsScansAndBatchesEndConsistent) {
         // A fresh scan agrees with the files: no stale or torn entry is left behind.
         scan(*e);
         for (const Tweak& t : tweaks) {
-            EXPECT_EQ(e->stateOf(t.key), readState(t.key) == "ON" ? TweakState::applied : TweakState::notApplied)
+            EXPECT_EQ(e->stateOf(t.key),
+                      readState(t.key) == "ON" ? TweakState::applied : TweakState::notApplied)
                 << t.key.toStdString();
         }
     }
@@ -51,8 +54,8 @@ TEST_F(EngineOverlap, ConcurrentSetsScansAndBatchesEndConsistent) {
 
 TEST_F(EngineOverlap, EngineGoneBeforeItsWorkEndsCancelsTheFutures) {
     Tweak t = stateTweak(QStringLiteral("slow"), QStringLiteral("Slow"));
-    const QString wait = QStringLiteral("while [[ ! -e ") + quoted(QStringLiteral("go"))
-                         + QStringLiteral(" ]]; do sleep 0.01; done; ");
+    const QString wait = QStringLiteral("while [[ ! -e ") + quoted(QStringLiteral("go")) +
+                         QStringLiteral(" ]]; do sleep 0.01; done; ");
     t.applyCommand = wait + t.applyCommand;
     t.statusCommand = wait + t.statusCommand;
     auto e = engine({t});

@@ -28,7 +28,7 @@ private:
     std::string m_c;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Probe, StateFromOutputTable) {
     const ProbeRow rows[] = {
@@ -70,15 +70,15 @@ TEST(Probe, StateFromOutputTable) {
         t.sipRequired = row.sipRequired;
         t.appliedWhenOutputContains = QString::fromUtf8(row.marker);
         EXPECT_EQ(TweakEngine::stateFromOutput(t, row.sipOn, QString::fromUtf8(row.output)), row.expected)
-            << "output \"" << row.output << "\" marker \"" << row.marker << "\" sipRequired " << row.sipRequired
-            << " sipOn " << row.sipOn;
+            << "output \"" << row.output << "\" marker \"" << row.marker << "\" sipRequired "
+            << row.sipRequired << " sipOn " << row.sipOn;
     }
 }
 
 TEST(Probe, CaseTestIgnoresTheUsersLocale) {
     LocaleGuard guard;
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    std::setlocale(LC_ALL, "tr_TR.UTF-8");  // where the machine has it
+    std::setlocale(LC_ALL, "tr_TR.UTF-8"); // where the machine has it
     Tweak t;
     t.appliedWhenOutputContains = QStringLiteral("disabled");
     EXPECT_EQ(TweakEngine::stateFromOutput(t, false, QStringLiteral("DISABLED")), TweakState::applied);
@@ -92,7 +92,7 @@ TEST(Probe, CaseTestIgnoresTheUsersLocale) {
 // status and error text, and reads the trimmed output.
 TEST(Probe, RunsTheStatusCommandThroughTheShell) {
     Tweak t;
-    t.privilege = Privilege::admin;  // status commands never need root
+    t.privilege = Privilege::admin; // status commands never need root
     t.appliedWhenOutputContains = QStringLiteral("0");
     t.statusCommand = QStringLiteral("print -u2 noise; printf '\\n  0 \\n\\n'; exit 3");
     EXPECT_EQ(TweakEngine::probe(t, false, &CommandRunner::shell), TweakState::applied);

@@ -89,14 +89,14 @@ TEST_F(EngineScript, WrittenAtomicallyAndExecutable) {
         old.write("an older, much longer script that must not survive in part\n");
     }
     ASSERT_TRUE(await(e->writeEmergencyRevertScript()));
-    EXPECT_EQ(e->lastMessage(),
-              std::optional<QString>(QStringLiteral("Emergency revert script saved to ~/Documents/zenlar_Revert.sh")));
+    EXPECT_EQ(e->lastMessage(), std::optional<QString>(QStringLiteral(
+                                    "Emergency revert script saved to ~/Documents/zenlar_Revert.sh")));
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()), TweakEngine::buildRevertScript(fixture()));
     EXPECT_TRUE(QFileInfo(path).permissions() & QFile::ExeUser);
     EXPECT_EQ(QDir(home.file(QStringLiteral("Documents"))).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("zenlar_Revert.sh")});  // no temporary left behind
+              QStringList{QStringLiteral("zenlar_Revert.sh")}); // no temporary left behind
 }
 
 TEST_F(EngineScript, MissingDocumentsIsReportedAndNotCreated) {
@@ -110,7 +110,7 @@ TEST(EngineReactivate, QueuesTheActivationOnTheMainThread) {
     AppActivatorFake fake;
     AppActivator::setCurrent(&fake);
     QtConcurrent::run([] { TweakEngine::reactivate(); }).waitForFinished();
-    EXPECT_EQ(fake.calls, 0);  // only queued so far
+    EXPECT_EQ(fake.calls, 0); // only queued so far
     EXPECT_TRUE(awaitCondition([&] { return fake.calls == 1; }));
     AppActivator::setCurrent(nullptr);
 }

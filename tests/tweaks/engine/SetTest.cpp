@@ -11,19 +11,19 @@ struct SetRow {
     Privilege privilege;
     bool sipRequired;
     bool sipOn;
-    const char* initial;  // state file before the scan; nullptr: the tweak is never read first
-    const char* apply;    // nullptr: write ON
-    const char* revert;   // nullptr: write OFF
+    const char* initial; // state file before the scan; nullptr: the tweak is never read first
+    const char* apply;   // nullptr: write ON
+    const char* revert;  // nullptr: write OFF
     TweakState target;
-    bool dismiss;         // the password prompt is dismissed
-    bool runs;            // the command runs (held open until the test releases it)
-    const char* message;  // nullptr: the earlier sentence stays
-    const char* audit;    // nullptr: no event
+    bool dismiss;        // the password prompt is dismissed
+    bool runs;           // the command runs (held open until the test releases it)
+    const char* message; // nullptr: the earlier sentence stays
+    const char* audit;   // nullptr: no event
     int hookCalls;
     TweakState after;
 };
 
-}  // namespace
+} // namespace
 
 class EngineSet : public EngineFixture {};
 
@@ -35,28 +35,30 @@ TEST_F(EngineSet, Table) {
          TweakState::unavailable, false, false, nullptr, nullptr, 0, TweakState::notApplied},
         {"needs SIP off while SIP is on", Privilege::admin, true, true, nullptr, nullptr, nullptr,
          TweakState::applied, false, false, "Fixture isn't available on this Mac (SIP is enabled).",
-         "event=tweak.set from=unknown key=fx privilege=admin reason=unavailable to=applied result=skipped", 0,
-         TweakState::unknown},
+         "event=tweak.set from=unknown key=fx privilege=admin reason=unavailable to=applied result=skipped",
+         0, TweakState::unknown},
         {"unavailable refuses switching off too", Privilege::user, true, true, "OFF", nullptr, nullptr,
          TweakState::notApplied, false, false, "Fixture isn't available on this Mac (SIP is enabled).",
-         "event=tweak.set from=unavailable key=fx privilege=user reason=unavailable to=notApplied result=skipped",
+         "event=tweak.set from=unavailable key=fx privilege=user reason=unavailable to=notApplied "
+         "result=skipped",
          0, TweakState::unavailable},
-        {"already in state", Privilege::user, false, false, "ON", nullptr, nullptr, TweakState::applied, false,
-         false, nullptr,
-         "event=tweak.set from=applied key=fx privilege=user reason=already-in-state to=applied result=skipped",
+        {"already in state", Privilege::user, false, false, "ON", nullptr, nullptr, TweakState::applied,
+         false, false, nullptr,
+         "event=tweak.set from=applied key=fx privilege=user reason=already-in-state to=applied "
+         "result=skipped",
          0, TweakState::applied},
         {"apply", Privilege::user, false, false, "OFF", nullptr, nullptr, TweakState::applied, false, true,
          "Fixture applied.",
-         "event=tweak.set actual=applied exit=0 from=notApplied key=fx privilege=user to=applied result=ok", 1,
-         TweakState::applied},
+         "event=tweak.set actual=applied exit=0 from=notApplied key=fx privilege=user to=applied result=ok",
+         1, TweakState::applied},
         {"never read: the command runs", Privilege::admin, false, false, nullptr, nullptr, nullptr,
          TweakState::applied, false, true, "Fixture applied.",
          "event=tweak.set actual=applied exit=0 from=unknown key=fx privilege=admin to=applied result=ok", 1,
          TweakState::applied},
-        {"exit 1 but the state is reached", Privilege::admin, false, false, "OFF", "print -r -- ON > $F; exit 1",
-         nullptr, TweakState::applied, false, true, "Fixture applied.",
-         "event=tweak.set actual=applied exit=1 from=notApplied key=fx privilege=admin to=applied result=ok", 1,
-         TweakState::applied},
+        {"exit 1 but the state is reached", Privilege::admin, false, false, "OFF",
+         "print -r -- ON > $F; exit 1", nullptr, TweakState::applied, false, true, "Fixture applied.",
+         "event=tweak.set actual=applied exit=1 from=notApplied key=fx privilege=admin to=applied result=ok",
+         1, TweakState::applied},
         {"revert that changes nothing, silently", Privilege::user, false, false, "ON", nullptr, "true",
          TweakState::notApplied, false, true, "Couldn't revert Fixture. System reported no change.",
          "event=tweak.set actual=applied error=\"System reported no change.\" exit=0 from=applied key=fx "
@@ -100,8 +102,8 @@ TEST_F(EngineSet, Table) {
         t.sipRequired = row.sipRequired;
         t.applyCommand = body(row.apply, "print -r -- ON > $F");
         t.revertCommand = body(row.revert, "print -r -- OFF > $F");
-        t.statusCommand = QStringLiteral("print x >> ") + stateFile + QStringLiteral(".reads; cat ") + stateFile
-                          + QStringLiteral(" 2>/dev/null");
+        t.statusCommand = QStringLiteral("print x >> ") + stateFile + QStringLiteral(".reads; cat ") +
+                          stateFile + QStringLiteral(" 2>/dev/null");
         t.appliedWhenOutputContains = QStringLiteral("ON");
 
         sip = row.sipOn;
@@ -132,7 +134,7 @@ TEST_F(EngineSet, Table) {
             EXPECT_EQ(e->busy(), QSet<QString>{"fx"});
             QCoreApplication::processEvents();
             EXPECT_FALSE(done.isFinished());
-            EXPECT_EQ(e->lastMessage(), std::optional<QString>(kEarlier));  // nothing decided yet
+            EXPECT_EQ(e->lastMessage(), std::optional<QString>(kEarlier)); // nothing decided yet
             release(fifo);
         } else {
             EXPECT_TRUE(done.isFinished());
@@ -141,11 +143,13 @@ TEST_F(EngineSet, Table) {
 
         EXPECT_TRUE(e->busy().isEmpty());
         EXPECT_EQ(sawBusy, row.runs);
-        EXPECT_EQ(e->lastMessage(), std::optional<QString>(QString::fromUtf8(row.message ? row.message : kEarlier)));
+        EXPECT_EQ(e->lastMessage(),
+                  std::optional<QString>(QString::fromUtf8(row.message ? row.message : kEarlier)));
         EXPECT_EQ(log.auditLines(), row.audit ? QStringList{QString::fromUtf8(row.audit)} : QStringList{});
         EXPECT_EQ(hook.size(), row.hookCalls);
         EXPECT_EQ(e->stateOf(QStringLiteral("fx")), row.after);
-        EXPECT_EQ(readCount() - readsBefore, row.hookCalls);  // re-read exactly when the command ran to its end
+        EXPECT_EQ(readCount() - readsBefore,
+                  row.hookCalls); // re-read exactly when the command ran to its end
         EXPECT_EQ(adminRuns, row.runs && row.privilege == Privilege::admin ? 1 : 0);
     }
 }

@@ -7,7 +7,8 @@ namespace {
 
 QStringList keysOf(const QList<Tweak>& tweaks) {
     QStringList keys;
-    for (const Tweak& t : tweaks) keys << t.key;
+    for (const Tweak& t : tweaks)
+        keys << t.key;
     return keys;
 }
 
@@ -17,7 +18,7 @@ QVariant stored(const QString& key) {
     return settings.value(key);
 }
 
-}  // namespace
+} // namespace
 
 class EngineState : public EngineFixture {
 protected:
@@ -40,9 +41,9 @@ TEST_F(EngineState, OrderIsCompletedCleanedAndStoredAtConstruction) {
     } rows[] = {
         {std::nullopt, {"a", "b", "c", "d"}},
         {QStringList{"c", "a"}, {"c", "a", "b", "d"}},
-        {QStringList{"gone", "d"}, {"gone", "d", "a", "b", "c"}},          // unknown keys stay
-        {QStringList{"c", "a", "c", "b", "a"}, {"c", "a", "b", "d"}},       // first position wins
-        {QStringList{"b"}, {"b", "a", "c", "d"}},                           // one-element list
+        {QStringList{"gone", "d"}, {"gone", "d", "a", "b", "c"}},     // unknown keys stay
+        {QStringList{"c", "a", "c", "b", "a"}, {"c", "a", "b", "d"}}, // first position wins
+        {QStringList{"b"}, {"b", "a", "c", "d"}},                     // one-element list
     };
     for (const Row& row : rows) {
         Defaults::standard().remove(QStringLiteral("tweak.order"));
@@ -81,13 +82,13 @@ TEST_F(EngineState, FavouritesToggleStoreAndSurviveARestart) {
         EXPECT_EQ(e->order(), (QStringList{"b", "a", "c", "d"}));
         e->toggleFavorite(catalog().at(0));
         e->toggleFavorite(catalog().at(3));
-        e->toggleFavorite(catalog().at(3));  // twice: as it was
+        e->toggleFavorite(catalog().at(3)); // twice: as it was
         EXPECT_EQ(e->favorites(), (QSet<QString>{"a", "c"}));
         EXPECT_EQ(QSet<QString>(stored(QStringLiteral("tweak.favorites")).toStringList().cbegin(),
                                 stored(QStringLiteral("tweak.favorites")).toStringList().cend()),
                   (QSet<QString>{"a", "c"}));
         e->setFavorites({"c", "a", "gone"});
-        EXPECT_EQ(keysOf(e->favoriteTweaks()), (QStringList{"a", "c"}));  // user order, unknown skipped
+        EXPECT_EQ(keysOf(e->favoriteTweaks()), (QStringList{"a", "c"})); // user order, unknown skipped
         e->setOrder({"c", "b", "a", "d"});
         EXPECT_EQ(keysOf(e->favoriteTweaks()), (QStringList{"c", "a"}));
     }
@@ -121,10 +122,11 @@ TEST_F(EngineState, ReportingScanPublishesProgressThenSummaryAndChanges) {
     auto e = engine(catalog());
     const QList<Tweak> tweaks = catalog();
     QSet<QString> titles;
-    for (const Tweak& t : tweaks) titles << t.title;
+    for (const Tweak& t : tweaks)
+        titles << t.title;
     writeState(QStringLiteral("a"), "ON");
     writeState(QStringLiteral("b"), "OFF");
-    sip = true;  // "d" needs SIP off and prints no marker: unavailable
+    sip = true; // "d" needs SIP off and prints no marker: unavailable
 
     QList<ScanProgress> progress;
     int gaps = 0;
@@ -145,7 +147,7 @@ TEST_F(EngineState, ReportingScanPublishesProgressThenSummaryAndChanges) {
     EXPECT_FALSE(e->scanProgress());
     EXPECT_FALSE(e->isRefreshing());
     ASSERT_TRUE(e->scanSummary());
-    EXPECT_EQ(*e->scanSummary(), (ScanSummary{4, 1, 1, {}}));  // first scan: no changes
+    EXPECT_EQ(*e->scanSummary(), (ScanSummary{4, 1, 1, {}})); // first scan: no changes
 
     // One state flips between two scans: exactly that change is listed.
     writeState(QStringLiteral("a"), "OFF");
@@ -153,8 +155,9 @@ TEST_F(EngineState, ReportingScanPublishesProgressThenSummaryAndChanges) {
     progress.clear();
     scan(*e, true);
     ASSERT_TRUE(e->scanSummary());
-    EXPECT_EQ(*e->scanSummary(),
-              (ScanSummary{4, 0, 1, {ScanChange{"a", "Alpha", TweakState::applied, TweakState::notApplied}}}));
+    EXPECT_EQ(
+        *e->scanSummary(),
+        (ScanSummary{4, 0, 1, {ScanChange{"a", "Alpha", TweakState::applied, TweakState::notApplied}}}));
     EXPECT_EQ(gaps, 0);
 
     // A silent scan leaves the summary alone and publishes no progress.
@@ -174,7 +177,7 @@ TEST_F(EngineState, ScanReplacesTheWholeMapAndRunsNoAdminCommand) {
     writeState(QStringLiteral("root"), "ON");
     scan(*e);
     EXPECT_EQ(e->state(), (QHash<QString, TweakState>{{"root", TweakState::applied}}));
-    EXPECT_EQ(adminRuns, 0);  // status commands always run as the user
+    EXPECT_EQ(adminRuns, 0); // status commands always run as the user
     EXPECT_EQ(reads(QStringLiteral("root")), 1);
 
     ASSERT_TRUE(await(e->refresh(root)));
@@ -195,12 +198,12 @@ TEST_F(EngineState, OverlappingScansKeepRefreshingUntilTheLastEnds) {
 
     open(1);
     ASSERT_TRUE(await(first));
-    EXPECT_TRUE(e->isRefreshing());  // the second scan still runs
+    EXPECT_TRUE(e->isRefreshing()); // the second scan still runs
     EXPECT_TRUE(e->scanSummary());
 
     writeState(QStringLiteral("g"), "OFF");
     open(2);
     ASSERT_TRUE(await(second));
     EXPECT_FALSE(e->isRefreshing());
-    EXPECT_EQ(e->stateOf(QStringLiteral("g")), TweakState::notApplied);  // the later one last
+    EXPECT_EQ(e->stateOf(QStringLiteral("g")), TweakState::notApplied); // the later one last
 }

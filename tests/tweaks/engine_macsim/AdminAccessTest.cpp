@@ -18,7 +18,7 @@ struct AdminRow {
     bool unlockedBefore;
     QStringList knobs;
     Op op;
-    const char* message;  // a message ending in ". " is a prefix followed by the runner's text
+    const char* message; // a message ending in ". " is a prefix followed by the runner's text
     const char* audit;
     const char* doneLine;
     int prompts;
@@ -26,7 +26,7 @@ struct AdminRow {
     bool dropInAfter;
 };
 
-}  // namespace
+} // namespace
 
 class EngineAdminAccess : public MacSimTest {
 protected:
@@ -61,34 +61,96 @@ protected:
 TEST_F(EngineAdminAccess, UnlockAndLockTable) {
     const QString sudoers = QStringLiteral("/etc/sudoers.d/zenlar");
     const AdminRow rows[] = {
-        {"unlock", false, {}, Op::unlock, "Admin unlocked — tweaks now apply without a password.",
-         "event=admin.unlock exit=0 sudoers=/etc/sudoers.d/zenlar result=ok", "unlockAdmin done exit=0 cancelled=false",
-         1, true, true},
-        {"unlock when already passwordless still prompts", true, {}, Op::unlock,
+        {"unlock",
+         false,
+         {},
+         Op::unlock,
          "Admin unlocked — tweaks now apply without a password.",
-         "event=admin.unlock exit=0 sudoers=/etc/sudoers.d/zenlar result=ok", "unlockAdmin done exit=0 cancelled=false",
-         1, true, true},
-        {"unlock cancelled", false, {"osascript-cancel"}, Op::unlock, "Cancelled.",
-         "event=admin.unlock result=cancelled", "unlockAdmin done exit=1 cancelled=true", 1, false, false},
-        {"unlock with a rejected drop-in", false, {"visudo-reject"}, Op::unlock, "Couldn't unlock admin. ",
+         "event=admin.unlock exit=0 sudoers=/etc/sudoers.d/zenlar result=ok",
+         "unlockAdmin done exit=0 cancelled=false",
+         1,
+         true,
+         true},
+        {"unlock when already passwordless still prompts",
+         true,
+         {},
+         Op::unlock,
+         "Admin unlocked — tweaks now apply without a password.",
+         "event=admin.unlock exit=0 sudoers=/etc/sudoers.d/zenlar result=ok",
+         "unlockAdmin done exit=0 cancelled=false",
+         1,
+         true,
+         true},
+        {"unlock cancelled",
+         false,
+         {"osascript-cancel"},
+         Op::unlock,
+         "Cancelled.",
+         "event=admin.unlock result=cancelled",
+         "unlockAdmin done exit=1 cancelled=true",
+         1,
+         false,
+         false},
+        {"unlock with a rejected drop-in",
+         false,
+         {"visudo-reject"},
+         Op::unlock,
+         "Couldn't unlock admin. ",
          "event=admin.unlock exit=1 sudoers=/etc/sudoers.d/zenlar result=failed",
-         "unlockAdmin done exit=1 cancelled=false", 1, false, false},
-        {"unlock judged by the probe, not the exit status", false, {"visudo-reject", "sudo-nopasswd"}, Op::unlock,
+         "unlockAdmin done exit=1 cancelled=false",
+         1,
+         false,
+         false},
+        {"unlock judged by the probe, not the exit status",
+         false,
+         {"visudo-reject", "sudo-nopasswd"},
+         Op::unlock,
          "Admin unlocked — tweaks now apply without a password.",
-         "event=admin.unlock exit=1 sudoers=/etc/sudoers.d/zenlar result=ok", "unlockAdmin done exit=1 cancelled=false",
-         1, true, false},
-        {"lock", true, {}, Op::lock, "Admin locked — your password will be required again.",
-         "event=admin.lock exit=0 sudoers=/etc/sudoers.d/zenlar result=ok", "lockAdmin done exit=0 cancelled=false", 0,
-         false, false},
-        {"lock while another rule keeps sudo passwordless", true, {"sudo-nopasswd"}, Op::lock,
-         "Couldn't lock admin.", "event=admin.lock exit=0 sudoers=/etc/sudoers.d/zenlar result=failed",
-         "lockAdmin done exit=0 cancelled=false", 0, true, false},
-        {"lock when locked goes through the prompt", false, {}, Op::lock,
+         "event=admin.unlock exit=1 sudoers=/etc/sudoers.d/zenlar result=ok",
+         "unlockAdmin done exit=1 cancelled=false",
+         1,
+         true,
+         false},
+        {"lock",
+         true,
+         {},
+         Op::lock,
          "Admin locked — your password will be required again.",
-         "event=admin.lock exit=0 sudoers=/etc/sudoers.d/zenlar result=ok", "lockAdmin done exit=0 cancelled=false", 1,
-         false, false},
-        {"lock cancelled", false, {"osascript-cancel"}, Op::lock, "Cancelled.", "event=admin.lock result=cancelled",
-         "lockAdmin done exit=1 cancelled=true", 1, false, false},
+         "event=admin.lock exit=0 sudoers=/etc/sudoers.d/zenlar result=ok",
+         "lockAdmin done exit=0 cancelled=false",
+         0,
+         false,
+         false},
+        {"lock while another rule keeps sudo passwordless",
+         true,
+         {"sudo-nopasswd"},
+         Op::lock,
+         "Couldn't lock admin.",
+         "event=admin.lock exit=0 sudoers=/etc/sudoers.d/zenlar result=failed",
+         "lockAdmin done exit=0 cancelled=false",
+         0,
+         true,
+         false},
+        {"lock when locked goes through the prompt",
+         false,
+         {},
+         Op::lock,
+         "Admin locked — your password will be required again.",
+         "event=admin.lock exit=0 sudoers=/etc/sudoers.d/zenlar result=ok",
+         "lockAdmin done exit=0 cancelled=false",
+         1,
+         false,
+         false},
+        {"lock cancelled",
+         false,
+         {"osascript-cancel"},
+         Op::lock,
+         "Cancelled.",
+         "event=admin.lock result=cancelled",
+         "lockAdmin done exit=1 cancelled=true",
+         1,
+         false,
+         false},
     };
     for (const AdminRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -98,7 +160,8 @@ TEST_F(EngineAdminAccess, UnlockAndLockTable) {
             ASSERT_EQ(CommandRunner::enablePasswordlessAdmin().exitCode, 0);
             ASSERT_TRUE(awaitCondition([&] { return activator.calls == 1; }));
         }
-        for (const QString& knob : row.knobs) MacSim::setKnob(knob);
+        for (const QString& knob : row.knobs)
+            MacSim::setKnob(knob);
         activator.calls = 0;
         const int promptsBefore = MacSim::promptCount();
 
@@ -112,12 +175,13 @@ TEST_F(EngineAdminAccess, UnlockAndLockTable) {
         ASSERT_TRUE(engine.lastMessage());
         if (message.endsWith(QLatin1String(". "))) {
             EXPECT_TRUE(engine.lastMessage()->startsWith(message)) << engine.lastMessage()->toStdString();
-            EXPECT_GT(engine.lastMessage()->size(), message.size());  // the runner's text follows
+            EXPECT_GT(engine.lastMessage()->size(), message.size()); // the runner's text follows
         } else {
             EXPECT_EQ(*engine.lastMessage(), message);
         }
         EXPECT_EQ(log.auditLines(), QStringList{QString::fromUtf8(row.audit)});
-        const QString verb = row.op == Op::unlock ? QStringLiteral("unlockAdmin") : QStringLiteral("lockAdmin");
+        const QString verb =
+            row.op == Op::unlock ? QStringLiteral("unlockAdmin") : QStringLiteral("lockAdmin");
         EXPECT_EQ(log.messages(QStringLiteral("INFO")).filter(verb),
                   (QStringList{verb + QStringLiteral(" start"), QString::fromUtf8(row.doneLine)}));
         EXPECT_EQ(MacSim::promptCount() - promptsBefore, row.prompts);
@@ -127,7 +191,7 @@ TEST_F(EngineAdminAccess, UnlockAndLockTable) {
         EXPECT_EQ(engine.adminUnlocked(), row.unlockedAfter);
         if (QString::fromUtf8(row.audit).contains(QLatin1String("cancelled"))) {
             // A dismissed prompt is not followed by a fresh check of the mode.
-            EXPECT_EQ(probes() - probesBefore, row.op == Op::unlock ? 0u : 1u);  // lock's own road choice
+            EXPECT_EQ(probes() - probesBefore, row.op == Op::unlock ? 0u : 1u); // lock's own road choice
         }
         EXPECT_EQ(QFileInfo::exists(sudoers), row.dropInAfter);
     }

@@ -8,13 +8,15 @@ namespace {
 struct FakeCase {
     const char* name;
     const char* line;
-    bool root;        // run as fake root (what the fake sudo marks), else as the user
-    const char* out;  // standard output, trimmed
-    const char* err;  // a text standard error must contain ("" when it must be empty)
+    bool root;       // run as fake root (what the fake sudo marks), else as the user
+    const char* out; // standard output, trimmed
+    const char* err; // a text standard error must contain ("" when it must be empty)
     int exit;
 };
 
-void PrintTo(const FakeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const QList<FakeCase>& cases() {
     static const QList<FakeCase> list = {
@@ -28,41 +30,47 @@ const QList<FakeCase>& cases() {
          "The domain/default pair of (com.apple.dock, nope) does not exist", 1},
         {"DefaultsMissingGlobalKey", "defaults read -g NSNope", false, "",
          "The domain/default pair of (kCFPreferencesAnyApplication, NSNope) does not exist", 1},
-        {"DefaultsMissingDomain", "defaults read com.example.none", false, "", "Domain com.example.none does not exist", 1},
+        {"DefaultsMissingDomain", "defaults read com.example.none", false, "",
+         "Domain com.example.none does not exist", 1},
         {"DefaultsDeleteMissing", "defaults delete com.apple.dock nope", false, "", "does not exist", 1},
         // Dictionaries in the old-style text with sorted keys and quoted non-alphanumeric texts.
         {"DefaultsDictionary",
          "defaults write com.example.t D -dict-add b '<dict><key>z</key><integer>1</integer><key>a-b</key>"
-         "<string>x y</string></dict>' a '<array><real>0.25</real><true/></array>' && defaults read com.example.t D",
+         "<string>x y</string></dict>' a '<array><real>0.25</real><true/></array>' && defaults read "
+         "com.example.t D",
          false,
          "{\n    a =     (\n        \"0.25\",\n        1\n    );\n    b =     {\n        \"a-b\" = \"x y\";\n"
          "        z = 1;\n    };\n}",
          "", 0},
         {"DefaultsDictAddKeepsOtherEntries",
-         "defaults write com.example.t D -dict-add 1 one && defaults write com.example.t D -dict-add 2 two && "
+         "defaults write com.example.t D -dict-add 1 one && defaults write com.example.t D -dict-add 2 two "
+         "&& "
          "defaults write com.example.t D -dict-add 1 uno && defaults read com.example.t D",
          false, "{\n    1 = uno;\n    2 = two;\n}", "", 0},
-        {"DefaultsSystemDomainNeedsRoot", "defaults write /Library/Preferences/com.example.x K -bool true", false, "",
-         "Could not write domain /Library/Preferences/com.example.x; exiting", 1},
+        {"DefaultsSystemDomainNeedsRoot", "defaults write /Library/Preferences/com.example.x K -bool true",
+         false, "", "Could not write domain /Library/Preferences/com.example.x; exiting", 1},
         {"DefaultsSystemDomainWithSuffix",
          "defaults write /Library/Preferences/com.example.x K -bool true && "
          "defaults read /Library/Preferences/com.example.x.plist K",
          true, "1", "", 0},
         // Root's own domain is not the user's.
         {"DefaultsRootHasItsOwnDomain",
-         "MACSIM_ROOT=1 defaults write com.apple.dock tilesize -int 20; defaults read com.apple.dock tilesize", false,
-         "48", "", 0},
-        {"DefaultsReadType", "defaults write -g F -float 1.5; defaults read-type -g F", false, "Type is float", "", 0},
+         "MACSIM_ROOT=1 defaults write com.apple.dock tilesize -int 20; defaults read com.apple.dock "
+         "tilesize",
+         false, "48", "", 0},
+        {"DefaultsReadType", "defaults write -g F -float 1.5; defaults read-type -g F", false,
+         "Type is float", "", 0},
         // pmset
-        {"PmsetSetNeedsRoot", "pmset -c sleep 0; pmset -g custom | awk '/AC Power/{f=1} f && $1==\"sleep\" {print $2}'",
-         false, "1", "root", 0},
+        {"PmsetSetNeedsRoot",
+         "pmset -c sleep 0; pmset -g custom | awk '/AC Power/{f=1} f && $1==\"sleep\" {print $2}'", false,
+         "1", "root", 0},
         {"PmsetUnknownSetting", "pmset -a nosuch 1", true, "", "Unrecognized setting", 1},
         // sysctl
         {"SysctlUnknownOid", "sysctl -n kern.nope", false, "", "sysctl: unknown oid 'kern.nope'", 1},
-        {"SysctlNameAndValue", "sysctl kern.ipc.somaxconn kern.ostype", false, "kern.ipc.somaxconn: 128\nkern.ostype: Darwin",
-         "", 0},
-        {"SysctlWriteNeedsRoot", "sysctl -w kern.ipc.somaxconn=1024; sysctl -n kern.ipc.somaxconn", false, "128",
-         "sysctl: kern.ipc.somaxconn=1024: Operation not permitted", 0},
+        {"SysctlNameAndValue", "sysctl kern.ipc.somaxconn kern.ostype", false,
+         "kern.ipc.somaxconn: 128\nkern.ostype: Darwin", "", 0},
+        {"SysctlWriteNeedsRoot", "sysctl -w kern.ipc.somaxconn=1024; sysctl -n kern.ipc.somaxconn", false,
+         "128", "sysctl: kern.ipc.somaxconn=1024: Operation not permitted", 0},
         {"SysctlWriteSeveral", "sysctl -w kern.maxfiles=1 kern.maxfilesperproc=2", true,
          "kern.maxfiles: 122880 -> 1\nkern.maxfilesperproc: 61440 -> 2", "", 0},
         {"SysctlReadOnly", "sysctl -w hw.memsize=1", true, "", "sysctl: oid 'hw.memsize' is read only", 1},
@@ -71,22 +79,24 @@ const QList<FakeCase>& cases() {
          "launchctl disable gui/$(id -u)/com.example.a && launchctl enable gui/$(id -u)/com.example.b && "
          "launchctl disable gui/$(id -u)/com.example.b && launchctl print-disabled gui/$(id -u)",
          false,
-         "disabled services = {\n\t\"com.apple.ScriptMenuApp\" => enabled\n\t\"com.apple.FolderActionsDispatcher\" => "
-         "enabled\n\t\"com.example.a\" => disabled\n\t\"com.example.b\" => disabled\n}\nlogin item associations = {\n}",
+         "disabled services = {\n\t\"com.apple.ScriptMenuApp\" => "
+         "enabled\n\t\"com.apple.FolderActionsDispatcher\" => "
+         "enabled\n\t\"com.example.a\" => disabled\n\t\"com.example.b\" => disabled\n}\nlogin item "
+         "associations = {\n}",
          "", 0},
         {"LaunchctlSystemDomainNeedsRoot", "launchctl disable system/com.apple.mDNSResponder", false, "",
          "Operation not permitted", 1},
         {"LaunchctlBootoutNotLoaded", "launchctl bootout gui/$(id -u)/com.example.none", false, "",
          "Boot-out failed: 3: No such process", 3},
         {"LaunchctlBootoutUnlists",
-         "launchctl bootout gui/$(id -u)/com.apple.photoanalysisd && launchctl list | grep -c photoanalysisd", false, "0",
-         "", 1},
+         "launchctl bootout gui/$(id -u)/com.apple.photoanalysisd && launchctl list | grep -c photoanalysisd",
+         false, "0", "", 1},
         {"LaunchctlEnvironment",
          "launchctl setenv A 'x y' && launchctl getenv A && launchctl unsetenv A && launchctl unsetenv A && "
          "launchctl getenv A; echo end",
          false, "x y\nend", "", 0},
-        {"LaunchctlLoadMissing", "launchctl load -w /System/Library/LaunchAgents/com.example.none.plist", false, "",
-         "No such file or directory", 0},
+        {"LaunchctlLoadMissing", "launchctl load -w /System/Library/LaunchAgents/com.example.none.plist",
+         false, "", "No such file or directory", 0},
         // nvram: boot-args needs root and SIP off.
         {"NvramMissing", "nvram boot-args", false, "",
          "nvram: Error getting variable - 'boot-args': (iokit/common) data was not found", 1},
@@ -99,27 +109,30 @@ const QList<FakeCase>& cases() {
          false, "boot-args|-v keepsyms=1", "", 0},
         // networksetup: the disabled service keeps its asterisk, glued to the name.
         {"NetworkDisabledServiceUnknownByStarredName", "networksetup -getinfo '*Thunderbolt Bridge'", false,
-         "*Thunderbolt Bridge is not a recognized network service.\n** Error: The parameters were not valid.", "", 4},
+         "*Thunderbolt Bridge is not a recognized network service.\n** Error: The parameters were not valid.",
+         "", 4},
         {"NetworkNoDnsServers", "networksetup -getdnsservers 'USB 10/100/1000 LAN'", false,
          "There aren't any DNS Servers set on USB 10/100/1000 LAN.", "", 0},
         {"NetworkSetNeedsRoot", "networksetup -setdnsservers Wi-Fi 1.1.1.1", false,
          "** Error: Command requires admin privileges.", "", 14},
-        {"NetworkDnsServers", "networksetup -setdnsservers Wi-Fi 9.9.9.9 1.1.1.1 && networksetup -getdnsservers Wi-Fi",
-         true, "9.9.9.9\n1.1.1.1", "", 0},
+        {"NetworkDnsServers",
+         "networksetup -setdnsservers Wi-Fi 9.9.9.9 1.1.1.1 && networksetup -getdnsservers Wi-Fi", true,
+         "9.9.9.9\n1.1.1.1", "", 0},
         // Firewall, Spotlight, purge, killall
         {"FirewallNeedsRoot",
          "/usr/libexec/ApplicationFirewall/socketfilterfw --setglobalstate on; "
          "/usr/libexec/ApplicationFirewall/socketfilterfw --getglobalstate",
          false, "Must be root to change settings.\nFirewall is disabled. (State = 0)", "", 0},
         {"MdutilNeedsRoot", "mdutil -a -i off; mdutil -s /", false,
-         "/:\n\tError: unable to perform operation.  (-400)\n/System/Volumes/Data:\n\tError: unable to perform "
+         "/:\n\tError: unable to perform operation.  (-400)\n/System/Volumes/Data:\n\tError: unable to "
+         "perform "
          "operation.  (-400)\n/:\n\tIndexing enabled.",
          "", 0},
-        {"MdutilAllVolumes", "mdutil -a -i off", true, "/:\n\tIndexing disabled.\n/System/Volumes/Data:\n\tIndexing disabled.",
-         "", 0},
+        {"MdutilAllVolumes", "mdutil -a -i off", true,
+         "/:\n\tIndexing disabled.\n/System/Volumes/Data:\n\tIndexing disabled.", "", 0},
         {"PurgeNeedsRoot", "purge", false, "", "Unable to purge disk buffers: Operation not permitted", 1},
-        {"KillallOthersProcess", "killall -HUP mDNSResponder", false, "", "No matching processes belonging to you were found",
-         1},
+        {"KillallOthersProcess", "killall -HUP mDNSResponder", false, "",
+         "No matching processes belonging to you were found", 1},
         {"KillallAsRoot", "killall -HUP mDNSResponder && tail -n 1 /var/macsim/tools/killall/signals", true,
          "HUP mDNSResponder root", "", 0},
         {"KillallUnknown", "killall -TERM nosuchd", true, "", "No matching processes", 1},
@@ -127,8 +140,8 @@ const QList<FakeCase>& cases() {
         {"DockerNotRunning", "docker info", false, "", "Is the docker daemon running?", 1},
         {"OpenUnknownApp", "open -a Nope", false, "", "Unable to find application named 'Nope'", 1},
         // The fakes stand where Debian has real tools of the same name, and win.
-        {"ShadowsTheRealTools", "sysctl -n kern.ostype; killall -0 Dock && echo killed; docker --version", false,
-         "Darwin\nkilled\nDocker version 27.3.1, build ce12230", "", 0},
+        {"ShadowsTheRealTools", "sysctl -n kern.ostype; killall -0 Dock && echo killed; docker --version",
+         false, "Darwin\nkilled\nDocker version 27.3.1, build ce12230", "", 0},
         // None reads standard input: a `while read` loop keeps all its lines.
         {"ReadsNoStandardInput",
          "printf 'a\\nb\\n' | while read -r x; do defaults read -g AppleLocale; pmset -g; sysctl -n hw.ncpu; "
@@ -147,7 +160,8 @@ class Fake : public SimMacTest, public ::testing::WithParamInterface<FakeCase> {
 TEST_P(Fake, PrintsWhatTheToolPrints) {
     const FakeCase& c = GetParam();
     const QString line = QString::fromUtf8(c.line);
-    const CommandResult r = CommandRunner::shell(c.root ? QStringLiteral("export MACSIM_ROOT=1; ") + line : line);
+    const CommandResult r =
+        CommandRunner::shell(c.root ? QStringLiteral("export MACSIM_ROOT=1; ") + line : line);
     EXPECT_EQ(r.output, QString::fromUtf8(c.out));
     if (*c.err) {
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.err))) << r.error.toStdString();
@@ -158,7 +172,9 @@ TEST_P(Fake, PrintsWhatTheToolPrints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Fake, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<FakeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FakeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 using Fakes = SimMacTest;
 
@@ -166,7 +182,8 @@ using Fakes = SimMacTest;
 TEST_F(Fakes, PmsetLayoutFollowsTheProfile) {
     const QString custom = CommandRunner::shell(QStringLiteral("pmset -g custom")).output;
     const QString live = CommandRunner::shell(QStringLiteral("pmset -g")).output;
-    EXPECT_TRUE(live.startsWith(QStringLiteral("System-wide power settings:\nCurrently in use:\n "))) << live.toStdString();
+    EXPECT_TRUE(live.startsWith(QStringLiteral("System-wide power settings:\nCurrently in use:\n ")))
+        << live.toStdString();
     EXPECT_TRUE(live.contains(QStringLiteral("\n disksleep            10"))) << live.toStdString();
     if (SimMac::profile() == QStringLiteral("desktop")) {
         EXPECT_TRUE(custom.startsWith(QStringLiteral("AC Power:\n"))) << custom.toStdString();
@@ -211,10 +228,11 @@ TEST_F(Fakes, NetworkServiceList) {
 // Writers that run at the same moment lose nothing: each takes the lock for its
 // read-modify-write, while readers see whole files.
 TEST_F(Fakes, ConcurrentWritersKeepEveryChange) {
-    const CommandResult r = CommandRunner::shell(QStringLiteral(
-        "for i in {1..24}; do defaults write com.example.many K$i -int $i & "
-        "defaults read com.example.many >/dev/null 2>&1 & done; wait; "
-        "for i in {1..24}; do defaults read com.example.many K$i; done | awk '{ s += $1 } END { print NR, s }'"));
+    const CommandResult r = CommandRunner::shell(
+        QStringLiteral("for i in {1..24}; do defaults write com.example.many K$i -int $i & "
+                       "defaults read com.example.many >/dev/null 2>&1 & done; wait; "
+                       "for i in {1..24}; do defaults read com.example.many K$i; done | awk '{ s += $1 } END "
+                       "{ print NR, s }'"));
     EXPECT_EQ(r.output, QStringLiteral("24 300")) << r.error.toStdString();
 }
 
@@ -226,4 +244,4 @@ TEST_F(Fakes, FirefoxProfileFolder) {
     EXPECT_EQ(r.output, QStringLiteral("1\n// Mozilla User Preferences"));
 }
 
-}  // namespace
+} // namespace

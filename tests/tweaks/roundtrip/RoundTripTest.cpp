@@ -51,7 +51,8 @@ TweakState stockState(const QString& profile, const QString& key) {
 // so loading its property list fails and the status command keeps reading "ON".
 bool revertStaysApplied(const QString& profile, const QString& key) {
     static const QHash<QString, QSet<QString>> known = {
-        {QStringLiteral("desktop"), {QStringLiteral("touchbar-disable"), QStringLiteral("dictionary-indexing-off")}},
+        {QStringLiteral("desktop"),
+         {QStringLiteral("touchbar-disable"), QStringLiteral("dictionary-indexing-off")}},
     };
     return known.value(profile).contains(key);
 }
@@ -59,8 +60,9 @@ bool revertStaysApplied(const QString& profile, const QString& key) {
 // Admin tweaks that go through the password prompt; every other admin tweak takes the
 // passwordless road.
 bool takesPromptRoad(const QString& key) {
-    static const QSet<QString> keys = {QStringLiteral("timer-coalescing"), QStringLiteral("disable-spotlight"),
-                                       QStringLiteral("dns-privacy"), QStringLiteral("hosts-adblock")};
+    static const QSet<QString> keys = {QStringLiteral("timer-coalescing"),
+                                       QStringLiteral("disable-spotlight"), QStringLiteral("dns-privacy"),
+                                       QStringLiteral("hosts-adblock")};
     return keys.contains(key);
 }
 
@@ -74,12 +76,17 @@ struct Expected {
 const QHash<QString, Expected>& expectedCalls() {
     const auto L = [](std::initializer_list<const char*> lines) {
         QStringList out;
-        for (const char* l : lines) out << QString::fromUtf8(l);
+        for (const char* l : lines)
+            out << QString::fromUtf8(l);
         return out;
     };
     static const QHash<QString, Expected> table = {
-        {"timer-coalescing", {L({"sysctl -w kern.timer.coalescing_enabled=0"}), L({"sysctl -w kern.timer.coalescing_enabled=1"})}},
-        {"disable-app-nap", {L({"defaults write -g NSAppSleepDisabled -bool YES"}), L({"defaults delete -g NSAppSleepDisabled"})}},
+        {"timer-coalescing",
+         {L({"sysctl -w kern.timer.coalescing_enabled=0"}),
+          L({"sysctl -w kern.timer.coalescing_enabled=1"})}},
+        {"disable-app-nap",
+         {L({"defaults write -g NSAppSleepDisabled -bool YES"}),
+          L({"defaults delete -g NSAppSleepDisabled"})}},
         {"lowpowermode-off", {L({"pmset -a lowpowermode 0"}), L({"pmset -a lowpowermode 1"})}},
         {"disable-powernap", {L({"pmset -a powernap 0"}), L({"pmset -a powernap 1"})}},
         {"never-sleep-on-power", {L({"pmset -c sleep 0"}), L({"pmset -c sleep 1"})}},
@@ -90,34 +97,42 @@ const QHash<QString, Expected>& expectedCalls() {
          {L({"launchctl unload -w /System/Library/LaunchAgents/com.apple.touchbar.agent.plist"}),
           L({"launchctl load -w /System/Library/LaunchAgents/com.apple.touchbar.agent.plist"})}},
         {"notification-center-refresh-off",
-         {L({"defaults write com.apple.notificationcenterui bulletinBoardIsBackgroundRefreshEnabled -bool false",
+         {L({"defaults write com.apple.notificationcenterui bulletinBoardIsBackgroundRefreshEnabled -bool "
+             "false",
              "killall NotificationCenter"}),
           L({"defaults delete com.apple.notificationcenterui bulletinBoardIsBackgroundRefreshEnabled",
              "killall NotificationCenter"})}},
-        {"fast-window-resize", {L({"defaults write -g NSWindowResizeTime -float 0.001"}), L({"defaults delete -g NSWindowResizeTime"})}},
+        {"fast-window-resize",
+         {L({"defaults write -g NSWindowResizeTime -float 0.001"}),
+          L({"defaults delete -g NSWindowResizeTime"})}},
         {"disable-window-anim",
          {L({"defaults write -g NSAutomaticWindowAnimationsEnabled -bool false"}),
           L({"defaults delete -g NSAutomaticWindowAnimationsEnabled"})}},
         {"instant-dock",
          {L({"defaults write com.apple.dock autohide-delay -float 0",
              "defaults write com.apple.dock autohide-time-modifier -float 0.15", "killall Dock"}),
-          L({"defaults delete com.apple.dock autohide-delay", "defaults delete com.apple.dock autohide-time-modifier",
-             "killall Dock"})}},
+          L({"defaults delete com.apple.dock autohide-delay",
+             "defaults delete com.apple.dock autohide-time-modifier", "killall Dock"})}},
         {"fast-key-repeat",
          {L({"defaults write -g KeyRepeat -int 2", "defaults write -g InitialKeyRepeat -int 15"}),
           L({"defaults delete -g KeyRepeat", "defaults delete -g InitialKeyRepeat"})}},
         {"no-voiceover-hotkey",
-         {L({"defaults write com.apple.symbolichotkeys AppleSymbolicHotKeys -dict-add 59 <dict><key>enabled</key><false/>...",
+         {L({"defaults write com.apple.symbolichotkeys AppleSymbolicHotKeys -dict-add 59 "
+             "<dict><key>enabled</key><false/>...",
              "activateSettings -u"}),
-          L({"defaults write com.apple.symbolichotkeys AppleSymbolicHotKeys -dict-add 59 <dict><key>enabled</key><true/>...",
+          L({"defaults write com.apple.symbolichotkeys AppleSymbolicHotKeys -dict-add 59 "
+             "<dict><key>enabled</key><true/>...",
              "activateSettings -u"})}},
         {"crashreporter-silent",
-         {L({"defaults write com.apple.CrashReporter DialogType none"}), L({"defaults delete com.apple.CrashReporter DialogType"})}},
+         {L({"defaults write com.apple.CrashReporter DialogType none"}),
+          L({"defaults delete com.apple.CrashReporter DialogType"})}},
         {"disable-analyticsd",
          {L({"defaults write /Library/Preferences/com.apple.SubmitDiagInfo AutoSubmit -bool false",
-             "defaults write /Library/Preferences/com.apple.SubmitDiagInfo ThirdPartyDataSubmit -bool false"}),
+             "defaults write /Library/Preferences/com.apple.SubmitDiagInfo ThirdPartyDataSubmit -bool "
+             "false"}),
           L({"defaults write /Library/Preferences/com.apple.SubmitDiagInfo AutoSubmit -bool true",
-             "defaults write /Library/Preferences/com.apple.SubmitDiagInfo ThirdPartyDataSubmit -bool true"})}},
+             "defaults write /Library/Preferences/com.apple.SubmitDiagInfo ThirdPartyDataSubmit -bool "
+             "true"})}},
         {"disable-personalized-ads",
          {L({"defaults write com.apple.AdLib allowApplePersonalizedAdvertising -bool false"}),
           L({"defaults write com.apple.AdLib allowApplePersonalizedAdvertising -bool true"})}},
@@ -129,26 +144,32 @@ const QHash<QString, Expected>& expectedCalls() {
         // Only real tools (printf, grep, rm) touch user.js; the status command reads it back.
         {"firefox-telemetry-off", {{}, {}}},
         {"disable-mediaanalysisd",
-         {L({"launchctl disable gui/{uid}/com.apple.mediaanalysisd", "launchctl bootout gui/{uid}/com.apple.mediaanalysisd"}),
+         {L({"launchctl disable gui/{uid}/com.apple.mediaanalysisd",
+             "launchctl bootout gui/{uid}/com.apple.mediaanalysisd"}),
           L({"launchctl enable gui/{uid}/com.apple.mediaanalysisd"})}},
         {"disable-photoanalysisd",
-         {L({"launchctl disable gui/{uid}/com.apple.photoanalysisd", "launchctl bootout gui/{uid}/com.apple.photoanalysisd"}),
+         {L({"launchctl disable gui/{uid}/com.apple.photoanalysisd",
+             "launchctl bootout gui/{uid}/com.apple.photoanalysisd"}),
           L({"launchctl enable gui/{uid}/com.apple.photoanalysisd"})}},
         {"disable-spotlight", {L({"mdutil -a -i off"}), L({"mdutil -a -i on"})}},
         {"dictionary-indexing-off",
          {L({"launchctl unload -w /System/Library/LaunchAgents/com.apple.dictionaryd.plist"}),
           L({"launchctl load -w /System/Library/LaunchAgents/com.apple.dictionaryd.plist"})}},
         {"mdns-no-advertise",
-         {L({"defaults write /Library/Preferences/com.apple.mDNSResponder.plist NoMulticastAdvertisements -bool true",
+         {L({"defaults write /Library/Preferences/com.apple.mDNSResponder.plist NoMulticastAdvertisements "
+             "-bool true",
              "killall -HUP mDNSResponder"}),
           L({"defaults delete /Library/Preferences/com.apple.mDNSResponder.plist NoMulticastAdvertisements",
              "killall -HUP mDNSResponder"})}},
         {"tcp-buffers",
          {L({"sysctl -w net.inet.tcp.autorcvbufmax=16777216 net.inet.tcp.autosndbufmax=16777216"}),
           L({"sysctl -w net.inet.tcp.autorcvbufmax=4194304 net.inet.tcp.autosndbufmax=4194304"})}},
-        {"socket-backlog", {L({"sysctl -w kern.ipc.somaxconn=1024"}), L({"sysctl -w kern.ipc.somaxconn=128"})}},
-        {"firewall-enable", {L({"socketfilterfw --setglobalstate on"}), L({"socketfilterfw --setglobalstate off"})}},
-        {"firewall-stealth", {L({"socketfilterfw --setstealthmode on"}), L({"socketfilterfw --setstealthmode off"})}},
+        {"socket-backlog",
+         {L({"sysctl -w kern.ipc.somaxconn=1024"}), L({"sysctl -w kern.ipc.somaxconn=128"})}},
+        {"firewall-enable",
+         {L({"socketfilterfw --setglobalstate on"}), L({"socketfilterfw --setglobalstate off"})}},
+        {"firewall-stealth",
+         {L({"socketfilterfw --setstealthmode on"}), L({"socketfilterfw --setstealthmode off"})}},
         {"firewall-block-signed",
          {L({"socketfilterfw --setallowsigned off --setallowsignedapp off"}),
           L({"socketfilterfw --setallowsigned on --setallowsignedapp on"})}},
@@ -156,23 +177,30 @@ const QHash<QString, Expected>& expectedCalls() {
         {"dns-privacy",
          {L({"networksetup -listallnetworkservices", "networksetup -setdnsservers Wi-Fi 1.1.1.1 1.0.0.1",
              "networksetup -setdnsservers 'USB 10/100/1000 LAN' 1.1.1.1 1.0.0.1"}),
-          L({"networksetup -setdnsservers Wi-Fi Empty", "networksetup -setdnsservers 'USB 10/100/1000 LAN' Empty"})}},
+          L({"networksetup -setdnsservers Wi-Fi Empty",
+             "networksetup -setdnsservers 'USB 10/100/1000 LAN' Empty"})}},
         {"hosts-adblock",
-         {L({"curl -fsSL --max-time 30 https://...", "dscacheutil -flushcache", "killall -HUP mDNSResponder"}),
+         {L({"curl -fsSL --max-time 30 https://...", "dscacheutil -flushcache",
+             "killall -HUP mDNSResponder"}),
           L({"dscacheutil -flushcache", "killall -HUP mDNSResponder"})}},
         {"disable-ipv6",
          {L({"networksetup -setv6off Wi-Fi", "networksetup -setv6off 'USB 10/100/1000 LAN'"}),
           L({"networksetup -setv6automatic Wi-Fi", "networksetup -setv6automatic 'USB 10/100/1000 LAN'"})}},
-        {"tcp-window-scaling", {L({"sysctl -w net.inet.tcp.win_scale_factor=8"}), L({"sysctl -w net.inet.tcp.win_scale_factor=3"})}},
+        {"tcp-window-scaling",
+         {L({"sysctl -w net.inet.tcp.win_scale_factor=8"}),
+          L({"sysctl -w net.inet.tcp.win_scale_factor=3"})}},
         {"max-file-descriptors",
          {L({"sysctl -w kern.maxfiles=524288 kern.maxfilesperproc=262144"}),
           L({"sysctl -w kern.maxfiles=122880 kern.maxfilesperproc=61440"})}},
         {"disable-siri-daemon",
-         {L({"defaults write com.apple.Siri StatusMenuVisible -bool false", "launchctl disable gui/{uid}/com.apple.assistantd",
+         {L({"defaults write com.apple.Siri StatusMenuVisible -bool false",
+             "launchctl disable gui/{uid}/com.apple.assistantd",
              "launchctl bootout gui/{uid}/com.apple.assistantd"}),
-          L({"defaults delete com.apple.Siri StatusMenuVisible", "launchctl enable gui/{uid}/com.apple.assistantd"})}},
+          L({"defaults delete com.apple.Siri StatusMenuVisible",
+             "launchctl enable gui/{uid}/com.apple.assistantd"})}},
         {"disable-duetexpertd",
-         {L({"launchctl disable gui/{uid}/com.apple.duetexpertd", "launchctl bootout gui/{uid}/com.apple.duetexpertd"}),
+         {L({"launchctl disable gui/{uid}/com.apple.duetexpertd",
+             "launchctl bootout gui/{uid}/com.apple.duetexpertd"}),
           L({"launchctl enable gui/{uid}/com.apple.duetexpertd"})}},
         {"disable-lookup-suggestions",
          {L({"defaults write com.apple.lookup.shared LookupSuggestionsDisabled -bool true"}),
@@ -180,9 +208,12 @@ const QHash<QString, Expected>& expectedCalls() {
         {"ollama-tuning",
          {L({"launchctl setenv OLLAMA_NUM_GPU 999", "launchctl setenv OLLAMA_KEEP_ALIVE 30m"}),
           L({"launchctl unsetenv OLLAMA_NUM_GPU", "launchctl unsetenv OLLAMA_KEEP_ALIVE"})}},
-        {"raise-gpu-vram", {L({"sysctl -n hw.memsize", "sysctl -w iogpu.wired_limit_mb={vram}"}), L({"sysctl -w iogpu.wired_limit_mb=0"})}},
+        {"raise-gpu-vram",
+         {L({"sysctl -n hw.memsize", "sysctl -w iogpu.wired_limit_mb={vram}"}),
+          L({"sysctl -w iogpu.wired_limit_mb=0"})}},
         {"disable-lowpri-throttle",
-         {L({"sysctl -w debug.lowpri_throttle_enabled=0"}), L({"sysctl -w debug.lowpri_throttle_enabled=1"})}},
+         {L({"sysctl -w debug.lowpri_throttle_enabled=0"}),
+          L({"sysctl -w debug.lowpri_throttle_enabled=1"})}},
         // Set beforehand: "-v keepsyms=1", which the revert keeps.
         {"serverperfmode",
          {L({"nvram boot-args", "nvram 'boot-args=serverperfmode=1 -v keepsyms=1'"}),
@@ -209,29 +240,37 @@ const QHash<QString, Expected>& expectedCalls() {
          {L({"defaults write com.apple.dock fullscreen-delay -float 0", "killall Dock"}),
           L({"defaults delete com.apple.dock fullscreen-delay", "killall Dock"})}},
         {"disable-smooth-scroll",
-         {L({"defaults write -g NSScrollAnimationEnabled -bool false"}), L({"defaults delete -g NSScrollAnimationEnabled"})}},
+         {L({"defaults write -g NSScrollAnimationEnabled -bool false"}),
+          L({"defaults delete -g NSScrollAnimationEnabled"})}},
         {"manual-window-tabbing",
-         {L({"defaults write -g AppleWindowTabbingMode -string manual"}), L({"defaults delete -g AppleWindowTabbingMode"})}},
+         {L({"defaults write -g AppleWindowTabbingMode -string manual"}),
+          L({"defaults delete -g AppleWindowTabbingMode"})}},
     };
     return table;
 }
 
 // Boot arguments of the user's own, set before the SIP-bound tweak is applied.
-QString otherBootArgs() { return QStringLiteral("-v keepsyms=1"); }
+QString otherBootArgs() {
+    return QStringLiteral("-v keepsyms=1");
+}
 
 bool sipEnabledNow() {
-    return CommandRunner::shell(QStringLiteral("csrutil status 2>/dev/null")).output.contains(QStringLiteral("enabled"));
+    return CommandRunner::shell(QStringLiteral("csrutil status 2>/dev/null"))
+        .output.contains(QStringLiteral("enabled"));
 }
 
 // The expected lines with the user's id and the GPU limit put in, the recorded calls as lines:
 // those expected that did not happen, in order.
 QStringList missingCalls(QStringList expected, const QList<SimMac::Call>& calls) {
     static const QString uid = QString::number(::getuid());
-    static const QString vram = QString::number(
-        CommandRunner::shell(QStringLiteral("sysctl -n hw.memsize")).output.toLongLong() / 1024 / 1024 * 3 / 4);
-    for (QString& want : expected) want.replace(QStringLiteral("{uid}"), uid).replace(QStringLiteral("{vram}"), vram);
+    static const QString vram =
+        QString::number(CommandRunner::shell(QStringLiteral("sysctl -n hw.memsize")).output.toLongLong() /
+                        1024 / 1024 * 3 / 4);
+    for (QString& want : expected)
+        want.replace(QStringLiteral("{uid}"), uid).replace(QStringLiteral("{vram}"), vram);
     QStringList lines;
-    for (const SimMac::Call& c : calls) lines << c.line;
+    for (const SimMac::Call& c : calls)
+        lines << c.line;
     return SimMac::missingInOrder(expected, lines);
 }
 
@@ -263,9 +302,10 @@ TEST_P(RoundTrip, AppliesAndRevertsThroughItsPrivilegeRunner) {
         ASSERT_TRUE(SimMac::setKnob(QStringLiteral("csrutil-status"), QStringLiteral("disabled")));
         sip = sipEnabledNow();
         ASSERT_FALSE(sip) << "the csrutil knob turns SIP off";
-        ASSERT_EQ(CommandRunner::admin(QStringLiteral("nvram boot-args='") + otherBootArgs() + QStringLiteral("'"))
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            CommandRunner::admin(QStringLiteral("nvram boot-args='") + otherBootArgs() + QStringLiteral("'"))
+                .exitCode,
+            0);
         ASSERT_EQ(TweakEngine::probe(tweak, sip, &CommandRunner::shell), TweakState::notApplied);
     }
 
@@ -285,7 +325,8 @@ TEST_P(RoundTrip, AppliesAndRevertsThroughItsPrivilegeRunner) {
     SimMac::clearCalls();
     const CommandResult reverted = runner(tweak.revertCommand);
     const QList<SimMac::Call> revertCalls = SimMac::calls();
-    const TweakState expectedAfter = revertStaysApplied(profile, tweak.key) ? TweakState::applied : TweakState::notApplied;
+    const TweakState expectedAfter =
+        revertStaysApplied(profile, tweak.key) ? TweakState::applied : TweakState::notApplied;
     EXPECT_EQ(TweakEngine::probe(tweak, sip, &CommandRunner::shell), expectedAfter)
         << "revert: exit " << reverted.exitCode << ", error: " << reverted.error.toStdString() << "\ncalls:\n"
         << SimMac::callLines(revertCalls).join(QLatin1Char('\n')).toStdString();
@@ -295,7 +336,9 @@ TEST_P(RoundTrip, AppliesAndRevertsThroughItsPrivilegeRunner) {
     // Every tool call ran with the tweak's own rights: a user tweak never reaches fake root,
     // an admin tweak never runs as the user.
     for (const SimMac::Call& call : applyCalls + revertCalls) {
-        if (call.line.startsWith(QStringLiteral("sudo ")) || call.line.startsWith(QStringLiteral("osascript "))) continue;
+        if (call.line.startsWith(QStringLiteral("sudo ")) ||
+            call.line.startsWith(QStringLiteral("osascript ")))
+            continue;
         EXPECT_EQ(call.root, admin) << call.line.toStdString();
     }
     if (admin) {
@@ -315,7 +358,8 @@ std::string paramName(const ::testing::TestParamInfo<QString>& info) {
 
 QList<QString> allKeys() {
     QList<QString> keys;
-    for (const Tweak& t : TweakCatalog::all()) keys << t.key;
+    for (const Tweak& t : TweakCatalog::all())
+        keys << t.key;
     return keys;
 }
 
@@ -341,8 +385,8 @@ TEST_F(Catalog, SilentScanGivesTheStockStates) {
     for (const Tweak& t : TweakCatalog::all()) {
         const TweakState want = stockState(profile, t.key);
         if (engine.stateOf(t.key) != want) {
-            wrong << t.key + QStringLiteral(": ") + caseName(engine.stateOf(t.key)) + QStringLiteral(" (stock: ") +
-                         caseName(want) + QStringLiteral(")");
+            wrong << t.key + QStringLiteral(": ") + caseName(engine.stateOf(t.key)) +
+                         QStringLiteral(" (stock: ") + caseName(want) + QStringLiteral(")");
         }
     }
     EXPECT_EQ(wrong, QStringList()) << profile.toStdString();
@@ -350,4 +394,4 @@ TEST_F(Catalog, SilentScanGivesTheStockStates) {
     EXPECT_FALSE(engine.scanSummary().has_value());
 }
 
-}  // namespace
+} // namespace

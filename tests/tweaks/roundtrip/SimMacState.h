@@ -19,8 +19,12 @@
 #include <ostream>
 #include <unistd.h>
 
-inline void PrintTo(TweakState state, std::ostream* os) { *os << caseName(state).toStdString(); }
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(TweakState state, std::ostream* os) {
+    *os << caseName(state).toStdString();
+}
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 struct SimMac {
     static inline const QString kState = QStringLiteral("/var/macsim");
@@ -52,7 +56,8 @@ struct SimMac {
             QList<QByteArray> fields = f.readAll().split('\0');
             if (!fields.isEmpty() && fields.last().isEmpty()) fields.removeLast();
             QStringList argv;
-            for (const QByteArray& b : fields) argv << QString::fromUtf8(b);
+            for (const QByteArray& b : fields)
+                argv << QString::fromUtf8(b);
             out << Call{render(argv), name.endsWith(QStringLiteral(".root"))};
         }
         return out;
@@ -60,7 +65,8 @@ struct SimMac {
 
     static QStringList callLines(const QList<Call>& list) {
         QStringList lines;
-        for (const Call& c : list) lines << (c.root ? QStringLiteral("[root] ") : QString()) + c.line;
+        for (const Call& c : list)
+            lines << (c.root ? QStringLiteral("[root] ") : QString()) + c.line;
         return lines;
     }
 
@@ -113,8 +119,9 @@ struct SimMac {
     // application's own switch writes it; without it the administrator road is the prompt.
     static CommandResult setPasswordless(bool on) {
         if (!on) return sh(QStringLiteral("rm -f /etc/sudoers.d/zenlar"));
-        return sh(QStringLiteral("u=$(id -un); printf '%s\\n' '# zenlar' \"$u ALL=(root) NOPASSWD: /bin/zsh\" "
-                                 "> /etc/sudoers.d/zenlar && chmod 0440 /etc/sudoers.d/zenlar"));
+        return sh(
+            QStringLiteral("u=$(id -un); printf '%s\\n' '# zenlar' \"$u ALL=(root) NOPASSWD: /bin/zsh\" "
+                           "> /etc/sudoers.d/zenlar && chmod 0440 /etc/sudoers.d/zenlar"));
     }
 
     // The stock state of the profile as the start-up hooks laid it down: kept at the first

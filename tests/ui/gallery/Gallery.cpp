@@ -35,9 +35,9 @@
 #include <QSet>
 #include <QSplineSeries>
 #include <QValueAxis>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -50,7 +50,8 @@ protected:
 QList<double> wave(int n, double base, double swing, double period, double phase = 0) {
     QList<double> out;
     for (int i = 0; i < n; ++i)
-        out << std::max(0.0, base + swing * std::sin(i / period + phase) + swing * 0.35 * std::sin(i / 2.3 + phase));
+        out << std::max(0.0, base + swing * std::sin(i / period + phase) +
+                                 swing * 0.35 * std::sin(i / 2.3 + phase));
     return out;
 }
 
@@ -65,13 +66,14 @@ QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 10) {
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    for (QWidget* w : widgets) layout->addWidget(w, 0, Qt::AlignVCenter);
+    for (QWidget* w : widgets)
+        layout->addWidget(w, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     return box;
 }
 
-QPushButton* button(const QString& text, bool filled, ControlSize size, bool enabled = true, bool down = false,
-                    const QString& symbol = QString()) {
+QPushButton* button(const QString& text, bool filled, ControlSize size, bool enabled = true,
+                    bool down = false, const QString& symbol = QString()) {
     auto* b = new QPushButton(text);
     GradientButtonStyle::apply(b, filled);
     setControlSize(b, size);
@@ -118,7 +120,8 @@ QChartView* cpuChart() {
     QList<MetricPoint> points;
     const QDateTime start = QDateTime::fromSecsSinceEpoch(1765800000);
     const QList<double> cpu = wave(90, 34, 18, 7);
-    for (int i = 0; i < cpu.size(); ++i) points.append(MetricPoint{i, start.addSecs(i), cpu[i], 50, 10, 0, 0, 0});
+    for (int i = 0; i < cpu.size(); ++i)
+        points.append(MetricPoint{i, start.addSecs(i), cpu[i], 50, 10, 0, 0, 0});
     auto* chart = new QChart;
     chart->setBackgroundVisible(false);
     chart->setPlotAreaBackgroundVisible(false);
@@ -143,7 +146,8 @@ QChartView* cpuChart() {
     }
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(marks.area), static_cast<QAbstractSeries*>(marks.line)}) {
+    for (QAbstractSeries* s :
+         {static_cast<QAbstractSeries*>(marks.area), static_cast<QAbstractSeries*>(marks.line)}) {
         s->attachAxis(x);
         s->attachAxis(y);
     }
@@ -202,7 +206,8 @@ std::unique_ptr<QWidget> buildSheet() {
     columns->addLayout(left);
     columns->addLayout(right);
 
-    left->addWidget(new HeroHeader(QStringLiteral("gauge.with.dots.needle.67percent"), QStringLiteral("Dashboard"),
+    left->addWidget(new HeroHeader(QStringLiteral("gauge.with.dots.needle.67percent"),
+                                   QStringLiteral("Dashboard"),
                                    QStringLiteral("Overview, live CPU / memory / network")));
 
     left->addWidget(heading(QStringLiteral("Palette")));
@@ -213,9 +218,14 @@ std::unique_ptr<QWidget> buildSheet() {
             void paintEvent(QPaintEvent*) override {
                 QPainter p(this);
                 p.setRenderHint(QPainter::Antialiasing);
-                const QList<QColor> colours{Theme::accent(), Theme::accentDeep(), Theme::gpuAccent(), Theme::memAccent(),
-                                            Theme::canvas().resolved(), Theme::surface().resolved(),
-                                            Theme::hairline().resolved(), Theme::secondary().resolved()};
+                const QList<QColor> colours{Theme::accent(),
+                                            Theme::accentDeep(),
+                                            Theme::gpuAccent(),
+                                            Theme::memAccent(),
+                                            Theme::canvas().resolved(),
+                                            Theme::surface().resolved(),
+                                            Theme::hairline().resolved(),
+                                            Theme::secondary().resolved()};
                 qreal x = 0;
                 for (const QColor& c : colours) {
                     p.setPen(QPen(Theme::hairline().resolved(), 1));
@@ -236,43 +246,50 @@ std::unique_ptr<QWidget> buildSheet() {
 
     left->addWidget(heading(QStringLiteral("Cards, pills and glyph tiles")));
     left->addWidget(tweakRow(QStringLiteral("bolt.horizontal.fill"), QStringLiteral("Low Power Mode"),
-                             QStringLiteral("Lower clock speeds and background work on battery."), true, 1.0));
+                             QStringLiteral("Lower clock speeds and background work on battery."), true,
+                             1.0));
     left->addWidget(tweakRow(QStringLiteral("nosign"), QStringLiteral("Disable SIP-protected Daemon"),
                              QStringLiteral("Unavailable on this Mac: shown at 0.55 opacity."), false, 0.55));
     left->addWidget(row({new Pill(QStringLiteral("Applied"), true, QStringLiteral("checkmark")),
-                         new Pill(QStringLiteral("Moderate")), new Pill(QStringLiteral("Snappier UI"), false,
-                                                                        QStringLiteral("speedometer")),
+                         new Pill(QStringLiteral("Moderate")),
+                         new Pill(QStringLiteral("Snappier UI"), false, QStringLiteral("speedometer")),
                          new Pill(QStringLiteral("Frees resources"), false, QStringLiteral("wind")),
                          new Pill(QStringLiteral("Admin"), true)}));
-    left->addWidget(row({new GlyphTile(QStringLiteral("checkmark"), 52), new GlyphTile(QStringLiteral("sparkles"), 42),
-                         new GlyphTile(QStringLiteral("waveform.badge.exclamationmark"), 38),
-                         new GlyphTile(QStringLiteral("questionmark.folder"), 38),
-                         new GlyphTile(QStringLiteral("lock.shield.fill"), 30),
-                         new GlyphTile(QStringLiteral("not.a.symbol"), 30)},
-                        14));
+    left->addWidget(
+        row({new GlyphTile(QStringLiteral("checkmark"), 52), new GlyphTile(QStringLiteral("sparkles"), 42),
+             new GlyphTile(QStringLiteral("waveform.badge.exclamationmark"), 38),
+             new GlyphTile(QStringLiteral("questionmark.folder"), 38),
+             new GlyphTile(QStringLiteral("lock.shield.fill"), 30),
+             new GlyphTile(QStringLiteral("not.a.symbol"), 30)},
+            14));
 
     left->addWidget(heading(QStringLiteral("Buttons")));
-    const QList<std::pair<ControlSize, QString>> sizes{{ControlSize::mini, QStringLiteral("Mini")},
-                                                       {ControlSize::small, QStringLiteral("Small")},
-                                                       {ControlSize::regular, QStringLiteral("Regular")},
-                                                       {ControlSize::large, QStringLiteral("Large")},
-                                                       {ControlSize::extraLarge, QStringLiteral("Extra large")}};
+    const QList<std::pair<ControlSize, QString>> sizes{
+        {ControlSize::mini, QStringLiteral("Mini")},
+        {ControlSize::small, QStringLiteral("Small")},
+        {ControlSize::regular, QStringLiteral("Regular")},
+        {ControlSize::large, QStringLiteral("Large")},
+        {ControlSize::extraLarge, QStringLiteral("Extra large")}};
     for (bool filled : {true, false}) {
         auto* line = new QWidget;
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
-        for (const auto& [size, name] : sizes) h->addWidget(button(name, filled, size), 0, Qt::AlignVCenter);
-        h->addWidget(button(QStringLiteral("Disabled"), filled, ControlSize::regular, false), 0, Qt::AlignVCenter);
-        h->addWidget(button(QStringLiteral("Pressed"), filled, ControlSize::regular, true, true), 0, Qt::AlignVCenter);
+        for (const auto& [size, name] : sizes)
+            h->addWidget(button(name, filled, size), 0, Qt::AlignVCenter);
+        h->addWidget(button(QStringLiteral("Disabled"), filled, ControlSize::regular, false), 0,
+                     Qt::AlignVCenter);
+        h->addWidget(button(QStringLiteral("Pressed"), filled, ControlSize::regular, true, true), 0,
+                     Qt::AlignVCenter);
         h->addStretch(1);
         left->addWidget(line);
     }
-    left->addWidget(row({button(QStringLiteral("Run Benchmark"), true, ControlSize::large, true, false,
-                                QStringLiteral("play.fill")),
-                         button(QStringLiteral("Clear"), false, ControlSize::small, true, false, QStringLiteral("xmark")),
-                         button(QStringLiteral("Apply && Restart"), false, ControlSize::regular)},
-                        8));
+    left->addWidget(
+        row({button(QStringLiteral("Run Benchmark"), true, ControlSize::large, true, false,
+                    QStringLiteral("play.fill")),
+             button(QStringLiteral("Clear"), false, ControlSize::small, true, false, QStringLiteral("xmark")),
+             button(QStringLiteral("Apply && Restart"), false, ControlSize::regular)},
+            8));
 
     left->addWidget(heading(QStringLiteral("Controls")));
     {
@@ -286,11 +303,12 @@ std::unique_ptr<QWidget> buildSheet() {
         auto* disabled = new ToggleSwitch(ControlSize::regular);
         disabled->setOn(true);
         disabled->setEnabled(false);
-        auto* shrink = new TextLabel(QStringLiteral("A value that shrinks to fit its width"), 17, QFont::DemiBold);
+        auto* shrink =
+            new TextLabel(QStringLiteral("A value that shrinks to fit its width"), 17, QFont::DemiBold);
         shrink->setMinimumScaleFactor(0.7);
         shrink->setFixedWidth(260);
-        auto* elide = new TextLabel(QStringLiteral("A much longer value that shrinks to 0.7 and then elides"), 17,
-                                    QFont::DemiBold);
+        auto* elide = new TextLabel(QStringLiteral("A much longer value that shrinks to 0.7 and then elides"),
+                                    17, QFont::DemiBold);
         elide->setMinimumScaleFactor(0.7);
         elide->setFixedWidth(260);
         left->addWidget(row({offSwitch, onSwitch, smallOn, miniOn, disabled, new Spinner(ControlSize::small),
@@ -311,16 +329,19 @@ std::unique_ptr<QWidget> buildSheet() {
         tiles->setSpacing(12);
         auto gb = [](double v) { return QString::asprintf("%.0f MB/s", v); };
         tiles->addWidget(new StatTile(QStringLiteral("Network down"), QStringLiteral("1.2 MB/s"),
-                                      QStringLiteral("arrow.down.circle"), true, wave(90, 40, 30, 5), Theme::accent(), gb),
+                                      QStringLiteral("arrow.down.circle"), true, wave(90, 40, 30, 5),
+                                      Theme::accent(), gb),
                          0, 0);
-        tiles->addWidget(new StatTile(QStringLiteral("Memory"), QStringLiteral("12.4 / 16 GB"), QStringLiteral("memorychip"),
-                                      false, wave(60, 70, 5, 9), Theme::memAccent()),
+        tiles->addWidget(new StatTile(QStringLiteral("Memory"), QStringLiteral("12.4 / 16 GB"),
+                                      QStringLiteral("memorychip"), false, wave(60, 70, 5, 9),
+                                      Theme::memAccent()),
                          0, 1);
         tiles->addWidget(new StatTile(QStringLiteral("Chip"), QStringLiteral("Apple M3 Pro (12-core CPU)"),
                                       QStringLiteral("cpu"), false, {}),
                          1, 0);
-        tiles->addWidget(new StatTile(QStringLiteral("Idle trend"), QStringLiteral("0.2 KB/s"), QStringLiteral("wind"),
-                                      true, wave(30, 0.3, 0.2, 3), Theme::gpuAccent(), gb),
+        tiles->addWidget(new StatTile(QStringLiteral("Idle trend"), QStringLiteral("0.2 KB/s"),
+                                      QStringLiteral("wind"), true, wave(30, 0.3, 0.2, 3), Theme::gpuAccent(),
+                                      gb),
                          1, 1);
         auto* holder = new QWidget;
         holder->setLayout(tiles);
@@ -334,19 +355,20 @@ std::unique_ptr<QWidget> buildSheet() {
         auto* v = new QVBoxLayout(meters);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(16);
-        v->addWidget(new MetricMeter(42.4, QStringLiteral("CPU"), QStringLiteral("12 cores · load 3.1"), Theme::accent(),
-                                     wave(90, 42, 20, 6)));
-        v->addWidget(new MetricMeter(
-            67.5, QStringLiteral("Memory"), QStringLiteral("10.8 GB of 16 GB used"), Theme::memAccent(),
-            wave(40, 66, 4, 8),
-            MetricMeter::Action{QStringLiteral("Purge"), QStringLiteral("Purge inactive memory"), QStringLiteral("wind"),
-                                false, [] {}}));
-        v->addWidget(new MetricMeter(
-            91, QStringLiteral("Memory (purging)"), QStringLiteral("Purge running"), Theme::memAccent(), wave(90, 80, 8, 5),
-            MetricMeter::Action{QStringLiteral("Purge"), QStringLiteral("Purge inactive memory"), QStringLiteral("wind"),
-                                true, [] {}}));
-        v->addWidget(new MetricMeter(std::nan(""), QStringLiteral("GPU"), QStringLiteral("No trend yet"), Theme::gpuAccent(),
-                                     {12}));
+        v->addWidget(new MetricMeter(42.4, QStringLiteral("CPU"), QStringLiteral("12 cores · load 3.1"),
+                                     Theme::accent(), wave(90, 42, 20, 6)));
+        v->addWidget(new MetricMeter(67.5, QStringLiteral("Memory"), QStringLiteral("10.8 GB of 16 GB used"),
+                                     Theme::memAccent(), wave(40, 66, 4, 8),
+                                     MetricMeter::Action{QStringLiteral("Purge"),
+                                                         QStringLiteral("Purge inactive memory"),
+                                                         QStringLiteral("wind"), false, [] {}}));
+        v->addWidget(new MetricMeter(91, QStringLiteral("Memory (purging)"), QStringLiteral("Purge running"),
+                                     Theme::memAccent(), wave(90, 80, 8, 5),
+                                     MetricMeter::Action{QStringLiteral("Purge"),
+                                                         QStringLiteral("Purge inactive memory"),
+                                                         QStringLiteral("wind"), true, [] {}}));
+        v->addWidget(new MetricMeter(std::nan(""), QStringLiteral("GPU"), QStringLiteral("No trend yet"),
+                                     Theme::gpuAccent(), {12}));
         right->addWidget(cardWith(meters, 16));
     }
 
@@ -357,7 +379,8 @@ std::unique_ptr<QWidget> buildSheet() {
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(10);
         QList<double> steps;
-        for (int i = 0; i < 90; ++i) steps << double((i / 15) % 4);
+        for (int i = 0; i < 90; ++i)
+            steps << double((i / 15) % 4);
         auto* stepped = new Sparkline(steps, Theme::accentDeep(), 90, 3.0, true,
                                       {{1, QStringLiteral("Critical")}, {0, QStringLiteral("Nominal")}});
         stepped->setFixedHeight(34);
@@ -376,7 +399,9 @@ std::unique_ptr<QWidget> buildSheet() {
     return sheet;
 }
 
-QString galleryDir() { return QStringLiteral(ZENLAR_BINARY_DIR) + QStringLiteral("/tests/ui/gallery"); }
+QString galleryDir() {
+    return QStringLiteral(ZENLAR_BINARY_DIR) + QStringLiteral("/tests/ui/gallery");
+}
 
 QString render(Appearance::Mode mode, const QString& name) {
     Appearance::setOverride(mode);
@@ -401,15 +426,16 @@ QString render(Appearance::Mode mode, const QString& name) {
 int distinctColours(const QImage& image) {
     QSet<QRgb> seen;
     for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7) seen.insert(image.pixel(x, y));
+        for (int x = 0; x < image.width(); x += 7)
+            seen.insert(image.pixel(x, y));
     return int(seen.size());
 }
 
-}  // namespace
+} // namespace
 
 TEST(Gallery, rendersEveryComponentInLightAndDark) {
-    const QList<std::pair<Appearance::Mode, QString>> modes{{Appearance::Mode::light, QStringLiteral("light")},
-                                                            {Appearance::Mode::dark, QStringLiteral("dark")}};
+    const QList<std::pair<Appearance::Mode, QString>> modes{
+        {Appearance::Mode::light, QStringLiteral("light")}, {Appearance::Mode::dark, QStringLiteral("dark")}};
     QList<QRgb> backgrounds;
     for (const auto& [mode, name] : modes) {
         const QString path = render(mode, name);
