@@ -1,0 +1,107 @@
+#include "platform/ThermalStateSourceLinux.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+#include <QThread>
+
+namespace {
+
+// The trimmed first line of a small sysfs file; nothing when it does not read.
+std::optional<QByteArray> readValue(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.read(256);
+    if (bytes.isEmpty()) return std::nullopt;
+    const qsizetype end = bytes.indexOf('\n');
+    return (end < 0 ? bytes : bytes.left(end)).trimmed();
+}
+
+std::optional<qint64> readMillidegrees(const QString& path) {
+    const auto value = readValue(path);
+    if (!value) return std::nullopt;
+    bool ok = false;
+    const qint64 n = value->toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+int stepOfTripType(const QByteArray& type) {
+    if (type == "active") return ThermalStateSource::Fair;
+    if (type == "passive") return ThermalStateSource::Serious;
+    if (type == "hot" || type == "critical") return ThermalStateSource::Critical;
+    return ThermalStateSource::Nominal;
+}
+
+int zoneState(const QString& zone) {
+    const auto temp = readMillidegrees(zone + QStringLiteral("/temp"));
+    if (!temp) return ThermalStateSource::Nominal;
+    int step = ThermalStateSource::Nominal;
+    const QStringList trips =
+        QDir(zone).entryList({QStringLiteral("trip_point_*_type")}, QDir::Files | QDir::System);
+    for (const QString& typeFile : trips) {
+        const QString base = typeFile.chopped(int(sizeof("_type") - 1));
+        const auto type = readValue(zone + QLatin1Char('/') + typeFile);
+        const auto trip = readMillidegrees(zone + QLatin1Char('/') + base + QStringLiteral("_temp"));
+        if (!type || !trip) continue;
+        if (*temp >= *trip) step = std::max(step, stepOfTripType(*type));
+    }
+    return step;
+}
+
+} // namespace
+
+ThermalStateSourceLinux::ThermalStateSourceLinux() : ThermalStateSourceLinux(Options{}) {}
+
+ThermalStateSourceLinux::ThermalStateSourceLinux(const Options& options)
+    : m_root(options.root), m_interval(options.interval) {
+    m_state.store(readState(m_root), std::memory_order_release);
+    if (options.poll) startPolling();
+}
+
+ThermalStateSourceLinux::~ThermalStateSourceLinux() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+int ThermalStateSourceLinux::readState(const QString& root) {
+    const QString base = QDir(root).filePath(QStringLiteral("sys/class/thermal"));
+    const QStringList zones = QDir(base).entryList({QStringLiteral("thermal_zone*")},
+                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    int step = Nominal;
+    for (const QString& zone : zones)
+        step = std::max(step, zoneState(base + QLatin1Char('/') + zone));
+    return step;
+}
+
+void ThermalStateSourceLinux::poll() {
+    const int next = readState(m_root);
+    if (m_state.exchange(next, std::memory_order_acq_rel) == next) return;
+    if (QThread::currentThread() == thread()) {
+        emit changed();
+        return;
+    }
+    // Queued to the source's own thread; dropped by Qt if the source is gone by then.
+    QMetaObject::invokeMethod(
+        this, [this] { emit changed(); }, Qt::QueuedConnection);
+}
+
+void ThermalStateSourceLinux::startPolling() {
+    std::lock_guard lock(m_mutex);
+    if (m_thread.joinable() || m_stop) return;
+    m_thread = std::thread([this] { run(); });
+}
+
+void ThermalStateSourceLinux::run() {
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        if (m_wake.wait_for(lock, m_interval, [this] { return m_stop; })) break;
+        lock.unlock();
+        poll();
+        lock.lock();
+    }
+}
