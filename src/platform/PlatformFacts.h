@@ -5,7 +5,7 @@
 #include <optional>
 
 // Static facts of the machine. On macOS: the process information (operating-system version,
-// physical memory, processor count) and sysctlbyname.
+// physical memory, processor counts) and sysctlbyname.
 class PlatformFacts {
 public:
     struct Version {
@@ -19,7 +19,10 @@ public:
 
     virtual Version osVersion() const = 0;
     virtual quint64 physicalMemory() const = 0;
+    // Configured processors; some hypervisors report far more than are online.
     virtual int processorCount() const = 0;
+    // Processors online and usable now.
+    virtual int activeProcessorCount() const = 0;
     // The raw bytes of a system control value by name; nothing when it is unknown.
     virtual std::optional<QByteArray> sysctl(const QString& name) const = 0;
 

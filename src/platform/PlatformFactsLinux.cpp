@@ -49,6 +49,11 @@ int PlatformFactsLinux::processorCount() const {
     return n > 0 ? int(n) : 1;
 }
 
+int PlatformFactsLinux::activeProcessorCount() const {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? int(n) : 1;
+}
+
 std::optional<QByteArray> PlatformFactsLinux::sysctl(const QString& name) const {
     if (name == QLatin1String("machdep.cpu.brand_string")) return cpuModelName(readWhole("/proc/cpuinfo"));
     if (name == QLatin1String("hw.model")) {

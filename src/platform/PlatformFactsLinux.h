@@ -10,6 +10,7 @@ public:
     Version osVersion() const override;
     quint64 physicalMemory() const override;
     int processorCount() const override;
+    int activeProcessorCount() const override;
     std::optional<QByteArray> sysctl(const QString& name) const override;
 
     // The pure readings, for tests.

@@ -3,6 +3,7 @@
 #include "core/Brand.h"
 #include "core/CommandRunner.h"
 #include "core/Log.h"
+#include "core/SerialQueue.h"
 #include "core/ShellQuote.h"
 #include "core/XmlEscape.h"
 #include "tweaks/AdBlock.h"
@@ -10,21 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-QThreadPool* agentWorker() {
-    // One thread, first in first out: the agent's files and launchctl calls happen in the
-    // order they were asked for. Never destroyed, so late work at exit has a home.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setObjectName(QStringLiteral("app.zenlar.adblock.agent"));
-        return p;
-    }();
-    return pool;
+SerialQueue& agentWorker() {
+    // The agent's files and launchctl calls happen in the order they were asked for.
+    static SerialQueue queue(QStringLiteral("app.zenlar.adblock.agent"));
+    return queue;
 }
 
 bool writeUtf8(const QString& path, const QString& text) {
@@ -128,7 +121,7 @@ void AdBlockManager::installOffMain(const QString& script, const QString& plist,
 }
 
 QFuture<void> AdBlockManager::runOnAgentWorker(std::function<void()> work) {
-    return QtConcurrent::run(agentWorker(), std::move(work));
+    return agentWorker().run(std::move(work));
 }
 
 QString AdBlockManager::runLine(const QString& script) {

@@ -35,6 +35,8 @@ TEST(PlatformFactsLinux, ThisMachine) {
     const PlatformFactsLinux facts;
     EXPECT_GT(facts.physicalMemory(), 0u);
     EXPECT_GE(facts.processorCount(), 1);
+    EXPECT_GE(facts.activeProcessorCount(), 1);
+    EXPECT_LE(facts.activeProcessorCount(), facts.processorCount());
     EXPECT_EQ(facts.sysctl(QStringLiteral("kern.unknown.name")), std::nullopt);
 
     QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
