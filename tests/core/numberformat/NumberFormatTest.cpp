@@ -1,0 +1,119 @@
+#include "core/NumberFormat.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+
+namespace {
+
+struct Row {
+    double value;
+    int decimals;
+    FixedFormat format;
+    const char* expected;
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// Every digit of the double nearest to 1e300.
+constexpr const char* kE300 =
+    "1000000000000000052504760255204420248704468581108159154915854115511802457988908195"
+    "7863713750804478640437044438328838781769425232353604305756447921847867069828483872"
+    "0092657580373783023379478809005936895323497079994508111903896764088007465274278014"
+    "2494579258788820056842838115669472196386865459400540160";
+
+const Row kRows[] = {
+    // exact ties go to the even neighbour; values just off a tie round as their binary value
+    {0.125, 2, {}, "0.12"},
+    {564.5, 0, {}, "564"},
+    {5.25, 1, {}, "5.2"},
+    {-0.5, 0, {}, "-0"},
+    {2.5, 0, {}, "2"},
+    {0.375, 2, {}, "0.38"},
+    {2.675, 2, {}, "2.67"},
+    {99.95, 1, {}, "100.0"},
+    {1.005, 2, {}, "1.00"},
+    // negative zero, and negatives that round to zero, keep their sign
+    {-0.0, 1, {}, "-0.0"},
+    {-1e-7, 3, {}, "-0.000"},
+    {1e300, 0, {}, kE300},
+    {12.3456, 3, {}, "12.346"},
+    {7.0, 0, {}, "7"},
+    // widths wider and narrower than the text
+    {3.14159, 2, {.width = 8}, "    3.14"},
+    {42.25, 1, {.width = 5}, " 42.2"},
+    {123456.789, 1, {.width = 3}, "123456.8"},
+    {-4.5, 1, {.width = 6}, "  -4.5"},
+    // the sign, on zero too
+    {0.0, 0, {.sign = true}, "+0"},
+    {-0.0, 0, {.sign = true}, "-0"},
+    {12.5, 0, {.sign = true}, "+12"},
+    {-3.75, 1, {.sign = true}, "-3.8"},
+    {2.5, 1, {.sign = true, .width = 6}, "  +2.5"},
+    // NaN and infinities as printf prints them
+    {kNaN, 1, {}, "nan"},
+    {-kNaN, 2, {}, "-nan"},
+    {kInf, 0, {}, "inf"},
+    {-kInf, 1, {}, "-inf"},
+    {kInf, 1, {.sign = true}, "+inf"},
+    {kNaN, 1, {.width = 5}, "  nan"},
+};
+
+std::string printfText(const Row& row) {
+    std::string spec = "%";
+    if (row.format.sign) spec += '+';
+    if (row.format.width > 0) spec += std::to_string(row.format.width);
+    spec += ".*f";
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, spec.c_str(), row.decimals, row.value);
+    return buffer;
+}
+
+// Sets the process locale for the scope, and back afterwards.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name) : m_previous(std::setlocale(LC_ALL, nullptr)) {
+        m_ok = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ScopedLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+    bool ok() const { return m_ok; }
+
+private:
+    std::string m_previous;
+    bool m_ok = false;
+};
+
+void expectTable() {
+    for (const Row& row : kRows)
+        EXPECT_EQ(formatFixed(row.value, row.decimals, row.format).toStdString(), row.expected)
+            << "row with expected text " << row.expected;
+}
+
+} // namespace
+
+TEST(NumberFormatTest, TablePrintsAsPrintfInTheCLocale) {
+    ScopedLocale locale("C");
+    ASSERT_TRUE(locale.ok());
+    for (const Row& row : kRows)
+        EXPECT_EQ(printfText(row), row.expected) << "the table's own literal disagrees with printf";
+    expectTable();
+}
+
+TEST(NumberFormatTest, TableHoldsUnderAGermanLocale) {
+    ScopedLocale locale("de_DE.UTF-8");
+    if (!locale.ok()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "de_DE.UTF-8 missing: run scripts/setup";
+        GTEST_SKIP() << "de_DE.UTF-8 is not generated here (scripts/setup generates it)";
+    }
+    // The locale really is in force: printf now writes a decimal comma.
+    ASSERT_EQ(printfText({5.25, 1, {}, ""}), "5,2");
+    expectTable();
+}
+
+TEST(NumberFormatTest, NegativeDecimalsCountAsNone) {
+    EXPECT_EQ(formatFixed(2.71828, -3), QStringLiteral("3"));
+}
