@@ -3,6 +3,7 @@
 #include "core/Brand.h"
 #include "core/CommandRunner.h"
 #include "core/Log.h"
+#include "core/PlistText.h"
 #include "core/SerialQueue.h"
 #include "core/ShellQuote.h"
 #include "core/XmlEscape.h"
@@ -130,11 +131,7 @@ QString AdBlockManager::runLine(const QString& script) {
 }
 
 QString AdBlockManager::plistText(const QString& script) {
-    const QStringList lines = {
-        QStringLiteral(R"~(<?xml version="1.0" encoding="UTF-8"?>)~"),
-        QStringLiteral(
-            R"~(<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">)~"),
-        QStringLiteral(R"~(<plist version="1.0">)~"),
+    const QStringList body = {
         QStringLiteral(R"~(<dict>)~"),
         QStringLiteral(R"~(    <key>Label</key>)~"),
         QStringLiteral(R"~(    <string>app.zenlar.adblock</string>)~"),
@@ -158,5 +155,5 @@ QString AdBlockManager::plistText(const QString& script) {
         QStringLiteral(R"~(</dict>)~"),
         QStringLiteral(R"~(</plist>)~"),
     };
-    return lines.join(QLatin1Char('\n'));
+    return (plistHeaderLines() + body).join(QLatin1Char('\n'));
 }
