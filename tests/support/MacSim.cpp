@@ -55,6 +55,21 @@ bool MacSim::hasKnob(const QString& name) {
     return QFileInfo::exists(knobPath(name));
 }
 
+void MacSim::hold(const QString& tool) {
+    setKnob(QStringLiteral("hold-") + tool);
+}
+
+void MacSim::release(const QString& tool) {
+    clearKnob(QStringLiteral("hold-") + tool);
+}
+
+int MacSim::heldCount(const QString& tool) {
+    // One marker "<tool>.<pid>" per waiting fake.
+    const QStringList names =
+        QDir(stateDir() + QStringLiteral("/held")).entryList({tool + QStringLiteral(".*")}, QDir::Files);
+    return static_cast<int>(names.size());
+}
+
 std::vector<FakeCall> MacSim::calls(const QString& tool) {
     // One file per call, "<microseconds>-<pid>-<tool>[.root]", holding NUL-ended words.
     QDir dir(stateDir() + QStringLiteral("/calls"));

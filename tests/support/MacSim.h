@@ -30,6 +30,12 @@ public:
     static void clearKnob(const QString& name);
     static bool hasKnob(const QString& name);
 
+    // While held (knob "hold-<tool>"), every call of that fake waits before doing its work,
+    // for at most 60 s; release lets the waiting ones go. heldCount: how many wait now.
+    static void hold(const QString& tool);
+    static void release(const QString& tool);
+    static int heldCount(const QString& tool);
+
     // The recorded calls in the order they were made, of one tool or (empty) of all.
     static std::vector<FakeCall> calls(const QString& tool = {});
     // The argument vectors of one tool's calls.
@@ -37,7 +43,8 @@ public:
     // How often the administrator password prompt was shown.
     static int promptCount();
 
-    // Forgets every knob, recorded call and prompt; removes the sudoers drop-ins of the tests.
+    // Forgets every knob (releasing held fakes), recorded call and prompt; removes the sudoers drop-ins of
+    // the tests.
     static void reset();
 };
 

@@ -91,3 +91,23 @@ fake_user() {
     done </etc/passwd
     id -un
 }
+
+# fake_hold TOOL: while the knob "hold-TOOL" is set, waits (polling, at most 60 s) before the
+# fake does its work, so a test can look at what happens while a command is running. The
+# waiting fake leaves "held/TOOL.<pid>" in the state folder meanwhile. Every fake passes
+# here when it sources this file.
+fake_hold() {
+    local state="${MACSIM_STATE:-/var/macsim}" start=$SECONDS marker
+    [ -e "$state/knobs/hold-$1" ] || return 0
+    [ -d "$state/held" ] || mkdir -p "$state/held"
+    marker="$state/held/$1.${BASHPID:-$$}"
+    : >"$marker"
+    trap 'rm -f "$marker"; exit 143' TERM INT HUP
+    while [ -e "$state/knobs/hold-$1" ] && [ $((SECONDS - start)) -lt 60 ]; do
+        sleep 0.05
+    done
+    trap - TERM INT HUP
+    rm -f "$marker"
+}
+
+fake_hold "${0##*/}"
