@@ -2,6 +2,7 @@
 
 #include "core/Brand.h"
 #include "core/CommandRunner.h"
+#include "core/FileOps.h"
 #include "core/Log.h"
 #include "core/PlistText.h"
 #include "core/SerialQueue.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -19,17 +19,6 @@ SerialQueue& agentWorker() {
     // The agent's files and launchctl calls happen in the order they were asked for.
     static SerialQueue queue(QStringLiteral("app.zenlar.adblock.agent"));
     return queue;
-}
-
-bool writeUtf8(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -112,11 +101,12 @@ void AdBlockManager::installOffMain(const QString& script, const QString& plist,
     QDir().mkpath(supportDir);
     QDir().mkpath(launchAgentDir);
 
-    if (!writeUtf8(script, QStringLiteral("#!/bin/zsh\n") + AdBlock::rebuildCommand() + QLatin1Char('\n')))
+    if (!FileOps::writeUtf8(script,
+                            QStringLiteral("#!/bin/zsh\n") + AdBlock::rebuildCommand() + QLatin1Char('\n')))
         return;
     CommandRunner::shell(QStringLiteral("chmod +x ") + shellQuote(script));
 
-    if (!writeUtf8(plist, plistText(script))) return;
+    if (!FileOps::writeUtf8(plist, plistText(script))) return;
     CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
                          QStringLiteral(" 2>/dev/null; launchctl load ") + shellQuote(plist));
 }
