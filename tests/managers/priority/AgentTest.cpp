@@ -1,0 +1,109 @@
+// The login agent's text and the count of agents in a folder.
+#include "Printers.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using P = PriorityManager;
+
+QString agentText(const char* label, const char* script) {
+    return QStringLiteral(R"~(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+    <key>Label</key>
+    <string>%1</string>
+    <key>ProgramArguments</key>
+    <array>
+        <string>/bin/sh</string>
+        <string>-c</string>
+        <string>%2</string>
+    </array>
+    <key>RunAtLoad</key>
+    <true/>
+    <key>KeepAlive</key>
+    <false/>
+</dict>
+</plist>)~")
+        .arg(QString::fromUtf8(label), QString::fromUtf8(script));
+}
+
+TEST(PriorityAgent, GoldenText) {
+    EXPECT_EQ(P::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), -5),
+              agentText("app.zenlar.priority.docker",
+                        "sleep 15; /usr/bin/sudo -n /bin/zsh -c &apos;renice -5 -p $(pgrep -f "
+                        "&quot;com.docker&quot;)&apos; 2&gt;/dev/null; true"));
+    EXPECT_EQ(P::agentPlistText(QStringLiteral("mdns"), QStringLiteral("mDNSResponder"), -5),
+              agentText("app.zenlar.priority.mdns",
+                        "sleep 15; /usr/bin/sudo -n /bin/zsh -c &apos;renice -5 -p $(pgrep -f "
+                        "&quot;mDNSResponder&quot;)&apos; 2&gt;/dev/null; true"));
+    EXPECT_EQ(
+        P::agentScript(QStringLiteral("mediaanalysisd"), 10),
+        QStringLiteral(
+            R"~(sleep 15; /usr/bin/sudo -n /bin/zsh -c 'renice 10 -p $(pgrep -f "mediaanalysisd")' 2>/dev/null; true)~"));
+}
+
+// Eighteen lines, no line feed after the last, and inside the strings nothing raw that XML
+// would read as markup.
+TEST(PriorityAgent, EscapedAndUnterminated) {
+    for (const PriorityTarget& target : P::targets()) {
+        const QString text = P::agentPlistText(target.id, target.pattern, target.suggestedNice);
+        EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
+        EXPECT_EQ(text.count(QLatin1Char('\n')), 17);
+        const QRegularExpression strings(QStringLiteral("<string>(.*?)</string>"));
+        for (auto it = strings.globalMatch(text); it.hasNext();) {
+            const QString inside = it.next().captured(1);
+            for (const char c : {'<', '>', '"', '\''})
+                EXPECT_FALSE(inside.contains(QLatin1Char(c))) << inside.toStdString();
+            EXPECT_EQ(inside.count(QLatin1Char('&')),
+                      inside.count(QRegularExpression(QStringLiteral("&(amp|lt|gt|quot|apos);"))));
+        }
+    }
+}
+
+TEST(PriorityAgent, RecountManaged) {
+    TemporaryHome home;
+    const QString dir = home.file(QStringLiteral("Library/LaunchAgents"));
+    {
+        PriorityManager none;
+        EXPECT_EQ(none.managedCount(), 0); // no folder at all
+        EXPECT_EQ(none.launchAgentDir(), dir);
+        EXPECT_EQ(none.plistPath(QStringLiteral("docker")),
+                  dir + QStringLiteral("/app.zenlar.priority.docker.plist"));
+    }
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/app.zenlar.priority.sub/inner")));
+    for (const char* name :
+         {"app.zenlar.priority.docker.plist", "com.corvanel.priority.mdns.plist",
+          "app.zenlar.priority.ssh.plist.bak", "app.zenlar.adblock.plist", "x.app.zenlar.priority.ssh.plist",
+          "app.zenlar.priority.sub/inner/app.zenlar.priority.a.plist"}) {
+        QFile file(dir + QLatin1Char('/') + QString::fromUtf8(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+    }
+    PriorityManager manager;
+    EXPECT_EQ(manager.managedCount(), 2);
+    EXPECT_EQ(P::managedAgentNames(dir).size(), 2);
+
+    int changes = 0;
+    QObject::connect(&manager, &PriorityManager::changed, [&] { ++changes; });
+    QFile::remove(dir + QStringLiteral("/app.zenlar.priority.docker.plist"));
+    manager.recountManaged();
+    EXPECT_EQ(manager.managedCount(), 1);
+    EXPECT_EQ(changes, 1);
+
+    // A file where the folder should be counts nothing.
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    QFile file(dir);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    manager.recountManaged();
+    EXPECT_EQ(manager.managedCount(), 0);
+}
+
+} // namespace
