@@ -1,6 +1,7 @@
 // The login agent's text and the count of agents in a folder.
 #include "Printers.h"
 
+#include "platform/PropertyList.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -65,6 +66,24 @@ TEST(PriorityAgent, EscapedAndUnterminated) {
             EXPECT_EQ(inside.count(QLatin1Char('&')),
                       inside.count(QRegularExpression(QStringLiteral("&(amp|lt|gt|quot|apos);"))));
         }
+    }
+}
+
+// What launchd would read: /bin/sh -c and the script, run once at load.
+TEST(PriorityAgent, ReadsBackAsAPropertyList) {
+    for (const PriorityTarget& target : P::targets()) {
+        const std::optional<QVariant> tree =
+            PropertyList::fromData(P::agentPlistText(target.id, target.pattern, -5).toUtf8());
+        ASSERT_TRUE(tree) << target.id.toStdString();
+        const QVariantMap job = tree->toMap();
+        EXPECT_EQ(job.value(QStringLiteral("Label")).toString(),
+                  QStringLiteral("app.zenlar.priority.") + target.id);
+        EXPECT_EQ(job.value(QStringLiteral("ProgramArguments")).toStringList(),
+                  (QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                               P::agentScript(target.pattern, -5)}));
+        EXPECT_EQ(job.value(QStringLiteral("RunAtLoad")), QVariant(true));
+        EXPECT_EQ(job.value(QStringLiteral("KeepAlive")), QVariant(false));
+        EXPECT_EQ(job.size(), 4);
     }
 }
 
