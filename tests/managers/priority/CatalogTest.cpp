@@ -35,6 +35,18 @@ TEST(PriorityCatalog, PatternsArePlainWords) {
         EXPECT_TRUE(plain.match(target.pattern).hasMatch()) << target.pattern.toStdString();
 }
 
+// Each edit changes one field: the edited copy compares and hashes apart from the original.
+template <typename T, size_t N>
+void expectEveryFieldCounts(const T& value, const std::function<void(T&)> (&edits)[N]) {
+    EXPECT_EQ(qHash(value, 7), qHash(T(value), 7));
+    for (const auto& edit : edits) {
+        T other = value;
+        edit(other);
+        EXPECT_NE(other, value);
+        EXPECT_NE(qHash(other, 7), qHash(value, 7));
+    }
+}
+
 // Equality and hash take in every field: changing any one of them tells the records apart.
 TEST(PriorityCatalog, RecordsCompareAndHashOverEveryField) {
     const PriorityTarget target = P::targets().first();
@@ -44,13 +56,7 @@ TEST(PriorityCatalog, RecordsCompareAndHashOverEveryField) {
         [](PriorityTarget& t) { t.pattern += 'x'; },   [](PriorityTarget& t) { ++t.suggestedNice; },
         [](PriorityTarget& t) { t.boost = !t.boost; },
     };
-    EXPECT_EQ(qHash(target, 7), qHash(PriorityTarget(target), 7));
-    for (const auto& edit : targetEdits) {
-        PriorityTarget other = target;
-        edit(other);
-        EXPECT_NE(other, target);
-        EXPECT_NE(qHash(other, 7), qHash(target, 7));
-    }
+    expectEveryFieldCounts(target, targetEdits);
 
     const PriorityProcess process{188, "mDNSResponder", "/usr/sbin/mDNSResponder", -5, QString("mdns"), 0.5};
     const std::function<void(PriorityProcess&)> processEdits[] = {
@@ -62,13 +68,7 @@ TEST(PriorityCatalog, RecordsCompareAndHashOverEveryField) {
         [](PriorityProcess& p) { p.targetID = QString(); }, // an empty id is not no id
         [](PriorityProcess& p) { p.cpu += 0.25; },
     };
-    EXPECT_EQ(qHash(process, 7), qHash(PriorityProcess(process), 7));
-    for (const auto& edit : processEdits) {
-        PriorityProcess other = process;
-        edit(other);
-        EXPECT_NE(other, process);
-        EXPECT_NE(qHash(other, 7), qHash(process, 7));
-    }
+    expectEveryFieldCounts(process, processEdits);
 }
 
 TEST(PriorityCommands, LinesByteForByte) {
