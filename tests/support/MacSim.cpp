@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
+#include <sys/file.h>
 
 namespace {
 
@@ -23,7 +25,88 @@ void emptyFolder(const QString& path) {
     }
 }
 
+QString processTable() {
+    return MacSim::stateDir() + QStringLiteral("/tools/processes");
+}
+
+// Runs `change` on the table's rows under the state folder's lock, then replaces the file in
+// one rename, as the fakes do.
+template <typename Change> void changeProcesses(Change change) {
+    QFile lock(MacSim::stateDir() + QStringLiteral("/lock"));
+    if (!lock.open(QIODevice::ReadWrite | QIODevice::Append)) return;
+    ::flock(lock.handle(), LOCK_EX);
+    std::vector<SimProcess> rows = MacSim::processes();
+    change(rows);
+    QSaveFile out(processTable());
+    if (out.open(QIODevice::WriteOnly)) {
+        for (const SimProcess& p : rows) {
+            const QStringList fields = {QString::number(p.pid),
+                                        QString::number(p.ppid),
+                                        p.user,
+                                        QString::number(p.nice),
+                                        p.cpuPercent,
+                                        QString::number(p.rssKiB),
+                                        QString::number(p.cpuTime),
+                                        p.comm,
+                                        p.args};
+            out.write(fields.join(QLatin1Char('\t')).toUtf8() + '\n');
+        }
+        out.commit();
+    }
+    ::flock(lock.handle(), LOCK_UN);
+}
+
 } // namespace
+
+std::vector<SimProcess> MacSim::processes() {
+    std::vector<SimProcess> rows;
+    QFile file(processTable());
+    if (!file.open(QIODevice::ReadOnly)) return rows;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() < 8) continue;
+        SimProcess p;
+        p.pid = f[0].toLongLong();
+        p.ppid = f[1].toLongLong();
+        p.user = QString::fromUtf8(f[2]);
+        p.nice = f[3].toInt();
+        p.cpuPercent = QString::fromUtf8(f[4]);
+        p.rssKiB = f[5].toLongLong();
+        p.cpuTime = f[6].toLongLong();
+        p.comm = QString::fromUtf8(f[7]);
+        p.args = f.size() > 8 ? QString::fromUtf8(f[8]) : QString();
+        rows.push_back(p);
+    }
+    return rows;
+}
+
+qint64 MacSim::pidOf(const QString& name) {
+    qint64 best = 0;
+    for (const SimProcess& p : processes()) {
+        if (p.comm.section(QLatin1Char('/'), -1) == name && (best == 0 || p.pid < best)) best = p.pid;
+    }
+    return best;
+}
+
+void MacSim::setCpuTime(qint64 pid, qint64 hundredths) {
+    changeProcesses([&](std::vector<SimProcess>& rows) {
+        for (SimProcess& p : rows)
+            if (p.pid == pid) p.cpuTime = hundredths;
+    });
+}
+
+qint64 MacSim::addProcess(SimProcess row) {
+    changeProcesses([&](std::vector<SimProcess>& rows) {
+        if (row.pid == 0) {
+            qint64 top = 0;
+            for (const SimProcess& p : rows)
+                top = std::max(top, p.pid);
+            row.pid = top + 1;
+        }
+        rows.push_back(row);
+    });
+    return row.pid;
+}
 
 bool MacSim::inside() {
     return qEnvironmentVariable("MACSIM") == QLatin1String("1") &&

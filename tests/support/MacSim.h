@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -13,6 +14,20 @@ struct FakeCall {
     QStringList arguments;
     bool asRoot = false; // run by the fake sudo or osascript
     bool operator==(const FakeCall&) const = default;
+};
+
+// One row of the simulated Mac's process table (tests/macsim/lib/procs.sh).
+struct SimProcess {
+    qint64 pid = 0; // 0: the next free pid
+    qint64 ppid = 1;
+    QString user; // a login name or "root"
+    int nice = 0;
+    QString cpuPercent = QStringLiteral("0.0");
+    qint64 rssKiB = 0;
+    qint64 cpuTime = 0; // hundredths of a second
+    QString comm;       // the full path of the executable
+    QString args;       // the argument text
+    bool operator==(const SimProcess&) const = default;
 };
 
 class MacSim {
@@ -42,6 +57,13 @@ public:
     static std::vector<QStringList> argumentsOf(const QString& tool);
     // How often the administrator password prompt was shown.
     static int promptCount();
+
+    // The process table: the lowest pid whose command's base name is `name` (0: none), the
+    // CPU time of one process, and a new row (its pid, assigned when the row has none).
+    static qint64 pidOf(const QString& name);
+    static void setCpuTime(qint64 pid, qint64 hundredths);
+    static qint64 addProcess(SimProcess row);
+    static std::vector<SimProcess> processes();
 
     // Forgets every knob (releasing held fakes), recorded call and prompt; removes the sudoers drop-ins of
     // the tests.
