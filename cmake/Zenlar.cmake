@@ -3,12 +3,21 @@
 
 set(ZENLAR_WARNINGS -Wall -Wextra -Wpedantic -Werror)
 
-# zenlar_library(<name> [LINKS <targets>...])
-# Builds the static library zenlar_<name> from the sources of the calling folder.
+# zenlar_library(<name> [SOURCES <files>...] [EXCLUDE <files>...] [LINKS <targets>...])
+# Builds the static library zenlar_<name> from the sources of the calling folder, or from
+# SOURCES (names relative to the folder), leaving out EXCLUDE.
 function(zenlar_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "SOURCES;EXCLUDE;LINKS" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  if(ARG_EXCLUDE)
+    list(TRANSFORM ARG_EXCLUDE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
   set(target zenlar_${name})
   list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
   set(cpp ${sources})
@@ -38,6 +47,7 @@ function(zenlar_test name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   endif()
   add_executable(${name} ${sources})
+  set_property(GLOBAL APPEND PROPERTY ZENLAR_TEST_TARGETS ${name})
   target_compile_options(${name} PRIVATE ${ZENLAR_WARNINGS})
   if(ARG_GUI)
     set(main zenlar_test_main_gui)

@@ -1,17 +1,23 @@
 #include "platform/AppActivator.h"
 
-#include "platform/AppActivatorLinux.h"
-
 #include <atomic>
 
 namespace {
+
+// No window system: nothing to bring forward.
+class NoActivator : public AppActivator {
+public:
+    void activate() override {}
+};
+
 std::atomic<AppActivator*> installed{nullptr};
-}
+
+} // namespace
 
 AppActivator& AppActivator::current() {
-    static AppActivatorLinux system;
+    static NoActivator none;
     AppActivator* activator = installed.load(std::memory_order_acquire);
-    return activator ? *activator : system;
+    return activator ? *activator : none;
 }
 
 void AppActivator::setCurrent(AppActivator* activator) {

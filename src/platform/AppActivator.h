@@ -9,7 +9,9 @@ public:
 
     virtual void activate() = 0;
 
-    // The activator in use: the system's unless a test installed another; nullptr goes back.
+    // The activator in use; nullptr goes back to none. The application installs the window
+    // system's (AppActivatorLinux, in the widget-side library) at start, tests a fake; until
+    // then activating does nothing, which keeps this half free of the GUI modules.
     static AppActivator& current();
     static void setCurrent(AppActivator* activator);
 };
