@@ -1,0 +1,103 @@
+#include "managers/DiskCleanupManager.h"
+
+namespace {
+
+CleanupItem item(const char* id, const char* title, const char* blurb, const char* icon, Risk risk,
+                 const char* sizeCommand, const char* clearCommand, const char* actionLabel, bool destructive,
+                 const char* checkCommand) {
+    return {QString::fromUtf8(id),
+            QString::fromUtf8(title),
+            QString::fromUtf8(blurb),
+            QString::fromUtf8(icon),
+            risk,
+            QString::fromUtf8(sizeCommand),
+            QString::fromUtf8(clearCommand),
+            QString::fromUtf8(actionLabel),
+            destructive,
+            checkCommand ? std::optional<QString>(QString::fromUtf8(checkCommand)) : std::nullopt};
+}
+
+QList<CleanupItem> buildCatalog() {
+    return {
+        item("trash", "Empty Trash", "Permanently deletes everything in the Trash.", "trash", Risk::safe,
+             R"~(du -sh ~/.Trash 2>/dev/null | awk '{print $1}')~",
+             R"~(osascript -e 'tell application "Finder" to empty trash' 2>/dev/null; true)~", "Empty", true,
+             nullptr),
+        // Measures each entry with its own operand, so an empty list never measures the working
+        // folder, and names with blanks stay whole; prints du's -h form.
+        item(
+            "user-caches", "App Caches",
+            "~/Library/Caches — every app rebuilds what it needs here automatically. Apple's own protected "
+            "caches (Music, CloudKit, Safari…) are skipped entirely.",
+            "internaldrive", Risk::safe,
+            R"~(find ~/Library/Caches -mindepth 1 -maxdepth 1 -not -iname 'com.apple.*' -exec du -sk {} + 2>/dev/null | awk '{ s += $1 } END { u = "KMGTP"; i = 1; while (s >= 999.5 && i < 5) { s /= 1024; i++ } if (s == 0) print "0B"; else if (s < 9.95) printf "%.1f%s\n", s, substr(u, i, 1); else printf "%.0f%s\n", s, substr(u, i, 1) }')~",
+            R"~(find ~/Library/Caches -mindepth 1 -maxdepth 1 -not -iname 'com.apple.*' -exec rm -rf {} + 2>/dev/null; true)~",
+            "Clear", false, nullptr),
+        item("xcode-derived", "Xcode DerivedData",
+             "Pure build cache — Xcode regenerates it on the next build.", "hammer", Risk::safe,
+             R"~(du -sh ~/Library/Developer/Xcode/DerivedData 2>/dev/null | awk '{print $1}')~",
+             R"~(rm -rf ~/Library/Developer/Xcode/DerivedData/* 2>/dev/null; true)~", "Clear", false,
+             R"~(test -d ~/Library/Developer/Xcode)~"),
+        item("xcode-device-support", "Old iOS Device Support",
+             "Debug symbols for iOS versions you've connected. Xcode re-downloads the one you need.",
+             "iphone", Risk::moderate,
+             R"~(du -sh ~/Library/Developer/Xcode/iOS\ DeviceSupport 2>/dev/null | awk '{print $1}')~",
+             R"~(rm -rf ~/Library/Developer/Xcode/iOS\ DeviceSupport/* 2>/dev/null; true)~", "Clear", false,
+             R"~(test -d ~/Library/Developer/Xcode/iOS\ DeviceSupport)~"),
+        item("simulator-caches", "Simulator Caches", "CoreSimulator's own cache — safe, rebuilds as needed.",
+             "apps.iphone", Risk::safe,
+             R"~(du -sh ~/Library/Developer/CoreSimulator/Caches 2>/dev/null | awk '{print $1}')~",
+             R"~(rm -rf ~/Library/Developer/CoreSimulator/Caches/* 2>/dev/null; true)~", "Clear", false,
+             R"~(test -d ~/Library/Developer/CoreSimulator)~"),
+        item("unavailable-simulators", "Unavailable Simulators",
+             "Orphaned simulator runtimes left behind by Xcode updates (count, not size).", "xmark.circle",
+             Risk::safe, R"~(xcrun simctl list devices unavailable 2>/dev/null | grep -c unavailable)~",
+             R"~(xcrun simctl delete unavailable 2>/dev/null; true)~", "Delete", false,
+             R"~(command -v xcrun)~"),
+        item("homebrew-cache", "Homebrew Cache",
+             "Downloaded bottles/archives for formulae you've already installed.", "shippingbox", Risk::safe,
+             R"~(du -sh "$(brew --cache 2>/dev/null)" 2>/dev/null | awk '{print $1}')~",
+             R"~(brew cleanup -s 2>/dev/null; true)~", "Clear", false, R"~(command -v brew)~"),
+        item("npm-cache", "npm Cache", "~/.npm — reinstalled packages just re-download.", "cube", Risk::safe,
+             R"~(du -sh ~/.npm 2>/dev/null | awk '{print $1}')~",
+             R"~(npm cache clean --force 2>/dev/null; true)~", "Clear", false, R"~(command -v npm)~"),
+        item("pip-cache", "pip Cache", "Downloaded Python wheels — pip re-fetches on next install.",
+             "terminal", Risk::safe, R"~(du -sh ~/Library/Caches/pip 2>/dev/null | awk '{print $1}')~",
+             R"~((pip cache purge 2>/dev/null || pip3 cache purge 2>/dev/null); true)~", "Clear", false,
+             R"~(command -v pip3 || command -v pip)~"),
+        item("crash-reports", "Crash & Diagnostic Reports",
+             "~/Library/Logs/DiagnosticReports — crash logs and spin reports macOS keeps after every app "
+             "crash.",
+             "exclamationmark.triangle", Risk::safe,
+             R"~(du -sh ~/Library/Logs/DiagnosticReports 2>/dev/null | awk '{print $1}')~",
+             R"~(rm -rf ~/Library/Logs/DiagnosticReports/* 2>/dev/null; true)~", "Clear", false,
+             R"~(test -d ~/Library/Logs/DiagnosticReports)~"),
+        item("quicklook-cache", "QuickLook Thumbnail Cache",
+             "Rebuilds instantly the next time you preview a file — often bloated after browsing large "
+             "photo/video folders.",
+             "eye", Risk::safe, R"~(echo '—')~",
+             R"~(qlmanage -r cache 2>/dev/null; qlmanage -r 2>/dev/null; true)~", "Reset", false, nullptr),
+        item("mobilesync-backups", "iOS Device Backups",
+             "Finder/iTunes-style backups can be large and irreplaceable — reveals them instead of deleting.",
+             "iphone.gen3", Risk::moderate,
+             R"~(du -sh ~/Library/Application\ Support/MobileSync/Backup 2>/dev/null | awk '{print $1}')~",
+             R"~(open ~/Library/Application\ Support/MobileSync/Backup 2>/dev/null; true)~",
+             "Reveal in Finder", false, R"~(test -d ~/Library/Application\ Support/MobileSync/Backup)~"),
+        item(
+            "docker-raw", "Docker Data (Docker.raw)",
+            "Every image, container, and volume lives in one sparse disk image. Shows the space it really "
+            "occupies, not the much larger size it's allowed to grow to. Requires Docker Desktop running — "
+            "deletes all unused images, stopped containers, and anonymous volumes.",
+            "shippingbox.fill", Risk::advanced,
+            R"~(du -h ~/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw 2>/dev/null | awk '{print $1}')~",
+            R"~(docker system prune -af --volumes 2>&1)~", "Prune", true,
+            R"~(test -f ~/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw)~"),
+    };
+}
+
+} // namespace
+
+const QList<CleanupItem>& DiskCleanupManager::items() {
+    static const QList<CleanupItem> catalog = buildCatalog();
+    return catalog;
+}

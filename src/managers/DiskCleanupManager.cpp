@@ -1,0 +1,321 @@
+#include "managers/DiskCleanupManager.h"
+
+#include "core/Background.h"
+#include "core/CommandRunner.h"
+#include "core/Graphemes.h"
+#include "core/Log.h"
+#include "core/NumberFormat.h"
+
+#include <QFileInfo>
+#include <QPromise>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace {
+
+const QString kNoSize = QStringLiteral("—");
+
+QString sizeText(const QString& output) {
+    const QString text = output.trimmed();
+    return text.isEmpty() ? QStringLiteral("0B") : text;
+}
+
+QString plural(qsizetype n) {
+    return n == 1 ? QString() : QStringLiteral("s");
+}
+
+// A byte figure as a whole number for an audit field; non-finite and huge values saturate.
+qint64 wholeBytes(double bytes) {
+    if (std::isnan(bytes)) return 0;
+    if (bytes >= 9.2e18) return std::numeric_limits<qint64>::max();
+    if (bytes <= -9.2e18) return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(bytes);
+}
+
+QFuture<void> finished() {
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
+} // namespace
+
+DiskCleanupManager::DiskCleanupManager(OrphanedAppScanner::Environment leftovers, QObject* parent)
+    : QObject(parent), m_leftovers(std::move(leftovers)) {}
+
+void DiskCleanupManager::addBusy(const QString& id) {
+    if (m_busyRuns[id]++ == 0) m_busy.insert(id);
+}
+
+void DiskCleanupManager::removeBusy(const QString& id) {
+    auto it = m_busyRuns.find(id);
+    if (it == m_busyRuns.end()) return;
+    if (--it.value() <= 0) {
+        m_busyRuns.erase(it);
+        m_busy.remove(id);
+    }
+}
+
+void DiskCleanupManager::setLastMessage(const QString& message) {
+    m_lastMessage = message;
+}
+
+void DiskCleanupManager::setOrphaned(const OrphanedAppScanner::Result& result) {
+    m_orphanedPaths = result.paths;
+    m_orphanedBytes = result.totalBytes;
+}
+
+QFuture<void> DiskCleanupManager::scan() {
+    ++m_scanRuns;
+    emit changed();
+    struct Measured {
+        QString id;
+        QString size;
+        bool available = true;
+    };
+    return Background::run(
+        this,
+        [] {
+            QList<Measured> results;
+            for (const CleanupItem& item : items()) {
+                if (item.checkCommand && CommandRunner::shell(*item.checkCommand).exitCode != 0) {
+                    results.append({item.id, kNoSize, false});
+                    continue;
+                }
+                results.append({item.id, sizeText(CommandRunner::shell(item.sizeCommand).output), true});
+            }
+            return results;
+        },
+        [this](const QList<Measured>& results) {
+            for (const Measured& m : results) {
+                m_sizes.insert(m.id, m.size);
+                m_available.insert(m.id, m.available);
+            }
+            --m_scanRuns;
+            emit changed();
+        });
+}
+
+QFuture<void> DiskCleanupManager::clean(const CleanupItem& item) {
+    addBusy(item.id);
+    emit changed();
+    return Background::run(
+        this,
+        [item] {
+            const CommandResult cleared = CommandRunner::shell(item.clearCommand);
+            // Measured again whatever the clear's exit status was.
+            return std::make_pair(cleared, sizeText(CommandRunner::shell(item.sizeCommand).output));
+        },
+        [this, item](const std::pair<CommandResult, QString>& done) {
+            const auto& [cleared, size] = done;
+            const QString before = m_sizes.value(item.id, QStringLiteral("-"));
+            m_sizes.insert(item.id, size);
+            if (cleared.exitCode != 0) {
+                setLastMessage(item.title + QStringLiteral(" failed. ") +
+                               (cleared.error.isEmpty() ? cleared.output : cleared.error));
+            } else {
+                setLastMessage(item.title + QStringLiteral(": ") +
+                               summarize(cleared.output).value_or(QStringLiteral("done.")));
+            }
+            Log::audit(QStringLiteral("cleanup.clean"),
+                       {{QStringLiteral("item"), item.id},
+                        {QStringLiteral("sizeBefore"), before},
+                        {QStringLiteral("sizeAfter"), m_sizes.value(item.id, QStringLiteral("-"))},
+                        {QStringLiteral("exit"), QString::number(cleared.exitCode)}},
+                       cleared.exitCode == 0 ? Log::Outcome::ok : Log::Outcome::failed);
+            removeBusy(item.id);
+            emit changed();
+        });
+}
+
+struct DiskCleanupManager::Sweep {
+    QList<CleanupItem> items;
+    qsizetype next = 0;
+    double before = 0;
+    QPromise<void> promise;
+};
+
+QFuture<void> DiskCleanupManager::cleanAll() {
+    if (m_busy.contains(QLatin1String(sweepID))) return finished();
+    addBusy(QString::fromLatin1(sweepID));
+    emit changed();
+    auto state = std::make_shared<Sweep>();
+    state->items = sweepItems();
+    state->before = totalReclaimableBytes();
+    state->promise.start();
+    QFuture<void> future = state->promise.future();
+    sweepStep(state);
+    return future;
+}
+
+// One item at a time, each after the one before has published; then the rescan, then the
+// closing sentence and event.
+void DiskCleanupManager::sweepStep(const std::shared_ptr<Sweep>& state) {
+    if (state->next < state->items.size()) {
+        clean(state->items.at(state->next++)).then(this, [this, state] { sweepStep(state); });
+        return;
+    }
+    scan().then(this, [this, state] {
+        const double freed = std::max(0.0, state->before - totalReclaimableBytes());
+        const qsizetype n = state->items.size();
+        setLastMessage(QStringLiteral("Cleaned ") + QString::number(n) + QStringLiteral(" item") + plural(n) +
+                       QStringLiteral(" · about ") + humanBytes(freed) + QStringLiteral(" freed."));
+        QStringList ids;
+        for (const CleanupItem& item : state->items)
+            ids << item.id;
+        Log::audit(QStringLiteral("cleanup.sweep"),
+                   {{QStringLiteral("items"), ids.join(QLatin1Char(','))},
+                    {QStringLiteral("bytesFreed"), QString::number(wholeBytes(freed))}},
+                   Log::Outcome::ok);
+        removeBusy(QString::fromLatin1(sweepID));
+        emit changed();
+        state->promise.finish();
+    });
+}
+
+QFuture<void> DiskCleanupManager::scanOrphaned() {
+    ++m_orphanScanRuns;
+    emit changed();
+    return Background::run(
+        this, [leftovers = m_leftovers] { return OrphanedAppScanner::scan(leftovers); },
+        [this](const OrphanedAppScanner::Result& result) {
+            setOrphaned(result);
+            --m_orphanScanRuns;
+            emit changed();
+        });
+}
+
+QFuture<void> DiskCleanupManager::cleanOrphaned() {
+    const QString id = QString::fromLatin1(leftoversID);
+    addBusy(id);
+    emit changed();
+    const QStringList taken = m_orphanedPaths;
+    const qint64 bytes = m_orphanedBytes;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+
+    // An application installed since the scan protects its data again: the installed set is
+    // built afresh and only what is still a leftover goes.
+    Background::run(
+        this,
+        [taken, leftovers = m_leftovers] {
+            const QSet<QString> installed = OrphanedAppScanner::installedBundleIDs(leftovers.appDirs);
+            QStringList still;
+            for (const QString& path : taken)
+                if (OrphanedAppScanner::isLeftover(QFileInfo(path).fileName(), installed)) still << path;
+            return still;
+        },
+        [this, id, bytes, promise](const QStringList& paths) {
+            for (const QString& path : paths)
+                Log::audit(QStringLiteral("cleanup.orphaned.delete"), {{QStringLiteral("path"), path}});
+            Background::run(
+                this, [paths, leftovers = m_leftovers] { OrphanedAppScanner::deletePaths(paths, leftovers); },
+                [this, id, bytes, promise, count = paths.size()] {
+                    setLastMessage(QStringLiteral("Removed ") + QString::number(count) +
+                                   QStringLiteral(" orphaned leftover") + plural(count) +
+                                   QStringLiteral("."));
+                    emit changed();
+                    scanOrphaned().then(this, [this, id, bytes, promise, count] {
+                        const qsizetype remaining = m_orphanedPaths.size();
+                        Log::audit(QStringLiteral("cleanup.orphaned"),
+                                   {{QStringLiteral("count"), QString::number(count)},
+                                    {QStringLiteral("bytesFreed"), QString::number(bytes)},
+                                    {QStringLiteral("remaining"), QString::number(remaining)}},
+                                   remaining == 0 ? Log::Outcome::ok : Log::Outcome::failed);
+                        removeBusy(id);
+                        emit changed();
+                        promise->finish();
+                    });
+                });
+        });
+    return future;
+}
+
+QList<CleanupItem> DiskCleanupManager::sweepItems() const {
+    QList<CleanupItem> result;
+    for (const CleanupItem& item : items())
+        if (item.risk == Risk::safe && !item.destructive && m_available.value(item.id, true)) result << item;
+    return result;
+}
+
+double DiskCleanupManager::sweepReclaimableBytes() const {
+    double total = 0;
+    for (const CleanupItem& item : sweepItems())
+        total += parseSize(m_sizes.value(item.id)).value_or(0);
+    return total;
+}
+
+double DiskCleanupManager::totalReclaimableBytes() const {
+    double total = 0;
+    for (const CleanupItem& item : items())
+        if (m_available.value(item.id, true)) total += parseSize(m_sizes.value(item.id)).value_or(0);
+    if (m_orphanedBytes >= 0) total += double(m_orphanedBytes);
+    return total;
+}
+
+std::optional<QString> DiskCleanupManager::summarize(const QString& output) {
+    static const char* const words[] = {"reclaimed", "freed", "deleted", "removed"};
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        qsizetype from = 0, to = it->size();
+        auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+        while (from < to && blank(it->at(from)))
+            ++from;
+        while (to > from && blank(it->at(to - 1)))
+            --to;
+        QString line = it->mid(from, to - from);
+        line.remove(QStringLiteral("==> "));
+        if (line.isEmpty() || graphemeCount(line) > 120) continue;
+        const QString lower = line.toLower();
+        for (const char* word : words)
+            if (lower.contains(QLatin1String(word))) return line;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> DiskCleanupManager::parseSize(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    double unit = 0;
+    switch (text.back().unicode()) {
+    case 'T':
+        unit = 1e12;
+        break;
+    case 'G':
+        unit = 1e9;
+        break;
+    case 'M':
+        unit = 1e6;
+        break;
+    case 'K':
+        unit = 1e3;
+        break;
+    case 'B':
+        unit = 1;
+        break;
+    default:
+        return std::nullopt;
+    }
+    // Digits, a point, a sign and an exponent only: from_chars alone would take "inf" and
+    // "nan", and QString::toDouble blanks around the number.
+    QByteArray number = text.chopped(1).toLatin1();
+    for (char c : number)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E'))
+            return std::nullopt;
+    if (number.startsWith('+')) number.remove(0, 1);
+    if (number.isEmpty()) return std::nullopt;
+    double value = 0;
+    const char* const end = number.constData() + number.size();
+    const auto [ptr, error] = std::from_chars(number.constData(), end, value, std::chars_format::general);
+    if (error != std::errc() || ptr != end) return std::nullopt;
+    return value * unit;
+}
+
+QString DiskCleanupManager::humanBytes(double bytes) {
+    if (bytes >= 1e9) return formatFixed(bytes / 1e9, 1) + QStringLiteral(" GB");
+    return formatFixed(bytes / 1e6, 0) + QStringLiteral(" MB");
+}

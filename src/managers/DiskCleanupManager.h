@@ -1,0 +1,86 @@
+#pragma once
+
+#include "managers/CleanupItem.h"
+#include "managers/OrphanedAppScanner.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+// Measures and clears the cleanup catalog as the logged-in user, sweeps the safe caches, and
+// finds and removes leftovers of uninstalled applications. Lives on the main thread; every
+// operation runs its work in one background task at a time and publishes back here.
+class DiskCleanupManager : public QObject {
+    Q_OBJECT
+public:
+    explicit DiskCleanupManager(OrphanedAppScanner::Environment leftovers = OrphanedAppScanner::system(),
+                                QObject* parent = nullptr);
+
+    // The thirteen items, in the order the panel lists them.
+    static const QList<CleanupItem>& items();
+
+    // ---- published state ----
+    const QHash<QString, QString>& sizes() const { return m_sizes; }
+    // An id without an entry counts as available.
+    const QHash<QString, bool>& available() const { return m_available; }
+    const QSet<QString>& busy() const { return m_busy; }
+    bool scanning() const { return m_scanRuns > 0; }
+    const std::optional<QString>& lastMessage() const { return m_lastMessage; }
+    const QStringList& orphanedPaths() const { return m_orphanedPaths; }
+    qint64 orphanedBytes() const { return m_orphanedBytes; }
+    bool scanningOrphaned() const { return m_orphanScanRuns > 0; }
+
+    // ---- operations; each future finishes after the operation's last publish ----
+    QFuture<void> scan();
+    QFuture<void> clean(const CleanupItem& item);
+    // Nothing at all while a sweep runs.
+    QFuture<void> cleanAll();
+    QFuture<void> scanOrphaned();
+    QFuture<void> cleanOrphaned();
+
+    // ---- derived ----
+    // Safe, not destructive and not marked unavailable, in catalog order.
+    QList<CleanupItem> sweepItems() const;
+    double sweepReclaimableBytes() const;
+    // Every item not marked unavailable, plus the leftovers.
+    double totalReclaimableBytes() const;
+
+    // ---- pure pieces ----
+    // The last short line of a clear's output that reports what it freed, if any.
+    static std::optional<QString> summarize(const QString& output);
+    // "1.5G" -> 1.5e9: a decimal number and one unit letter T, G, M, K or B (powers of 1000).
+    static std::optional<double> parseSize(const QString& text);
+    // "2.4 GB" from 1e9 up, else "512 MB".
+    static QString humanBytes(double bytes);
+
+    static constexpr const char* sweepID = "clean-all";
+    static constexpr const char* leftoversID = "orphaned-leftovers";
+
+signals:
+    void changed();
+
+private:
+    struct Sweep;
+    void sweepStep(const std::shared_ptr<Sweep>& state);
+    void addBusy(const QString& id);
+    void removeBusy(const QString& id);
+    void setLastMessage(const QString& message);
+    void setOrphaned(const OrphanedAppScanner::Result& result);
+
+    OrphanedAppScanner::Environment m_leftovers;
+    QHash<QString, QString> m_sizes;
+    QHash<QString, bool> m_available;
+    QSet<QString> m_busy;
+    QHash<QString, int> m_busyRuns; // overlapping runs per id
+    int m_scanRuns = 0;
+    std::optional<QString> m_lastMessage;
+    QStringList m_orphanedPaths;
+    qint64 m_orphanedBytes = 0;
+    int m_orphanScanRuns = 0;
+};
