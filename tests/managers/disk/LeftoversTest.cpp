@@ -1,0 +1,273 @@
+// The leftovers scanner and the manager's removal on one fixture tree under a temporary home.
+
+#include "core/FileOps.h"
+#include "core/Log.h"
+#include "managers/DiskCleanupManager.h"
+#include "search/QtPrinters.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString xmlInfo(const QString& id) {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                          "\t<key>CFBundleIdentifier</key>\n\t<string>%1</string>\n</dict>\n</plist>\n")
+        .arg(id);
+}
+
+class Leftovers : public ::testing::Test {
+protected:
+    TemporaryHome home;
+    QString apps = home.file(QStringLiteral("Applications-system"));
+    QString userApps = home.file(QStringLiteral("Applications"));
+    QString caches = home.file(QStringLiteral("Library/Caches"));
+    QString support = home.file(QStringLiteral("Library/Application Support"));
+    QString saved = home.file(QStringLiteral("Library/Saved Application State"));
+    QString outside = home.file(QStringLiteral("outside"));
+    QStringList removed;
+
+    void write(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+    void app(const QString& bundle, const QString& id) {
+        write(bundle + QStringLiteral("/Contents/Info.plist"), xmlInfo(id).toUtf8());
+    }
+
+    void SetUp() override {
+        app(apps + QStringLiteral("/A.app"), QStringLiteral("org.example.A"));
+        QFile binary(QStringLiteral(ZENLAR_SOURCE_DIR "/tests/managers/disk/fixtures/B-Info.plist"));
+        ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+        write(userApps + QStringLiteral("/B.app/Contents/Info.plist"), binary.readAll());
+        app(apps + QStringLiteral("/Sub/C.app"), QStringLiteral("org.example.C"));
+        write(apps + QStringLiteral("/Broken.app/Contents/Info.plist"), "<plist><dict><key>CFBundle");
+        const QString suite = apps + QStringLiteral("/Suite.app");
+        app(suite, QStringLiteral("org.example.Suite"));
+        app(suite + QStringLiteral("/Contents/Library/LoginItems/Helper.app"),
+            QStringLiteral("net.example.login"));
+        app(suite + QStringLiteral("/Contents/PlugIns/Share.appex"), QStringLiteral("net.example.share"));
+        app(suite + QStringLiteral("/Contents/XPCServices/Render.xpc"), QStringLiteral("net.example.render"));
+        // Nested a level further: an extension inside the login item.
+        app(suite + QStringLiteral("/Contents/Library/LoginItems/Helper.app/Contents/PlugIns/Deep.appex"),
+            QStringLiteral("net.example.deep"));
+        // An app inside an app is not an installed app of the folder, only a nested bundle.
+        app(apps + QStringLiteral("/A.app/Contents/Resources/Inner.app"),
+            QStringLiteral("net.example.inner"));
+        // A link in the applications folder leads nowhere the walk goes.
+        app(outside + QStringLiteral("/Linked.app"), QStringLiteral("org.example.Linked"));
+        ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                            QFile::encodeName(apps + QStringLiteral("/Vendor link")).constData()),
+                  0);
+
+        for (const char* kept :
+             {"org.example.A", "org.example.A.helper", "org.example.B", "org.example.C", "net.example.login",
+              "net.example.share", "net.example.render", "net.example.deep", "Vendor", "com.apple.X",
+              "app.zenlar", "app.zenlar.priority"})
+            write(caches + QLatin1Char('/') + QLatin1String(kept) + QStringLiteral("/data"), "keep");
+        write(caches + QStringLiteral("/org.example.a/blob"), QByteArray(3000, 'a'));
+        // Only reachable through the link in the applications folder: not installed.
+        write(caches + QStringLiteral("/org.example.Linked/data"), "gone");
+        write(caches + QStringLiteral("/.DS_Store"), QByteArray(100, 'd'));
+        write(saved + QStringLiteral("/org.example.Tool.savedState/windows.plist"), QByteArray(700, 'w'));
+        write(saved + QStringLiteral("/org.example.A.savedState/windows.plist"), "keep");
+        write(outside + QStringLiteral("/target/precious"), QByteArray(50000, 'p'));
+        QDir().mkpath(support);
+        ASSERT_EQ(::symlink(QFile::encodeName(outside + QStringLiteral("/target")).constData(),
+                            QFile::encodeName(support + QStringLiteral("/org.evil.link")).constData()),
+                  0);
+    }
+
+    OrphanedAppScanner::Environment environment(bool refuse = false) {
+        return {{caches, support, saved, home.file(QStringLiteral("Library/Missing")),
+                 apps + QStringLiteral("/A.app")},
+                {apps, userApps},
+                [this, refuse](const QString& path) {
+                    removed << path;
+                    if (!refuse) FileOps::removeAll(path);
+                }};
+    }
+
+    QStringList leftoverPaths() const {
+        return {caches + QStringLiteral("/org.example.a"), caches + QStringLiteral("/.DS_Store"),
+                caches + QStringLiteral("/org.example.Linked"), support + QStringLiteral("/org.evil.link"),
+                saved + QStringLiteral("/org.example.Tool.savedState")};
+    }
+
+    static qint64 lstatSum(const QString& path) {
+        qint64 total = 0;
+        QStringList pending{path};
+        bool top = true;
+        while (!pending.isEmpty()) {
+            const QString p = pending.takeLast();
+            struct stat info {};
+            if (::lstat(QFile::encodeName(p).constData(), &info) != 0) continue;
+            if (!top) total += info.st_size;
+            top = false;
+            if (S_ISDIR(info.st_mode))
+                for (const QString& name :
+                     QDir(p).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                    pending << p + QLatin1Char('/') + name;
+        }
+        return total;
+    }
+};
+
+TEST_F(Leftovers, InstalledSetSeesSubFoldersAndNestedBundlesButNoLinks) {
+    const QSet<QString> ids = OrphanedAppScanner::installedBundleIDs({apps, userApps});
+    EXPECT_EQ(ids, (QSet<QString>{"org.example.A", "org.example.B", "org.example.C", "org.example.Suite",
+                                  "net.example.login", "net.example.share", "net.example.render",
+                                  "net.example.deep", "net.example.inner"}));
+}
+
+TEST_F(Leftovers, TheRule) {
+    const QSet<QString> installed{QStringLiteral("org.example.A"), QStringLiteral("org.example.Tool.x")};
+    struct Case {
+        const char* name;
+        bool leftover;
+    };
+    const Case cases[] = {
+        {"org.example.A", false},
+        {"org.example.A.helper", false},
+        {"org.example.A.savedState", false},
+        {"org.example.a", true},
+        {"org.example.AB", true},
+        {"org.example", true},
+        {"org.example.Tool.savedState", true},
+        {".DS_Store", true},
+        {"Vendor", false},
+        {"com.apple.X", false},
+        {"com.apple", true},
+        {"app.zenlar", false},
+        {"app.zenlar.x", false},
+        {"app.zenlarx", true},
+        {".savedState", false},
+        {"..", true /* the walk never lists it */},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OrphanedAppScanner::isLeftover(QString::fromLatin1(c.name), installed), c.leftover)
+            << c.name;
+}
+
+TEST_F(Leftovers, ScanFindsTheLeftoversAndMeasuresThemByLstat) {
+    const OrphanedAppScanner::Result result = OrphanedAppScanner::scan(environment());
+    QStringList sorted = result.paths;
+    QStringList want = leftoverPaths();
+    sorted.sort();
+    want.sort();
+    EXPECT_EQ(sorted, want) << sorted.join(QLatin1Char('\n')).toStdString();
+    // In root order.
+    EXPECT_TRUE(result.paths.indexOf(support + QStringLiteral("/org.evil.link")) <
+                result.paths.indexOf(saved + QStringLiteral("/org.example.Tool.savedState")));
+    qint64 expected = 0;
+    for (const QString& path : want)
+        expected += lstatSum(path);
+    EXPECT_EQ(result.totalBytes, expected);
+    EXPECT_EQ(OrphanedAppScanner::directorySize(support + QStringLiteral("/org.evil.link")), 0);
+    EXPECT_EQ(OrphanedAppScanner::directorySize(caches + QStringLiteral("/.DS_Store")), 0);
+    EXPECT_EQ(OrphanedAppScanner::directorySize(caches + QStringLiteral("/org.example.a")), 3000);
+}
+
+TEST_F(Leftovers, DefaultsAreTheLibraryFoldersAndBothApplicationFolders) {
+    EXPECT_EQ(OrphanedAppScanner::scanRoots(),
+              (QStringList{home.file("Library/Caches"), home.file("Library/Application Support"),
+                           home.file("Library/Saved Application State"), home.file("Library/HTTPStorages"),
+                           home.file("Library/WebKit"), home.file("Library/Containers")}));
+    EXPECT_EQ(OrphanedAppScanner::appDirs(),
+              (QStringList{QStringLiteral("/Applications"), home.file("Applications")}));
+}
+
+TEST_F(Leftovers, RemovalWritesEventsFirstKeepsNewlyInstalledDataAndRescans) {
+    LogCapture log;
+    QStringList seenAtFirstRemoval;
+    OrphanedAppScanner::Environment env = environment();
+    bool first = true;
+    env.remove = [&](const QString& path) {
+        if (first) seenAtFirstRemoval = log.auditLines();
+        first = false;
+        removed << path;
+        FileOps::removeAll(path);
+    };
+    DiskCleanupManager remover(env);
+    ASSERT_TRUE(await(remover.scanOrphaned()));
+    EXPECT_EQ(remover.orphanedPaths().size(), 5);
+    const qint64 bytes = remover.orphanedBytes();
+    ASSERT_GT(bytes, 0);
+
+    // Installed after the scan: its data stays and is not counted.
+    app(userApps + QStringLiteral("/Tool.app"), QStringLiteral("org.example.Tool"));
+    const QFuture<void> done = remover.cleanOrphaned();
+    EXPECT_TRUE(remover.busy().contains(QStringLiteral("orphaned-leftovers")));
+    ASSERT_TRUE(await(done));
+    EXPECT_FALSE(remover.busy().contains(QStringLiteral("orphaned-leftovers")));
+
+    const QStringList gone{caches + QStringLiteral("/org.example.a"), caches + QStringLiteral("/.DS_Store"),
+                           caches + QStringLiteral("/org.example.Linked"),
+                           support + QStringLiteral("/org.evil.link")};
+    QStringList sortedRemoved = removed;
+    sortedRemoved.sort();
+    QStringList sortedGone = gone;
+    sortedGone.sort();
+    EXPECT_EQ(sortedRemoved, sortedGone) << sortedRemoved.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(saved + QStringLiteral("/org.example.Tool.savedState/windows.plist")));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/target/precious")));
+    EXPECT_TRUE(QFileInfo::exists(caches + QStringLiteral("/org.example.A/data")));
+
+    QStringList deleteEvents;
+    for (const QString& line : seenAtFirstRemoval)
+        if (line.startsWith(QLatin1String("event=cleanup.orphaned.delete "))) deleteEvents << line;
+    EXPECT_EQ(deleteEvents.size(), 4) << seenAtFirstRemoval.join('\n').toStdString();
+    for (const QString& path : gone)
+        EXPECT_TRUE(deleteEvents.contains(Log::auditLine(QStringLiteral("cleanup.orphaned.delete"),
+                                                         {{QStringLiteral("path"), path}}, std::nullopt)))
+            << deleteEvents.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(remover.lastMessage(), QStringLiteral("Removed 4 orphaned leftovers."));
+    EXPECT_TRUE(remover.orphanedPaths().isEmpty());
+    EXPECT_EQ(
+        log.auditLines().last(),
+        QStringLiteral("event=cleanup.orphaned bytesFreed=%1 count=4 remaining=0 result=ok").arg(bytes));
+}
+
+TEST_F(Leftovers, ARemovalThatLeavesPathsIsAFailure) {
+    LogCapture log;
+    DiskCleanupManager manager(environment(/*refuse=*/true));
+    ASSERT_TRUE(await(manager.scanOrphaned()));
+    const qint64 bytes = manager.orphanedBytes();
+    ASSERT_TRUE(await(manager.cleanOrphaned()));
+    EXPECT_EQ(removed.size(), 5);
+    EXPECT_EQ(manager.orphanedPaths().size(), 5);
+    EXPECT_EQ(
+        log.auditLines().last(),
+        QStringLiteral("event=cleanup.orphaned bytesFreed=%1 count=5 remaining=5 result=failed").arg(bytes));
+}
+
+TEST_F(Leftovers, EmptyAndSingleRemovals) {
+    for (const QString& path : leftoverPaths().mid(1))
+        FileOps::removeAll(path);
+    {
+        LogCapture log;
+        DiskCleanupManager manager(environment());
+        ASSERT_TRUE(await(manager.cleanOrphaned())); // nothing scanned yet: nothing taken
+        EXPECT_EQ(manager.lastMessage(), QStringLiteral("Removed 0 orphaned leftovers."));
+        EXPECT_EQ(log.auditLines(),
+                  QStringList{QStringLiteral(
+                      "event=cleanup.orphaned bytesFreed=0 count=0 remaining=1 result=failed")});
+        EXPECT_TRUE(removed.isEmpty());
+    }
+    LogCapture log;
+    DiskCleanupManager manager(environment());
+    ASSERT_TRUE(await(manager.scanOrphaned()));
+    ASSERT_TRUE(await(manager.cleanOrphaned()));
+    EXPECT_EQ(manager.lastMessage(), QStringLiteral("Removed 1 orphaned leftover."));
+    EXPECT_EQ(log.auditLines().size(), 2);
+}
+
+} // namespace
