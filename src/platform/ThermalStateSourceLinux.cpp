@@ -1,5 +1,7 @@
 #include "platform/ThermalStateSourceLinux.h"
 
+#include "platform/SysfsRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
@@ -7,18 +9,8 @@
 
 namespace {
 
-// The trimmed first line of a small sysfs file; nothing when it does not read.
-std::optional<QByteArray> readValue(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.read(256);
-    if (bytes.isEmpty()) return std::nullopt;
-    const qsizetype end = bytes.indexOf('\n');
-    return (end < 0 ? bytes : bytes.left(end)).trimmed();
-}
-
 std::optional<qint64> readMillidegrees(const QString& path) {
-    const auto value = readValue(path);
+    const auto value = SysfsRead::value(path);
     if (!value) return std::nullopt;
     bool ok = false;
     const qint64 n = value->toLongLong(&ok);
@@ -41,7 +33,7 @@ int zoneState(const QString& zone) {
         QDir(zone).entryList({QStringLiteral("trip_point_*_type")}, QDir::Files | QDir::System);
     for (const QString& typeFile : trips) {
         const QString base = typeFile.chopped(int(sizeof("_type") - 1));
-        const auto type = readValue(zone + QLatin1Char('/') + typeFile);
+        const auto type = SysfsRead::value(zone + QLatin1Char('/') + typeFile);
         const auto trip = readMillidegrees(zone + QLatin1Char('/') + base + QStringLiteral("_temp"));
         if (!type || !trip) continue;
         if (*temp >= *trip) step = std::max(step, stepOfTripType(*type));

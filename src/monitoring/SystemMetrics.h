@@ -1,0 +1,100 @@
+#pragma once
+
+#include "monitoring/MetricPoint.h"
+#include "platform/HostStats.h"
+#include "platform/NetCounters.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class GpuStats;
+class QTimer;
+class ThermalStateSource;
+
+// The once-a-second sampler of CPU, memory, GPU, network and thermal step, with a rolling
+// history. Samples only while at least one view that shows live metrics is on screen. Main
+// thread only; writes no file, log line or audit event.
+class SystemMetrics : public QObject {
+    Q_OBJECT
+public:
+    // What a sample reads; the caller keeps ownership of the readers.
+    struct Sources {
+        const HostStats* host = nullptr;
+        const NetCounters* net = nullptr;
+        const GpuStats* gpu = nullptr;
+        const ThermalStateSource* thermal = nullptr;
+        std::function<QDateTime()> clock;
+        quint64 memTotalBytes = 0;
+    };
+
+    // This machine's readers and clock.
+    explicit SystemMetrics(QObject* parent = nullptr);
+    explicit SystemMetrics(Sources sources, QObject* parent = nullptr);
+    ~SystemMetrics() override;
+
+    // ---- published ----
+    double cpuPercent() const { return m_cpuPercent; }
+    quint64 memUsedBytes() const { return m_memUsedBytes; }
+    double memUsedPercent() const { return m_memUsedPercent; }
+    double gpuPercent() const { return m_gpuPercent; }
+    quint64 gpuInUseBytes() const { return m_gpuInUseBytes; }
+    double thermalStep() const { return m_thermalStep; }
+    double netDownKBps() const { return m_netDownKBps; }
+    double netUpKBps() const { return m_netUpKBps; }
+    const QList<MetricPoint>& history() const { return m_history; }
+
+    // ---- plain ----
+    quint64 memTotalBytes() const { return m_memTotalBytes; }
+    qint64 tick() const { return m_tick; }
+    static constexpr qint64 capacity = 90;
+    qint64 subscribers() const { return m_subscribers; }
+
+    // A metric view came on screen / left it.
+    void addSubscriber();
+    void removeSubscriber();
+
+signals:
+    void changed();
+
+private:
+    friend struct SystemMetricsTestAccess;
+
+    struct NetSample {
+        QDateTime time;
+        quint64 rx = 0;
+        quint64 tx = 0;
+    };
+
+    void start();
+    void sample();
+    double readCPU();
+    std::pair<quint64, quint64> readMemory();
+    std::pair<double, quint64> readGPU();
+    // Nothing when the interface list cannot be had.
+    std::optional<NetCounters::Totals> readNetworkBytes();
+
+    struct Owned;
+    std::unique_ptr<Owned> m_owned; // this machine's readers, for the default constructor
+    Sources m_sources;
+
+    double m_cpuPercent = 0;
+    quint64 m_memUsedBytes = 0;
+    double m_memUsedPercent = 0;
+    quint64 m_memTotalBytes = 0;
+    double m_gpuPercent = 0;
+    quint64 m_gpuInUseBytes = 0;
+    double m_thermalStep = 0;
+    double m_netDownKBps = 0;
+    double m_netUpKBps = 0;
+    QList<MetricPoint> m_history;
+    qint64 m_tick = 0;
+    QTimer* m_timer = nullptr; // present exactly while sampling
+    std::optional<HostStats::CpuTicks> m_prevTicks;
+    std::optional<NetSample> m_prevNetSample;
+    qint64 m_subscribers = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/NetCounters.h"
+
+#include <QString>
+
+// On Linux: the interfaces of /sys/class/net that have a "device" link (physical ports, wired
+// or wireless; not lo, bridges or veths), from statistics/rx_bytes and tx_bytes. A port whose
+// counter does not read is left out. `root` stands for "/".
+class NetCountersLinux : public NetCounters {
+public:
+    explicit NetCountersLinux(QString root = QStringLiteral("/"));
+    std::optional<Totals> totals() const override;
+
+private:
+    QString m_root;
+};
