@@ -3,6 +3,23 @@
 
 set(ZENLAR_WARNINGS -Wall -Wextra -Wpedantic -Werror)
 
+# Ninja re-runs a target's moc step only when a header it already parsed changes, so a header
+# that a re-glob adds would get no moc. When the file list differs from the last configure,
+# drop the step's stamp so that it runs again.
+function(zenlar_autogen_follows_globs target)
+  get_target_property(files ${target} SOURCES)
+  string(JOIN "\n" listing ${files})
+  set(record ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(previous "")
+  if(EXISTS ${record})
+    file(READ ${record} previous)
+  endif()
+  if(NOT previous STREQUAL listing)
+    file(WRITE ${record} "${listing}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 # zenlar_library(<name> [SOURCES <files>...] [EXCLUDE <files>...] [LINKS <targets>...])
 # Builds the static library zenlar_<name> from the sources of the calling folder, or from
 # SOURCES (names relative to the folder), leaving out EXCLUDE.
@@ -27,6 +44,7 @@ function(zenlar_library name)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${target} PRIVATE ${ZENLAR_WARNINGS})
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+    zenlar_autogen_follows_globs(${target})
   else()
     # A folder that holds only headers so far.
     add_library(${target} INTERFACE)
@@ -49,6 +67,7 @@ function(zenlar_test name)
   add_executable(${name} ${sources})
   set_property(GLOBAL APPEND PROPERTY ZENLAR_TEST_TARGETS ${name})
   target_compile_options(${name} PRIVATE ${ZENLAR_WARNINGS})
+  zenlar_autogen_follows_globs(${name})
   if(ARG_GUI)
     set(main zenlar_test_main_gui)
   else()
