@@ -1,0 +1,194 @@
+#include "monitoring/BenchmarkHistoryStore.h"
+
+#include "core/Brand.h"
+#include "core/FileOps.h"
+#include "core/Log.h"
+#include "core/SerialQueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kDate = QStringLiteral("date");
+const QString kDisk = QStringLiteral("disk");
+const QString kId = QStringLiteral("id");
+const QString kMemoryBandwidth = QStringLiteral("memoryBandwidth");
+const QString kMultiCore = QStringLiteral("multiCore");
+const QString kSingleCore = QStringLiteral("singleCore");
+const QString kTrigger = QStringLiteral("trigger");
+
+SerialQueue& worker() {
+    static SerialQueue queue(QStringLiteral("app.zenlar.benchmark.history"));
+    return queue;
+}
+
+std::optional<double> score(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble()) return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+std::optional<QUuid> parseId(const QJsonValue& value) {
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!value.isString()) return std::nullopt;
+    const QString text = value.toString();
+    if (!form.match(text).hasMatch()) return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+std::optional<BenchmarkRecord> parseRecord(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const auto id = parseId(object.value(kId));
+    const auto date = object.value(kDate).isString()
+                          ? BenchmarkHistoryStore::parseDate(object.value(kDate).toString())
+                          : std::nullopt;
+    const auto trigger = object.value(kTrigger).isString()
+                             ? fromRaw<BenchmarkRecord::Trigger>(object.value(kTrigger).toString())
+                             : std::nullopt;
+    const auto singleCore = score(object, kSingleCore);
+    const auto multiCore = score(object, kMultiCore);
+    const auto memoryBandwidth = score(object, kMemoryBandwidth);
+    const auto disk = score(object, kDisk);
+    if (!id || !date || !trigger || !singleCore || !multiCore || !memoryBandwidth || !disk)
+        return std::nullopt;
+    return BenchmarkRecord{*id, *date, *trigger, *singleCore, *multiCore, *memoryBandwidth, *disk};
+}
+
+// Moves an unreadable file to "<name>.unreadable-<yyyy-MM-dd>", then "-2", "-3", … while a name
+// is taken. False when the move failed for another reason.
+bool moveAside(const QString& path) {
+    const QString stem = path + QStringLiteral(".unreadable-") + QDate::currentDate().toString(u"yyyy-MM-dd");
+    for (int n = 1; n < 100000; ++n) {
+        const QString aside = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
+        if (FileOps::moveNoReplace(path, aside)) {
+            Log::error(QStringLiteral("Benchmark history did not read; moved aside to ") + aside);
+            return true;
+        }
+        // Taken: try the next name. Anything else: give up.
+        if (!QFileInfo(aside).exists() && !QFileInfo(aside).isSymLink()) break;
+    }
+    Log::error(QStringLiteral("Benchmark history did not read and could not be moved aside; not saved: ") +
+               path);
+    return false;
+}
+
+} // namespace
+
+QString BenchmarkHistoryStore::url() {
+    return Brand::supportDir() + QStringLiteral("/benchmark-history.json");
+}
+
+std::optional<QDateTime> BenchmarkHistoryStore::parseDate(const QString& text) {
+    // The one form that is written, with a zone offset allowed; Qt's ISO reading alone would
+    // also take fractions, missing seconds, a blank for the "T" and no zone (as local time).
+    static const QRegularExpression form(QStringLiteral(
+        R"~(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:(Z)|([+-])(\d{2}):(\d{2}))$)~"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    int offset = 0;
+    if (!m.hasCaptured(7)) {
+        const int hours = m.captured(9).toInt();
+        const int minutes = m.captured(10).toInt();
+        if (hours > 23 || minutes > 59) return std::nullopt;
+        offset = (hours * 60 + minutes) * 60 * (m.captured(8) == QLatin1String("-") ? -1 : 1);
+    }
+    const QDateTime dateTime(date, time, Qt::OffsetFromUTC, offset);
+    if (!dateTime.isValid()) return std::nullopt;
+    return dateTime.toUTC();
+}
+
+std::optional<QList<BenchmarkRecord>> BenchmarkHistoryStore::parse(const QByteArray& bytes) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    QList<BenchmarkRecord> records;
+    const QJsonArray array = document.array();
+    records.reserve(array.size());
+    for (const QJsonValue& value : array) {
+        auto record = parseRecord(value);
+        if (!record) return std::nullopt;
+        records.append(std::move(*record));
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const BenchmarkRecord& a, const BenchmarkRecord& b) { return a.date < b.date; });
+    return records;
+}
+
+std::optional<QByteArray> BenchmarkHistoryStore::encode(const QList<BenchmarkRecord>& records) {
+    QJsonArray array;
+    for (const BenchmarkRecord& r : records) {
+        for (const double d : {r.singleCore, r.multiCore, r.memoryBandwidth, r.disk})
+            if (!std::isfinite(d)) return std::nullopt;
+        // A date that cannot be written would make the whole file unreadable.
+        if (!r.date.isValid()) return std::nullopt;
+        QJsonObject object; // keeps its keys sorted, which is the order written
+        object.insert(kDate, r.date.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"));
+        object.insert(kDisk, r.disk);
+        object.insert(kId, r.id.toString(QUuid::WithoutBraces).toUpper());
+        object.insert(kMemoryBandwidth, r.memoryBandwidth);
+        object.insert(kMultiCore, r.multiCore);
+        object.insert(kSingleCore, r.singleCore);
+        object.insert(kTrigger, rawValue(r.trigger));
+        array.append(object);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+QList<BenchmarkRecord> BenchmarkHistoryStore::load(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return parse(file.readAll()).value_or(QList<BenchmarkRecord>{});
+}
+
+void BenchmarkHistoryStore::save(const QList<BenchmarkRecord>& records, const QString& path) {
+    const auto bytes =
+        encode(records.size() > kMaxRecords ? records.mid(records.size() - kMaxRecords) : records);
+    if (!bytes) return;
+
+    // Keep a file that does not read rather than replace it with this process's runs alone.
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > 0) {
+        QFile file(path);
+        const bool readable = file.open(QIODevice::ReadOnly) && parse(file.readAll()).has_value();
+        file.close();
+        if (!readable && !moveAside(path)) return;
+    }
+
+    QDir().mkpath(info.absolutePath());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    if (out.write(*bytes) != bytes->size()) {
+        out.cancelWriting();
+        return;
+    }
+    out.commit();
+}
+
+void BenchmarkHistoryStore::deleteFile(const QString& path) {
+    QFile::remove(path);
+}
+
+QFuture<void> BenchmarkHistoryStore::saveInBackground(const QList<BenchmarkRecord>& records,
+                                                      const QString& path) {
+    return worker().run([records, path] { save(records, path); });
+}
+
+QFuture<void> BenchmarkHistoryStore::deleteInBackground(const QString& path) {
+    return worker().run([path] { deleteFile(path); });
+}
