@@ -86,6 +86,12 @@ CommandRunner::StreamHandle::~StreamHandle() {
     stop();
 }
 
+std::shared_ptr<CommandRunner::StreamHandle> CommandRunner::StreamHandle::inert() {
+    auto state = std::make_shared<State>();
+    state->reaped = true; // nothing to signal, ever
+    return std::shared_ptr<StreamHandle>(new StreamHandle(state));
+}
+
 bool CommandRunner::StreamHandle::stopped() const {
     return m_state->stopped.load();
 }

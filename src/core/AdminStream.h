@@ -21,6 +21,10 @@ public:
     // The sudo process's id.
     pid_t pid() const;
 
+    // A handle over no process, as if its process had already ended: for the tests of code
+    // that keeps handles. stop() only marks it stopped.
+    static std::shared_ptr<StreamHandle> inert();
+
     struct State;
 
 private:

@@ -1,0 +1,373 @@
+#include "monitoring/ThermalMonitor.h"
+
+#include "core/Background.h"
+#include "core/CommandRunner.h"
+#include "core/Log.h"
+#include "core/SystemInfo.h"
+#include "platform/ThermalStateSource.h"
+
+#include <QPromise>
+#include <QRegularExpression>
+#include <QTimer>
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+const QString kCancelled = QStringLiteral("Cancelled.");
+const QString kNeedsAdmin = QStringLiteral("Reading CPU frequency needs administrator access.");
+const QString kNoFrequencies = QStringLiteral("Couldn't read CPU frequencies from powermetrics.");
+const QString kLiveNeedsAdmin =
+    QStringLiteral("Live speeds need Admin Access unlocked — powermetrics has to keep running as root.");
+const QString kLiveNoStart = QStringLiteral("Couldn't start powermetrics.");
+
+const QString kFrequencyMarker = QStringLiteral(" HW active frequency:");
+const QString kResidencyMarker = QStringLiteral(" HW active residency:");
+const QString kSampleMarker = QStringLiteral("*** Sampled system activity");
+
+// Trimmed of blanks and tabs only (line ends and other white space stay).
+QStringView trimBlanks(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s[b] == QLatin1Char(' ') || s[b] == QLatin1Char('\t')))
+        ++b;
+    while (e > b && (s[e - 1] == QLatin1Char(' ') || s[e - 1] == QLatin1Char('\t')))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// An optional "+" or "-", then ASCII digits only, fitting 64 bits.
+std::optional<qint64> strictInteger(QStringView word) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (!word.isEmpty() && (word[0] == QLatin1Char('+') || word[0] == QLatin1Char('-'))) {
+        negative = word[0] == QLatin1Char('-');
+        i = 1;
+    }
+    if (i == word.size()) return std::nullopt;
+    std::string digits = negative ? "-" : "";
+    for (; i < word.size(); ++i) {
+        const QChar c = word[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        digits.push_back(char(c.unicode()));
+    }
+    qint64 value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+QString auditClusters(const QList<ClusterSpeed>& clusters) {
+    QStringList parts;
+    for (const ClusterSpeed& c : clusters)
+        parts << c.name + QLatin1Char(':') + QString::number(c.currentMHz) + QLatin1Char('/') +
+                     QString::number(c.maxMHz);
+    return parts.join(QLatin1Char(','));
+}
+
+// Carries a live run's notices from the stream's threads to the main thread. It belongs to no
+// thread and lives as long as the run's handlers; the queued connections die with the monitor.
+class LiveRelay : public QObject {
+    Q_OBJECT
+signals:
+    void line(const QString& text);
+    void ended();
+};
+
+} // namespace
+
+ThermalMonitor::Environment ThermalMonitor::system() {
+    Environment env;
+    env.admin = &CommandRunner::admin;
+    env.hasPasswordlessAdmin = &CommandRunner::hasPasswordlessAdmin;
+    env.streamAdmin = &CommandRunner::streamAdmin;
+    env.clock = [] { return QDateTime::currentDateTime(); };
+    return env;
+}
+
+ThermalMonitor::ThermalMonitor(Environment environment, QObject* parent)
+    : QObject(parent), m_env(std::move(environment)) {
+    if (!m_env.clock) m_env.clock = [] { return QDateTime::currentDateTime(); };
+    m_thermal = m_env.thermal ? m_env.thermal : &ThermalStateSource::current();
+    m_thermalState = m_thermal->state();
+    m_observer = connect(m_thermal, &ThermalStateSource::changed, this, &ThermalMonitor::refreshThermalState,
+                         Qt::QueuedConnection);
+    m_restart = new QTimer(this);
+    m_restart->setSingleShot(true);
+    connect(m_restart, &QTimer::timeout, this, &ThermalMonitor::startLive);
+}
+
+ThermalMonitor::~ThermalMonitor() {
+    disconnect(m_observer);
+}
+
+QString ThermalMonitor::liveCommand() {
+    return QStringLiteral("/usr/bin/powermetrics --samplers cpu_power -i 1000 -n ") +
+           QString::number(kLiveSamples) + QStringLiteral(" 2>/dev/null");
+}
+
+int ThermalMonitor::levelIndex() const {
+    return (m_thermalState >= 1 && m_thermalState <= 3) ? m_thermalState : 0;
+}
+
+bool ThermalMonitor::isPassivelyCooled() {
+    static const bool fanless = SystemInfo::isFanless();
+    return fanless;
+}
+
+QString ThermalMonitor::stateName(int state) {
+    switch (state) {
+    case 0:
+        return QStringLiteral("nominal");
+    case 1:
+        return QStringLiteral("fair");
+    case 2:
+        return QStringLiteral("serious");
+    case 3:
+        return QStringLiteral("critical");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+void ThermalMonitor::refreshThermalState() {
+    const int state = m_thermal->state();
+    if (state != m_thermalState)
+        Log::audit(
+            QStringLiteral("thermal.stateChange"),
+            {{QStringLiteral("from"), stateName(m_thermalState)}, {QStringLiteral("to"), stateName(state)}});
+    m_thermalState = state;
+    emit changed();
+}
+
+QList<ClusterSpeed> ThermalMonitor::parseClusters(const QString& text) {
+    QHash<QString, qint64> current;
+    QHash<QString, qint64> maximum;
+    QStringList order;
+    static const QRegularExpression step(QStringLiteral(R"((\d+)\s*MHz:)"));
+    const bool stepValid = step.isValid();
+
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (const qsizetype at = line.indexOf(kFrequencyMarker); at >= 0) {
+            const QString name = trimBlanks(line.left(at)).toString();
+            const QStringView rest = trimBlanks(line.mid(at + kFrequencyMarker.size()));
+            const QList<QStringView> words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.isEmpty()) continue;
+            const std::optional<qint64> mhz = strictInteger(words.first());
+            if (!mhz) continue;
+            current.insert(name, *mhz);
+            if (!order.contains(name)) order << name;
+        } else if (const qsizetype at = line.indexOf(kResidencyMarker); at >= 0) {
+            if (!stepValid) continue;
+            const QString name = trimBlanks(line.left(at)).toString();
+            std::optional<qint64> best;
+            QRegularExpressionMatchIterator it = step.globalMatch(line);
+            while (it.hasNext()) {
+                const std::optional<qint64> n = strictInteger(it.next().capturedView(1));
+                if (n && (!best || *n > *best)) best = n;
+            }
+            if (best) maximum.insert(name, *best);
+        }
+    }
+
+    QList<ClusterSpeed> result;
+    for (const QString& name : order)
+        result.append(ClusterSpeed{name, current.value(name), maximum.value(name, 0)});
+    std::stable_sort(result.begin(), result.end(), [](const ClusterSpeed& a, const ClusterSpeed& b) {
+        const bool pa = a.name.startsWith(QLatin1Char('P'));
+        const bool pb = b.name.startsWith(QLatin1Char('P'));
+        if (pa != pb) return pa;
+        return a.name < b.name;
+    });
+    return result;
+}
+
+QFuture<void> ThermalMonitor::sampleFrequencies() {
+    if (m_sampling) {
+        QPromise<void> done;
+        done.start();
+        done.finish();
+        return done.future();
+    }
+    m_sampling = true;
+    emit changed();
+    const quint64 run = ++m_sampleRun;
+
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const auto finish = [promise] {
+        if (!promise->future().isFinished()) promise->finish();
+    };
+
+    // A reading that never returns would hold the card for good: give it back after the limit.
+    // The command itself cannot be ended (a root run) and ends by itself.
+    QTimer::singleShot(m_env.sampleLimit, this, [this, run, finish] {
+        if (!m_sampling || run != m_sampleRun) return;
+        m_sampleError = kNoFrequencies;
+        m_sampling = false;
+        emit changed();
+        finish();
+    });
+
+    auto admin = m_env.admin;
+    Background::run(
+        this, [admin] { return admin(kOneShotCommand); },
+        [this, run, finish](const CommandResult& result) {
+            // A late result is still news unless a newer reading has started since.
+            if (run != m_sampleRun) {
+                finish();
+                return;
+            }
+            publishReading(result);
+            finish();
+        });
+    return promise->future();
+}
+
+void ThermalMonitor::publishReading(const CommandResult& result) {
+    if (result.error.contains(QLatin1String("User canceled"), Qt::CaseInsensitive)) {
+        m_sampleError = kCancelled;
+    } else {
+        const QList<ClusterSpeed> parsed = parseClusters(result.output);
+        if (!parsed.isEmpty()) {
+            m_sampleError.reset();
+            m_clusters = parsed;
+            m_sampledAt = m_env.clock();
+            Log::audit(QStringLiteral("thermal.sample"),
+                       {{QStringLiteral("pressure"), stateName(m_thermalState)},
+                        {QStringLiteral("clusters"), auditClusters(parsed)}},
+                       Log::Outcome::ok);
+        } else {
+            m_sampleError = result.exitCode != 0 ? kNeedsAdmin : kNoFrequencies;
+            m_clusters.clear();
+        }
+    }
+    m_sampling = false;
+    emit changed();
+}
+
+void ThermalMonitor::startLive() {
+    if (m_stream || m_starting) return;
+    m_restart->stop();
+    m_starting = true;
+    const quint64 generation = ++m_liveGeneration;
+    // The probe runs sudo: never on the main thread.
+    auto probe = m_env.hasPasswordlessAdmin;
+    Background::run(
+        this, [probe] { return probe(); },
+        [this, generation](bool unlocked) {
+            if (generation != m_liveGeneration) return; // stopped meanwhile
+            if (!unlocked) {
+                m_starting = false;
+                m_liveBlocked = kLiveNeedsAdmin;
+                emit changed();
+                return;
+            }
+            m_liveBlocked.reset();
+            emit changed();
+            launchStream(generation);
+        });
+}
+
+void ThermalMonitor::launchStream(quint64 generation) {
+    // One relay per run, shared by its two handlers; the generation tells stale notices apart.
+    std::shared_ptr<LiveRelay> relay(new LiveRelay, [](LiveRelay* r) { delete r; });
+    relay->moveToThread(nullptr);
+    connect(
+        relay.get(), &LiveRelay::line, this,
+        [this, generation](const QString& text) {
+            if (generation == m_liveGeneration) consume(text);
+        },
+        Qt::QueuedConnection);
+    connect(
+        relay.get(), &LiveRelay::ended, this,
+        [this, generation] {
+            if (generation == m_liveGeneration) streamEnded();
+        },
+        Qt::QueuedConnection);
+    std::function<void(const QString&)> onLine = [relay](const QString& text) { emit relay->line(text); };
+    std::function<void()> onEnd = [relay] { emit relay->ended(); };
+
+    auto starter = m_env.streamAdmin;
+    Background::run(
+        this,
+        [starter, onLine = std::move(onLine), onEnd = std::move(onEnd)]() mutable {
+            return starter(liveCommand(), std::move(onLine), std::move(onEnd));
+        },
+        [this, generation](std::shared_ptr<CommandRunner::StreamHandle> handle) {
+            if (generation != m_liveGeneration) {
+                // Stopped while it started: end that run.
+                if (handle) handle->stop();
+                return;
+            }
+            m_starting = false;
+            if (!handle) {
+                m_liveBlocked = kLiveNoStart;
+                emit changed();
+                return;
+            }
+            m_stream = std::move(handle);
+            m_runStarted = std::chrono::steady_clock::now();
+            m_live = true;
+            m_sampleError.reset();
+            emit changed();
+            Log::audit(QStringLiteral("thermal.live"), {{QStringLiteral("state"), QStringLiteral("start")}});
+        });
+}
+
+void ThermalMonitor::stopLive() {
+    ++m_liveGeneration;
+    m_starting = false;
+    m_restart->stop();
+    if (m_stream) {
+        m_stream->stop();
+        m_stream.reset();
+    }
+    m_blockLines.clear();
+    if (m_live) {
+        m_live = false;
+        emit changed();
+        Log::audit(QStringLiteral("thermal.live"), {{QStringLiteral("state"), QStringLiteral("stop")}});
+    }
+}
+
+void ThermalMonitor::consume(const QString& line) {
+    if (line.contains(kSampleMarker)) {
+        flushBlock();
+        return;
+    }
+    m_blockLines.append(line);
+    if (m_blockLines.size() > kMaxBlockLines) m_blockLines.remove(0, m_blockLines.size() - kMaxBlockLines);
+}
+
+void ThermalMonitor::flushBlock() {
+    const QList<ClusterSpeed> parsed = parseClusters(m_blockLines.join(QLatin1Char('\n')));
+    if (!parsed.isEmpty()) {
+        QHash<QString, qint64> published;
+        for (const ClusterSpeed& c : m_clusters)
+            published.insert(c.name, c.maxMHz);
+        QList<ClusterSpeed> merged;
+        for (const ClusterSpeed& c : parsed)
+            merged.append(ClusterSpeed{c.name, c.currentMHz, std::max(c.maxMHz, published.value(c.name, 0))});
+        m_clusters = merged;
+        m_sampledAt = m_env.clock();
+        m_sampleError.reset();
+        emit changed();
+    }
+    m_blockLines.clear();
+}
+
+void ThermalMonitor::streamEnded() {
+    m_stream.reset();
+    if (!m_live) return;
+    m_live = false;
+    emit changed();
+    // A tool that ends at once is started again no sooner than the gap after its own start.
+    const auto ran = std::chrono::steady_clock::now() - m_runStarted;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_env.restartGap - ran);
+    if (wait.count() <= 0)
+        startLive();
+    else
+        m_restart->start(wait);
+}
+
+#include "ThermalMonitor.moc"
