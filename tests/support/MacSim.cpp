@@ -108,6 +108,10 @@ qint64 MacSim::addProcess(SimProcess row) {
     return row.pid;
 }
 
+void MacSim::setProcesses(const std::vector<SimProcess>& rows) {
+    changeProcesses([&](std::vector<SimProcess>& table) { table = rows; });
+}
+
 bool MacSim::inside() {
     return qEnvironmentVariable("MACSIM") == QLatin1String("1") &&
            QFileInfo::exists(QStringLiteral("/etc/macsim-sandbox"));

@@ -64,6 +64,8 @@ public:
     static void setCpuTime(qint64 pid, qint64 hundredths);
     static qint64 addProcess(SimProcess row);
     static std::vector<SimProcess> processes();
+    // Replaces the whole table with `rows`, as they are (pids included).
+    static void setProcesses(const std::vector<SimProcess>& rows);
 
     // Forgets every knob (releasing held fakes), recorded call and prompt; removes the sudoers drop-ins of
     // the tests.
