@@ -23,7 +23,8 @@ void closeBoth(int fds[2]) {
 } // namespace
 
 std::optional<ChildProcess> ChildProcess::launch(const QString& executable, const QStringList& arguments,
-                                                 ErrorOutput errorOutput, QString* errorDescription) {
+                                                 ErrorOutput errorOutput, QString* errorDescription,
+                                                 Group group) {
     auto fail = [&](int code) -> std::optional<ChildProcess> {
         if (errorDescription) *errorDescription = QString::fromLocal8Bit(std::strerror(code));
         return std::nullopt;
@@ -69,7 +70,12 @@ std::optional<ChildProcess> ChildProcess::launch(const QString& executable, cons
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (group == Group::ownGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
 
     pid_t pid = -1;
     const int code = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);

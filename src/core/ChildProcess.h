@@ -10,6 +10,9 @@
 // another thread never holds them open.
 struct ChildProcess {
     enum class ErrorOutput { pipe, discard };
+    // ownGroup starts the child as the leader of a new process group, so the whole group
+    // (its own children too) can be signalled at once.
+    enum class Group { inherit, ownGroup };
 
     pid_t pid = -1;
     int stdoutFd = -1; // reading end, owned by the caller
@@ -18,7 +21,8 @@ struct ChildProcess {
     // Starts `executable` (an absolute path) with `arguments`; standard input, environment and
     // working directory are inherited. On failure returns nothing and sets `errorDescription`.
     static std::optional<ChildProcess> launch(const QString& executable, const QStringList& arguments,
-                                              ErrorOutput errorOutput, QString* errorDescription);
+                                              ErrorOutput errorOutput, QString* errorDescription,
+                                              Group group = Group::inherit);
 
     // Waits for the process to end and reaps it. The exit status, or the signal number when a
     // signal ended it (never 0 then).

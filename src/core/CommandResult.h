@@ -5,11 +5,13 @@
 
 // The outcome of one command run. Both texts are decoded as UTF-8 (bad bytes repaired) and
 // trimmed at both ends; a process that cannot be started has exitCode -1 and an error text that
-// begins "launch failed: ".
+// begins "launch failed: ". A run stopped at its time limit has `stopped` set, a non-zero exit
+// code and an error text saying so.
 struct CommandResult {
     QString output;
     QString error;
     qint32 exitCode = 0;
+    bool stopped = false;
 
     bool operator==(const CommandResult&) const = default;
 };

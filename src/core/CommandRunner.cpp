@@ -7,9 +7,12 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -17,9 +20,59 @@ namespace {
 QMutex reactivationMutex;
 std::shared_ptr<std::function<void()>> reactivationStep;
 
+// Stops a process group that outlives its time limit: SIGTERM at the limit, SIGKILL two
+// seconds later. Inactive without a limit.
+class GroupStopper {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    GroupStopper(pid_t group, std::optional<std::chrono::seconds> limit) : m_group(group) {
+        if (limit) m_next = Clock::now() + *limit;
+    }
+
+    // How long poll may wait before the next step is due (-1: no step left).
+    int pollTimeoutMs() const {
+        if (!m_next) return -1;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_next - Clock::now());
+        return int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60 * 60 * 1000));
+    }
+
+    // Sends the signal that is due, if any.
+    void step() {
+        if (!m_next || Clock::now() < *m_next) return;
+        if (!m_stopped) {
+            m_stopped = true;
+            ::kill(-m_group, SIGTERM);
+            m_next = Clock::now() + std::chrono::seconds(2);
+        } else {
+            ::kill(-m_group, SIGKILL);
+            m_next.reset();
+        }
+    }
+
+    bool stopped() const { return m_stopped; }
+
+    // Reaps the process, still taking the due steps: it may have closed its pipes and run on.
+    qint32 waitForExit(pid_t pid) {
+        for (;;) {
+            int status = 0;
+            const pid_t r = ::waitpid(pid, &status, WNOHANG);
+            if (r == pid) return ChildProcess::exitCodeFromStatus(status);
+            if (r < 0 && errno != EINTR) return -1;
+            step();
+            ::usleep(useconds_t(std::clamp(pollTimeoutMs(), 1, 20)) * 1000);
+        }
+    }
+
+private:
+    pid_t m_group;
+    std::optional<Clock::time_point> m_next;
+    bool m_stopped = false;
+};
+
 // Reads every fd to end of file at once, so a child that fills one pipe never stalls while
-// the other is drained. Closes the fds.
-void drain(int outFd, int errFd, QByteArray& out, QByteArray& err) {
+// the other is drained. Closes the fds. The stopper's steps run while the pipes stay open.
+void drain(int outFd, int errFd, QByteArray& out, QByteArray& err, GroupStopper& stopper) {
     struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     QByteArray* sinks[2] = {&out, &err};
     char buffer[65536];
@@ -27,10 +80,12 @@ void drain(int outFd, int errFd, QByteArray& out, QByteArray& err) {
     for (auto& p : fds)
         open += p.fd >= 0 ? 1 : 0;
     while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        const int ready = ::poll(fds, 2, stopper.pollTimeoutMs());
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        stopper.step();
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
@@ -47,25 +102,44 @@ void drain(int outFd, int errFd, QByteArray& out, QByteArray& err) {
         if (p.fd >= 0) ::close(p.fd);
 }
 
+QString stoppedText(std::chrono::seconds limit) {
+    const auto n = limit.count();
+    return QStringLiteral("the command was stopped after ") + QString::number(n) +
+           (n == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
+}
+
 } // namespace
 
-CommandResult CommandRunner::run(const QString& executable, const QStringList& arguments) {
+CommandResult CommandRunner::run(const QString& executable, const QStringList& arguments,
+                                 std::optional<std::chrono::seconds> timeLimit) {
     QString reason;
     const std::optional<ChildProcess> child =
-        ChildProcess::launch(executable, arguments, ChildProcess::ErrorOutput::pipe, &reason);
+        ChildProcess::launch(executable, arguments, ChildProcess::ErrorOutput::pipe, &reason,
+                             timeLimit ? ChildProcess::Group::ownGroup : ChildProcess::Group::inherit);
     if (!child) {
         Log::error(QStringLiteral("process launch failed ") + executable + QStringLiteral(": ") + reason);
         return {QString(), QStringLiteral("launch failed: ") + reason, -1};
     }
     QByteArray out;
     QByteArray err;
-    drain(child->stdoutFd, child->stderrFd, out, err);
-    const qint32 exitCode = ChildProcess::waitForExit(child->pid);
+    GroupStopper stopper(child->pid, timeLimit);
+    drain(child->stdoutFd, child->stderrFd, out, err, stopper);
+    const qint32 exitCode =
+        timeLimit ? stopper.waitForExit(child->pid) : ChildProcess::waitForExit(child->pid);
+    if (stopper.stopped()) {
+        // A child that caught SIGTERM and exited 0 still ran out of time.
+        return {decodeUtf8Repaired(out).trimmed(), stoppedText(*timeLimit),
+                exitCode != 0 ? exitCode : SIGTERM, true};
+    }
     return {decodeUtf8Repaired(out).trimmed(), decodeUtf8Repaired(err).trimmed(), exitCode};
 }
 
 CommandResult CommandRunner::shell(const QString& command) {
     return run(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), command});
+}
+
+CommandResult CommandRunner::shellWithin(const QString& command, std::chrono::seconds timeLimit) {
+    return run(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), command}, timeLimit);
 }
 
 bool CommandRunner::hasPasswordlessAdmin() {

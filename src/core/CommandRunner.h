@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 // The only place that starts other programs. Every run blocks its caller until the process has
 // ended, so callers run it on a background thread. No state is kept between calls.
@@ -14,6 +16,11 @@ public:
 
     // /bin/zsh -c <command> as the logged-in user.
     static CommandResult shell(const QString& command);
+    // The same with a time limit: the shell runs in a process group of its own, and at the limit
+    // the whole group gets SIGTERM, then SIGKILL two seconds later. Both pipes are still read to
+    // end of file; the result is a failure saying the command was stopped. (A second name, not
+    // an overload, so &CommandRunner::shell stays one function for the runners that hold it.)
+    static CommandResult shellWithin(const QString& command, std::chrono::seconds timeLimit);
 
     // True when sudo runs the shell as root without a password; asked anew at every call.
     static bool hasPasswordlessAdmin();
@@ -42,8 +49,10 @@ private:
 
     // Runs an executable by absolute path with its arguments, no shell in between; reads both
     // pipes to end of file, then reaps the process. Standard input, environment and working
-    // directory are inherited.
-    static CommandResult run(const QString& executable, const QStringList& arguments);
+    // directory are inherited. With a time limit the process gets a group of its own, stopped
+    // as shellWithin says.
+    static CommandResult run(const QString& executable, const QStringList& arguments,
+                             std::optional<std::chrono::seconds> timeLimit = std::nullopt);
 
     // sudo -n /bin/zsh -c <root payload>
     static CommandResult runPasswordless(const QString& command);

@@ -107,6 +107,8 @@ TweakEngine::Environment TweakEngine::system() {
         &SystemInfo::sipEnabled,
         &CommandRunner::shell,
         &CommandRunner::admin,
+        &CommandRunner::shellWithin,
+        kProbeTimeLimit,
         &CommandRunner::hasPasswordlessAdmin,
         &CommandRunner::enablePasswordlessAdmin,
         &CommandRunner::disablePasswordlessAdmin,
@@ -213,11 +215,18 @@ TweakState TweakEngine::stateFromOutput(const Tweak& tweak, bool sipEnabled, con
 }
 
 TweakState TweakEngine::probe(const Tweak& tweak, bool sipEnabled, const Runner& shell) {
-    return stateFromOutput(tweak, sipEnabled, shell(tweak.statusCommand).output);
+    const CommandResult result = shell(tweak.statusCommand);
+    if (result.stopped) {
+        Log::error(QStringLiteral("status of ") + tweak.key + QStringLiteral(" (\"") + tweak.title +
+                   QStringLiteral("\") unknown: ") + result.error);
+        return TweakState::unknown;
+    }
+    return stateFromOutput(tweak, sipEnabled, result.output);
 }
 
 TweakState TweakEngine::probe(const Tweak& tweak) {
-    return probe(tweak, SystemInfo::sipEnabled(), &CommandRunner::shell);
+    return probe(tweak, SystemInfo::sipEnabled(),
+                 [](const QString& command) { return CommandRunner::shellWithin(command, kProbeTimeLimit); });
 }
 
 // ---- plumbing ----
@@ -239,6 +248,12 @@ TweakEngine::Runner TweakEngine::runnerFor(Privilege privilege) const {
     return privilege == Privilege::admin ? m_env.admin : m_env.shell;
 }
 
+TweakEngine::Runner TweakEngine::probeRunner() const {
+    return [shell = m_env.probeShell, limit = m_env.probeTimeLimit](const QString& command) {
+        return shell(command, limit);
+    };
+}
+
 // ---- re-reading ----
 
 QFuture<void> TweakEngine::refresh(const Tweak& tweak) {
@@ -247,7 +262,7 @@ QFuture<void> TweakEngine::refresh(const Tweak& tweak) {
 
 void TweakEngine::refreshThen(const Tweak& tweak, Done done) {
     Background::run(
-        this, [tweak, sip = m_env.sipEnabled, shell = m_env.shell] { return probe(tweak, sip(), shell); },
+        this, [tweak, sip = m_env.sipEnabled, shell = probeRunner()] { return probe(tweak, sip(), shell); },
         [this, key = tweak.key, done = std::move(done)](TweakState result) {
             m_state.insert(key, result);
             emit changed();
@@ -274,7 +289,8 @@ QFuture<void> TweakEngine::refreshAll(bool reporting) {
     }
     for (const Tweak& tweak : m_tweaks) {
         Background::run(
-            this, [tweak, sip = m_env.sipEnabled, shell = m_env.shell] { return probe(tweak, sip(), shell); },
+            this,
+            [tweak, sip = m_env.sipEnabled, shell = probeRunner()] { return probe(tweak, sip(), shell); },
             [this, scan, key = tweak.key, title = tweak.title](TweakState result) {
                 scan->results.insert(key, result);
                 if (scan->reporting) {

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,8 @@ public:
     // Runs one command line, blocking (CommandRunner::shell or CommandRunner::admin).
     using Runner = std::function<CommandResult(const QString& command)>;
 
+    static constexpr std::chrono::seconds kProbeTimeLimit{20};
+
     // Everything the engine reaches outside itself. system() gives the real catalog, the
     // application's defaults, the Mac's SIP status and the command runner; tests replace parts.
     struct Environment {
@@ -40,6 +43,10 @@ public:
         std::function<bool()> sipEnabled;
         Runner shell; // as the logged-in user
         Runner admin; // as root
+        // Status commands run through this, as the user, stopped at probeTimeLimit: one hung
+        // command must not keep a scan unfinished for ever.
+        std::function<CommandResult(const QString& command, std::chrono::seconds limit)> probeShell;
+        std::chrono::seconds probeTimeLimit = kProbeTimeLimit;
         std::function<bool()> hasPasswordlessAdmin;
         std::function<CommandResult()> enablePasswordlessAdmin;
         std::function<CommandResult()> disablePasswordlessAdmin;
@@ -82,10 +89,11 @@ public:
     // ignoring case (Unicode case folding, not the user's locale).
     static TweakState stateFromOutput(const Tweak& tweak, bool sipEnabled, const QString& output);
     static bool outputShowsMarker(const QString& output, const QString& marker);
-    // Runs the status command through `shell` (always as the user) and derives the state.
+    // Runs the status command through `shell` (always as the user) and derives the state. A
+    // command stopped at its time limit reads unknown and logs one error line.
     // Blocking: never call it on the main thread.
     static TweakState probe(const Tweak& tweak, bool sipEnabled, const Runner& shell);
-    // The same with CommandRunner::shell and SystemInfo::sipEnabled.
+    // The same with CommandRunner::shellWithin (kProbeTimeLimit) and SystemInfo::sipEnabled.
     static TweakState probe(const Tweak& tweak);
 
     QFuture<void> refresh(const Tweak& tweak);
@@ -134,6 +142,8 @@ private:
     struct Batch;
 
     Runner runnerFor(Privilege privilege) const;
+    // The status runner with the environment's time limit.
+    Runner probeRunner() const;
     static std::shared_ptr<QPromise<void>> startedPromise();
     // Runs `body` with a completion callback and returns a future that finishes when it is
     // called (cancelled when the engine goes first).

@@ -81,6 +81,16 @@ QStringList LogCapture::auditLines() const {
     return messages(QStringLiteral("CHANGE"));
 }
 
+int processesWithArgument(const QByteArray& word) {
+    int count = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        // A zombie's command line reads empty.
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(word)) ++count;
+    }
+    return count;
+}
+
 bool insideMacSim() {
     return qEnvironmentVariable("MACSIM") == QLatin1String("1") && QFileInfo::exists("/etc/macsim-sandbox");
 }

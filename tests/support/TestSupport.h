@@ -88,6 +88,10 @@ private:
     SystemLogSink* m_previous = nullptr;
 };
 
+// How many live processes (zombies not counted) have `word` as one of their arguments. A test
+// gives its command a word of its own ("sleep 86400.<pid>") to find what it started, orphans too.
+int processesWithArgument(const QByteArray& word);
+
 // True inside the simulated Mac.
 bool insideMacSim();
 

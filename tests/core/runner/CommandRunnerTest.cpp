@@ -159,6 +159,42 @@ TEST(CommandRunner, ThousandRunsLeakNoDescriptorAndLeaveNoChild) {
     EXPECT_EQ(childProcesses(), childrenBefore);
 }
 
+TEST(CommandRunner, TimeLimitStopsTheWholeGroup) {
+    const QByteArray word = "86400." + QByteArray::number(::getpid());
+    const QString sleeper = QStringLiteral("sleep ") + QString::fromLatin1(word);
+    const struct {
+        const char* name;
+        QString command;
+        QString output;
+    } rows[] = {
+        // A background child that ignores SIGTERM holds both pipes open: only SIGKILL ends it.
+        {"deaf child holds the pipes",
+         QStringLiteral("(trap '' TERM; ") + sleeper + QStringLiteral(") & print -r -- partial; ") + sleeper,
+         QStringLiteral("partial")},
+        // The shell closes its pipes and runs on: the limit still holds while it is reaped.
+        {"pipes closed early", QStringLiteral("print -r -- early; exec >&- 2>&-; ") + sleeper,
+         QStringLiteral("early")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CommandResult r = CommandRunner::shellWithin(row.command, std::chrono::seconds(1));
+        EXPECT_TRUE(r.stopped);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.error, QStringLiteral("the command was stopped after 1 second"));
+        EXPECT_EQ(r.output, row.output);
+        EXPECT_EQ(processesWithArgument(word), 0);
+    }
+}
+
+TEST(CommandRunner, TimeLimitLeavesQuickRunsAsTheyAre) {
+    const QString command = QStringLiteral("echo out; echo err >&2; exit 7");
+    const CommandResult limited = CommandRunner::shellWithin(command, std::chrono::seconds(20));
+    EXPECT_EQ(limited, CommandRunner::shell(command));
+    EXPECT_EQ(limited, (CommandResult{QStringLiteral("out"), QStringLiteral("err"), 7}));
+    EXPECT_EQ(CommandRunner::shellWithin(QStringLiteral("kill -TERM $$"), std::chrono::seconds(20)),
+              (CommandResult{QString(), QString(), 15}));
+}
+
 TEST(CommandRunner, ConcurrentRunsShareNothing) {
     constexpr int threads = 8;
     constexpr int runsPerThread = 40;
