@@ -1,76 +1,18 @@
 #include "ui/Card.h"
 
+#include "ui/SoftShadow.h"
 #include "ui/Theme.h"
 
 #include <QCoreApplication>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QResizeEvent>
-#include <QtMath>
-#include <qdrawutil.h>
 
 namespace {
 constexpr qreal shadowAlpha = 0.05;
 constexpr int blurRadius = 8; // the design's blur radius; the gaussian's sigma is half of it
 constexpr int shadowDrop = 2;
-constexpr int spread = 2 * blurRadius; // room the blur needs around the shape
-
-// Three box blurs approximate a gaussian; applied to the alpha of a premultiplied black image.
-void boxBlur(QImage& image, int radius) {
-    const int w = image.width(), h = image.height();
-    std::vector<int> line(std::max(w, h));
-    auto pass = [&](bool horizontal) {
-        const int outer = horizontal ? h : w, inner = horizontal ? w : h;
-        for (int o = 0; o < outer; ++o) {
-            auto at = [&](int i) -> QRgb& {
-                auto* row = reinterpret_cast<QRgb*>(image.scanLine(horizontal ? o : i));
-                return row[horizontal ? i : o];
-            };
-            for (int i = 0; i < inner; ++i)
-                line[i] = qAlpha(at(i));
-            int sum = 0;
-            for (int i = -radius; i <= radius; ++i)
-                sum += (i >= 0 && i < inner) ? line[i] : 0;
-            for (int i = 0; i < inner; ++i) {
-                at(i) = qRgba(0, 0, 0, sum / (2 * radius + 1));
-                const int out = i - radius, in = i + radius + 1;
-                if (out >= 0) sum -= line[out];
-                if (in < inner) sum += line[in];
-            }
-        }
-    };
-    for (int k = 0; k < 3; ++k) {
-        pass(true);
-        pass(false);
-    }
-}
-
-// A blurred rounded rectangle, small enough to be stretched as a nine-patch.
-QPixmap shadowPatch(qreal dpr, int& margin) {
-    margin = int(Card::cornerRadius) + spread;
-    const QString key = QStringLiteral("zenlar-card-shadow-%1").arg(dpr);
-    QPixmap patch;
-    if (QPixmapCache::find(key, &patch)) return patch;
-    const int side = 2 * margin + 2;
-    QImage image(qCeil(side * dpr), qCeil(side * dpr), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(dpr, dpr);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 255));
-        p.drawRoundedRect(QRectF(spread, spread, side - 2 * spread, side - 2 * spread), Card::cornerRadius,
-                          Card::cornerRadius);
-    }
-    boxBlur(image, qMax(1, qRound(blurRadius / 2.0 * dpr)));
-    patch = QPixmap::fromImage(image);
-    patch.setDevicePixelRatio(dpr);
-    QPixmapCache::insert(key, patch);
-    return patch;
-}
 
 QRect shadowArea(const QRect& cardGeometry) {
     return cardGeometry.marginsAdded(Card::shadowOutsets());
@@ -130,16 +72,7 @@ QMargins Card::shadowOutsets() {
 }
 
 void Card::paintShadow(QPainter& painter, const QRectF& cardRect, qreal opacity) {
-    int margin = 0;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap patch = shadowPatch(dpr, margin);
-    const QRectF area = cardRect.translated(0, shadowDrop).adjusted(-spread, -spread, spread, spread);
-    painter.save();
-    painter.setOpacity(painter.opacity() * opacity * shadowAlpha);
-    const QMargins nine(margin, margin, margin, margin);
-    qDrawBorderPixmap(&painter, area.toAlignedRect(), nine, patch,
-                      QRect(QPoint(0, 0), patch.deviceIndependentSize().toSize()), nine);
-    painter.restore();
+    paintSoftShadow(painter, cardRect, cornerRadius, blurRadius, shadowDrop, opacity * shadowAlpha);
 }
 
 void Card::paintSurface(QPainter& painter, const QRectF& cardRect, qreal opacity) {
