@@ -5,6 +5,12 @@
 #include "platform/PlatformFacts.h"
 
 #include <QSet>
+#include <atomic>
+
+namespace {
+// -1 until the first read of the SIP status has ended, then 0 or 1.
+std::atomic<int> g_sipKnown{-1};
+} // namespace
 
 QString SystemInfo::versionText(int major, int minor, int patch) {
     return QString::asprintf("%d.%d.%d", major, minor, patch);
@@ -41,9 +47,19 @@ QString SystemInfo::osShortVersion() {
 }
 
 bool SystemInfo::sipEnabled() {
-    static const bool enabled =
-        sipFromStatusOutput(CommandRunner::shell(QStringLiteral("/usr/bin/csrutil status")).output);
+    static const bool enabled = [] {
+        const bool on =
+            sipFromStatusOutput(CommandRunner::shell(QStringLiteral("/usr/bin/csrutil status")).output);
+        g_sipKnown.store(on ? 1 : 0, std::memory_order_release);
+        return on;
+    }();
     return enabled;
+}
+
+std::optional<bool> SystemInfo::sipEnabledIfKnown() {
+    const int known = g_sipKnown.load(std::memory_order_acquire);
+    if (known < 0) return std::nullopt;
+    return known == 1;
 }
 
 quint64 SystemInfo::physicalMemory() {

@@ -12,6 +12,8 @@ public:
 
     static QString osShortVersion();  // "15.3.0": the patch is always there
     static bool sipEnabled();         // /usr/bin/csrutil status says "enabled"
+    // The kept SIP value without starting or waiting for csrutil: none until a read has ended.
+    static std::optional<bool> sipEnabledIfKnown();
     static quint64 physicalMemory();  // bytes
     static int coreCount();           // logical processors
     static QString chip();            // machdep.cpu.brand_string, else "Apple Silicon"

@@ -1,0 +1,143 @@
+#include "app/AppModel.h"
+
+#include "app/LegacyMigration.h"
+#include "core/Background.h"
+#include "core/CommandRunner.h"
+#include "core/Defaults.h"
+#include "core/SystemInfo.h"
+#include "managers/PriorityManager.h"
+
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+#include <memory>
+
+namespace {
+const QString kAdBlockKey = QStringLiteral("hosts-adblock");
+const QString kDidOnboard = QStringLiteral("didOnboard");
+
+bool isBlankOrTab(QChar c) {
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+} // namespace
+
+AppModel::Parts AppModel::Parts::system() {
+    Parts parts;
+    parts.warmFacts = [] {
+        SystemInfo::sipEnabled();
+        SystemInfo::chip();
+    };
+    return parts;
+}
+
+AppModel::AppModel() : AppModel(Parts::system()) {}
+
+AppModel::AppModel(Parts parts, QObject* parent)
+    : QObject(parent), m_parts(std::move(parts)), m_engine(m_parts.engine) {
+    // What the lower libraries cannot reach themselves.
+    CommandRunner::setReactivationStep(&TweakEngine::reactivate);
+    TweakEngine::setPriorityLinesProvider(&PriorityManager::revertScriptLines);
+
+    boot();
+
+    connect(&m_engine, &TweakEngine::changed, this, &AppModel::changed);
+
+    QPointer<AppModel> self(this);
+    m_engine.setOnStateChange([self](const Tweak& tweak) {
+        if (!self || tweak.key != kAdBlockKey) return;
+        self->reconcileAdBlock(self->m_engine.stateOf(kAdBlockKey) == TweakState::applied);
+    });
+}
+
+AppModel::~AppModel() {
+    m_engine.setOnStateChange({});
+}
+
+void AppModel::boot() {
+    if (m_booted) return;
+    m_booted = true;
+
+    if (m_parts.warmFacts) Background::task(m_parts.warmFacts);
+
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_bootChain = promise->future();
+    // Queued: when boot runs inside the constructor, the chain starts after the forwarding exists.
+    QTimer::singleShot(0, this, [this, promise] {
+        m_engine.refreshAdminStatus().then(this, [this, promise] {
+            m_engine.refreshAll(false).then(this, [this, promise] {
+                for (const Tweak& tweak : m_engine.tweaks()) {
+                    if (tweak.key != kAdBlockKey) continue;
+                    reconcileAdBlock(m_engine.stateOf(kAdBlockKey) == TweakState::applied,
+                                     [promise] { promise->finish(); });
+                    return;
+                }
+                promise->finish();
+            });
+        });
+    });
+
+    if (!didOnboard()) setShowOnboarding(true);
+}
+
+void AppModel::reconcileAdBlock(bool applied, std::function<void()> done) {
+    LegacyMigration::agentReplacement().then(this, [this, applied, done = std::move(done)] {
+        QFuture<void> reconciled = m_adBlock.reconcile(applied);
+        if (done) reconciled.then(this, done);
+    });
+}
+
+void AppModel::publish() {
+    emit changed();
+}
+
+void AppModel::setPanel(const Panel& panel) {
+    m_panel = panel;
+    publish();
+}
+
+void AppModel::setShowOnboarding(bool show) {
+    m_showOnboarding = show;
+    publish();
+}
+
+void AppModel::setSearchQuery(const QString& query) {
+    m_searchQuery = query;
+    publish();
+}
+
+void AppModel::setSearchActive(bool active) {
+    m_searchActive = active;
+    publish();
+}
+
+void AppModel::setSearchSelection(qint64 selection) {
+    m_searchSelection = selection;
+    publish();
+}
+
+void AppModel::setFocusSearchToken(qint64 token) {
+    m_focusSearchToken = token;
+    publish();
+}
+
+void AppModel::setWizard(const WizardAnswers& answers) {
+    m_wizard = answers;
+    publish();
+}
+
+bool AppModel::didOnboard() const {
+    return Defaults::standard().boolValue(kDidOnboard);
+}
+
+void AppModel::setDidOnboard(bool done) {
+    Defaults::standard().setBool(kDidOnboard, done);
+    publish();
+}
+
+bool AppModel::isSearching() const {
+    if (!m_searchActive) return false;
+    for (QChar c : m_searchQuery)
+        if (!isBlankOrTab(c)) return true;
+    return false;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/Panel.h"
+#include "app/WizardAnswers.h"
+#include "search/FeatureSearchEngine.h"
+#include "tweaks/AdBlockManager.h"
+#include "tweaks/TweakEngine.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// The application's one central model: owns every engine and manager for the life of the
+// process, holds the navigation, search and onboarding state, boots the application's first
+// work once and keeps the ad-block login agent in step with the "hosts-adblock" tweak.
+// Main thread only.
+class AppModel : public QObject {
+    Q_OBJECT
+public:
+    // What the model reaches outside itself; system() is the real Mac. Tests replace parts.
+    struct Parts {
+        TweakEngine::Environment engine = TweakEngine::system();
+        // Boot reads both once in the background so that no view waits for them later.
+        std::function<void()> warmFacts;
+        static Parts system();
+    };
+
+    AppModel();
+    explicit AppModel(Parts parts, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    TweakEngine& engine() { return m_engine; }
+    AdBlockManager& adBlock() { return m_adBlock; }
+    FeatureSearchEngine& search() { return m_search; }
+
+    // ---- published fields; every write is its own notification ----
+    const Panel& panel() const { return m_panel; }
+    void setPanel(const Panel& panel);
+    bool showOnboarding() const { return m_showOnboarding; }
+    void setShowOnboarding(bool show);
+    const QString& searchQuery() const { return m_searchQuery; }
+    void setSearchQuery(const QString& query);
+    bool searchActive() const { return m_searchActive; }
+    void setSearchActive(bool active);
+    qint64 searchSelection() const { return m_searchSelection; }
+    void setSearchSelection(qint64 selection);
+    qint64 focusSearchToken() const { return m_focusSearchToken; }
+    void setFocusSearchToken(qint64 token);
+    const WizardAnswers& wizard() const { return m_wizard; }
+    void setWizard(const WizardAnswers& answers);
+
+    // Stored under "didOnboard" in the standard domain; absent reads as false.
+    bool didOnboard() const;
+    void setDidOnboard(bool done);
+
+    // Search mode is on and the query holds more than blanks and tabs.
+    bool isSearching() const;
+
+    bool booted() const { return m_booted; }
+    // Only the first call does anything.
+    void boot();
+    // Boot's main-thread chain: admin status, the quiet scan, the first ad-block reconcile.
+    QFuture<void> bootChain() const { return m_bootChain; }
+
+signals:
+    // The model's own writes and the changes of the engine, the benchmark engine and the
+    // priority, disk-cleanup and services managers.
+    void changed();
+
+private:
+    // The agent follows the tweak only after the migration's agent replacement has ended, so
+    // an agent installed a moment after a reconcile cannot outlive the tweak.
+    void reconcileAdBlock(bool applied, std::function<void()> done = {});
+    void publish();
+
+    Parts m_parts;
+    TweakEngine m_engine;
+    AdBlockManager m_adBlock;
+    FeatureSearchEngine m_search;
+
+    Panel m_panel = Panel::dashboard();
+    bool m_showOnboarding = false;
+    QString m_searchQuery;
+    bool m_searchActive = false;
+    qint64 m_searchSelection = 0;
+    qint64 m_focusSearchToken = 0;
+    WizardAnswers m_wizard;
+    bool m_booted = false;
+    QFuture<void> m_bootChain;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+
+// Carries what the former product name left behind over to the current names, at the very start
+// of the process: the support folder, the log folder and the preference keys once per user
+// (marker "migrated.from.corvanel"), and the weekly ad-block login agent on every start while
+// its former property list exists. Failures leave the former item where it was; nothing is
+// shown or asked.
+class LegacyMigration {
+public:
+    LegacyMigration() = delete;
+
+    // Main thread, before the log file is opened for this run.
+    static void runIfNeeded();
+
+    // The agent replacement the last runIfNeeded started on the ad-block agent worker; already
+    // finished when none was needed. Whatever reconciles the agent waits for it first.
+    static QFuture<void> agentReplacement();
+
+private:
+    static void migrateAdblockAgent();
+    static bool moveDirectory(const QString& from, const QString& to);
+    static bool migrateLogs();
+    static int migratePreferences();
+};

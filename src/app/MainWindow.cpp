@@ -1,0 +1,37 @@
+#include "app/MainWindow.h"
+
+#include "app/AppModel.h"
+#include "app/WindowGeometry.h"
+
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
+MainWindow::MainWindow(AppModel& model, MainWindowView::Options options, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_model(model) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Zenlar"));
+    setMinimumSize(880, 620);
+    // No focus rings anywhere in the window.
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new MainWindowView(model, options);
+    layout->addWidget(m_view);
+
+    std::optional<QSizeF> visible;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) visible = QSizeF(primary->availableGeometry().size());
+    const QSizeF size = defaultWindowSize(visible);
+    resize(qRound(size.width()), qRound(size.height()));
+    if (primary)
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, this->size(),
+                                        primary->availableGeometry()));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_model.boot();
+    LaunchFrameSetter::schedule(this);
+}

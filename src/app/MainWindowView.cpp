@@ -1,0 +1,171 @@
+#include "app/MainWindowView.h"
+
+#include "app/AppModel.h"
+#include "app/PanelRoutes.h"
+#include "app/SheetPresenter.h"
+#include "app/Toast.h"
+#include "ui/KeyedClearTimer.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+
+#include <QBoxLayout>
+#include <QHideEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QSplitter>
+
+namespace {
+
+// The detail's layered stack: the canvas under whatever view it shows.
+class Detail : public QWidget {
+public:
+    Detail() {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::canvas().resolved()); }
+};
+
+// Stands in the sidebar's place until its own view comes.
+QWidget* makeSidebar() {
+    auto* sidebar = new QWidget;
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    auto* layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(13, 13, 13, 13);
+    layout->addWidget(new TextLabel(QStringLiteral("Zenlar"), 15, QFont::DemiBold, Theme::secondary()));
+    layout->addStretch(1);
+    return sidebar;
+}
+
+QWidget* sheetPlaceholder(const QString& name) {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(34, 34, 34, 34);
+    layout->addWidget(new TextLabel(name, 20, QFont::Bold, Theme::primary()));
+    return content;
+}
+
+} // namespace
+
+MainWindowView::MainWindowView(AppModel& model, QWidget* parent) : MainWindowView(model, Options(), parent) {}
+
+MainWindowView::MainWindowView(AppModel& model, Options options, QWidget* parent)
+    : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("mainWindowView"));
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Highlight, Theme::accent());
+    setPalette(tinted);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Horizontal);
+    m_splitter->setChildrenCollapsible(false);
+    m_sidebar = makeSidebar();
+    m_sidebar->setMinimumWidth(200);
+    m_sidebar->setMaximumWidth(260);
+    m_detail = new Detail;
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_detail);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({220, 10000});
+    layout->addWidget(m_splitter);
+
+    m_toast = new Toast(this);
+    TweakEngine& engine = m_model.engine();
+    m_toastTimer = new KeyedClearTimer(
+        options.toastWait, [&engine] { engine.setLastMessage(std::nullopt); }, this,
+        options.clock ? *options.clock : WaitClock::system());
+    m_toastTimer->setShown(false);
+
+    m_scanSheet = new SheetPresenter(
+        m_detail,
+        {[&engine] {
+             return scanSheetShown(engine.scanProgress().has_value(), engine.scanSummary().has_value());
+         },
+         [&engine] { return scanSheetDismissable(engine.scanProgress().has_value()); },
+         [&engine] { engine.setScanSummary(std::nullopt); },
+         [] { return sheetPlaceholder(QStringLiteral("Scan")); }, std::nullopt, QStringLiteral("scanSheet")});
+    m_onboardingSheet =
+        new SheetPresenter(this, {[this] { return m_model.showOnboarding(); }, [] { return true; },
+                                  [this] { m_model.setShowOnboarding(false); },
+                                  [] { return sheetPlaceholder(QStringLiteral("Guided Setup")); },
+                                  QSize(620, 560), QStringLiteral("onboardingSheet")});
+
+    // Hidden shortcuts that put the keyboard focus into the search field.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::CTRL | Qt::Key_L)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this] { m_model.setFocusSearchToken(m_model.focusSearchToken() + 1); });
+    }
+
+    connect(&m_model, &AppModel::changed, this, &MainWindowView::refresh);
+}
+
+MainWindowView::~MainWindowView() = default;
+
+void MainWindowView::refresh() {
+    if (!isVisible()) return;
+    route();
+    const std::optional<QString>& message = m_model.engine().lastMessage();
+    m_toast->setMessage(message);
+    m_toastTimer->setText(message);
+    m_scanSheet->sync();
+    m_onboardingSheet->sync();
+}
+
+void MainWindowView::route() {
+    auto* layout = static_cast<QVBoxLayout*>(m_detail->layout());
+    if (m_model.isSearching()) {
+        if (m_view && !m_viewPanel) return;
+        dropView();
+        m_view = makeSearchResultsView(m_model);
+        m_viewPanel.reset();
+    } else {
+        const Panel panel = m_model.panel();
+        if (m_view && m_viewPanel && *m_viewPanel == panel) return;
+        const PanelRoute& route = panelRoute(panel.kind());
+        if (m_view && m_viewPanel && m_viewPanel->kind() == panel.kind() && route.retarget) {
+            route.retarget(m_view, panel);
+            m_viewPanel = panel;
+            return;
+        }
+        dropView();
+        m_view = route.make(m_model, panel);
+        m_viewPanel = panel;
+    }
+    layout->addWidget(m_view);
+    m_toast->raise();
+}
+
+void MainWindowView::dropView() {
+    if (m_view) delete m_view.data();
+    m_view = nullptr;
+    m_viewPanel.reset();
+}
+
+void MainWindowView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_toastTimer->setShown(true);
+    refresh();
+    m_toast->place();
+}
+
+void MainWindowView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return; // minimised: still the same window on screen
+    // The panel left the screen: it starts afresh when the window shows again.
+    dropView();
+    m_toastTimer->setShown(false);
+    m_scanSheet->sync();
+    m_onboardingSheet->sync();
+}
+
+void MainWindowView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_toast->place();
+}

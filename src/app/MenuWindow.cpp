@@ -1,0 +1,83 @@
+#include "app/MenuWindow.h"
+
+#include "app/AppModel.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCursor>
+#include <QDialog>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// Stands in the menu view's place until its own view comes.
+QWidget* makeMenuView() {
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("menuView"));
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(13, 13, 13, 13);
+    layout->addWidget(new TextLabel(QStringLiteral("Zenlar"), 15, QFont::DemiBold, Theme::primary()));
+    auto* quit = new QPushButton(QStringLiteral("Quit"));
+    QObject::connect(quit, &QPushButton::clicked, qApp, &QCoreApplication::quit);
+    layout->addWidget(quit);
+    return view;
+}
+
+} // namespace
+
+MenuWindow::MenuWindow(AppModel&, bool ordinaryWindow, QWidget* parent)
+    : QWidget(parent, ordinaryWindow ? Qt::Window : Qt::Tool | Qt::FramelessWindowHint),
+      m_ordinary(ordinaryWindow) {
+    setObjectName(QStringLiteral("menuWindow"));
+    setWindowTitle(QStringLiteral("Zenlar"));
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    QWidget* view = makeMenuView();
+    view->setFixedWidth(width);
+    layout->addWidget(view);
+    if (ordinaryWindow) {
+        adjustSize();
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(topRightFrame(size(), screen->availableGeometry()).topLeft());
+    }
+}
+
+QRect MenuWindow::dropDownFrame(QSize size, QRect anchor, QRect screen) {
+    QRect frame(QPoint(anchor.center().x() - size.width() / 2, anchor.bottom() + 1), size);
+    if (frame.right() > screen.right()) frame.moveRight(screen.right());
+    if (frame.left() < screen.left()) frame.moveLeft(screen.left());
+    if (frame.bottom() > screen.bottom()) frame.moveBottom(anchor.top() - 1); // a tray at the bottom
+    return frame;
+}
+
+QRect MenuWindow::topRightFrame(QSize size, QRect screen) {
+    return QRect(QPoint(screen.right() - size.width() + 1, screen.top()), size);
+}
+
+void MenuWindow::openAt(std::optional<QRect> anchor) {
+    adjustSize();
+    const QRect place = anchor ? *anchor : QRect(QCursor::pos(), QSize(1, 1));
+    QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) move(dropDownFrame(size(), place, screen->availableGeometry()).topLeft());
+    show();
+    raise();
+    activateWindow();
+}
+
+void MenuWindow::toggleAt(std::optional<QRect> anchor) {
+    if (isVisible())
+        hide();
+    else
+        openAt(anchor);
+}
+
+bool MenuWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate && !m_ordinary && !findChild<QDialog*>()) hide();
+    return QWidget::event(event);
+}

@@ -1,0 +1,65 @@
+#include "app/PanelRoutes.h"
+
+#include "app/AppModel.h"
+#include "ui/PanelPage.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+
+#include <QBoxLayout>
+
+PlaceholderPanel::PlaceholderPanel(const QString& name, int maxWidth, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new PanelPage(maxWidth);
+    m_name = new TextLabel(name, 26, QFont::Bold, Theme::primary());
+    page->addWidget(m_name);
+    layout->addWidget(page);
+}
+
+void PlaceholderPanel::setName(const QString& name) {
+    m_name->setText(name);
+}
+
+QString PlaceholderPanel::name() const {
+    return m_name->fullText();
+}
+
+namespace {
+
+PanelRoute placeholder(const QString& name, int maxWidth = PanelPage::standardWidth) {
+    return {[name, maxWidth](AppModel&, const Panel&) -> QWidget* {
+                return new PlaceholderPanel(name, maxWidth);
+            },
+            {}};
+}
+
+QString categoryName(const Panel& panel) {
+    return rawValue(panel.tweakCategory().value());
+}
+
+} // namespace
+
+const PanelRoute& panelRoute(Panel::Kind kind) {
+    // One row per kind, in the order of Panel::Kind.
+    static const PanelRoute routes[] = {
+        // category: the tweak list, kept and moved from one category to the next
+        {[](AppModel&, const Panel& panel) -> QWidget* {
+             return new PlaceholderPanel(categoryName(panel), PanelPage::standardWidth);
+         },
+         [](QWidget* view, const Panel& panel) {
+             if (auto* page = qobject_cast<PlaceholderPanel*>(view)) page->setName(categoryName(panel));
+         }},
+        placeholder(QStringLiteral("Dashboard"), PanelPage::wideWidth), // dashboard
+        placeholder(QStringLiteral("Favorites")),                       // favorites
+        placeholder(QStringLiteral("Benchmark"), PanelPage::wideWidth), // benchmark
+        placeholder(QStringLiteral("Quick Actions")),                   // actions
+        placeholder(QStringLiteral("Process Priority")),                // processPriority
+        placeholder(QStringLiteral("Disk Cleanup")),                    // diskCleanup
+        placeholder(QStringLiteral("Background Services")),             // services
+    };
+    return routes[static_cast<int>(kind)];
+}
+
+QWidget* makeSearchResultsView(AppModel&) {
+    return new PlaceholderPanel(QStringLiteral("Search Results"), PanelPage::wideWidth);
+}

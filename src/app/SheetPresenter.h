@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <functional>
+#include <optional>
+
+// A window-modal sheet whose visibility follows the model alone: sync() opens it exactly while
+// `shown()` holds and closes it otherwise (a request to show it is not a thing). A user
+// dismissal (Esc, closing) is refused while `dismissable()` is false; otherwise it calls
+// `dismissed()`, which writes the model field that closes the sheet. The content is made anew
+// at every opening and deleted at closing, so every presentation starts afresh.
+class SheetPresenter : public QObject {
+    Q_OBJECT
+public:
+    struct Spec {
+        std::function<bool()> shown;
+        std::function<bool()> dismissable;
+        std::function<void()> dismissed;
+        std::function<QWidget*()> makeContent;
+        std::optional<QSize> fixedSize;
+        QString objectName;
+    };
+
+    SheetPresenter(QWidget* host, Spec spec);
+    ~SheetPresenter() override;
+
+    // Brings the sheet in line with the model; also closes it while the host is hidden.
+    void sync();
+    QDialog* sheet() const { return m_sheet; }
+    QWidget* content() const { return m_content; }
+
+private:
+    class Sheet;
+    void open();
+    void close();
+    // Whether a user's attempt to dismiss goes through.
+    bool tryDismiss();
+
+    QPointer<QWidget> m_host;
+    Spec m_spec;
+    QPointer<QDialog> m_sheet;
+    QPointer<QWidget> m_content;
+};
