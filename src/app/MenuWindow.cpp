@@ -38,7 +38,7 @@ MenuWindow::MenuWindow(AppModel&, bool ordinaryWindow, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     QWidget* view = makeMenuView();
-    view->setFixedWidth(width);
+    view->setFixedWidth(kWidth);
     layout->addWidget(view);
     if (ordinaryWindow) {
         adjustSize();

@@ -13,7 +13,7 @@ class AppModel;
 class MenuWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 288;
+    static constexpr int kWidth = 288;
 
     MenuWindow(AppModel& model, bool ordinaryWindow, QWidget* parent = nullptr);
 

@@ -1,0 +1,286 @@
+#include "FakeParts.h"
+#include "support/TestSupport.h"
+
+#include "app/MainWindow.h"
+#include "app/MainWindowView.h"
+#include "app/MenuBarLabel.h"
+#include "app/MenuWindow.h"
+#include "app/PanelRoutes.h"
+#include "app/SheetPresenter.h"
+#include "app/Toast.h"
+#include "app/WindowGeometry.h"
+#include "app/ZenlarApp.h"
+#include "core/Defaults.h"
+#include "platform/AccessibilityPrefs.h"
+#include "ui/KeyedClearTimer.h"
+#include "ui/Theme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(WindowGeometry, DefaultSizeAndLaunchFrame) {
+    struct Case {
+        std::optional<QSizeF> visible;
+        QSizeF size;
+    };
+    for (const Case& c :
+         {Case{QSizeF(1512, 945), QSizeF(1209.6, 756)}, Case{QSizeF(1000, 700), QSizeF(880, 620)},
+          Case{std::nullopt, QSizeF(1152, 720)}, Case{QSizeF(3000, 700), QSizeF(2400, 620)}}) {
+        const QSizeF got = defaultWindowSize(c.visible);
+        EXPECT_DOUBLE_EQ(got.width(), c.size.width());
+        EXPECT_DOUBLE_EQ(got.height(), c.size.height());
+    }
+    // Sized from the primary screen, centred on a second screen to its right.
+    const QSizeF size = defaultWindowSize(QSizeF(1512, 945));
+    const QRectF frame = launchFrame(size, QRectF(1512, 25, 1920, 1055));
+    EXPECT_DOUBLE_EQ(frame.width(), 1209.6);
+    EXPECT_DOUBLE_EQ(frame.height(), 756);
+    EXPECT_DOUBLE_EQ(frame.center().x(), 1512 + 960);
+    EXPECT_DOUBLE_EQ(frame.center().y(), 25 + 527.5);
+    EXPECT_DOUBLE_EQ(frame.left(), 1512 + 960 - 604.8);
+}
+
+TEST(WindowLooks, SheetsAndToast) {
+    EXPECT_TRUE(MainWindowView::scanSheetShown(true, false));
+    EXPECT_TRUE(MainWindowView::scanSheetShown(false, true));
+    EXPECT_TRUE(MainWindowView::scanSheetShown(true, true));
+    EXPECT_FALSE(MainWindowView::scanSheetShown(false, false));
+    EXPECT_FALSE(MainWindowView::scanSheetDismissable(true));
+    EXPECT_TRUE(MainWindowView::scanSheetDismissable(false));
+
+    const QColor surface = Theme::surface().resolved();
+    const ToastLook plain = toastLook(false, false);
+    EXPECT_LT(plain.fill.alphaF(), 1.0);
+    EXPECT_GT(plain.fill.alphaF(), 0.8);
+    EXPECT_EQ(plain.fill.rgb(), surface.rgb());
+    EXPECT_TRUE(plain.moves);
+    EXPECT_EQ(plain.durationMs, 350);
+    const ToastLook opaque = toastLook(true, false);
+    EXPECT_EQ(opaque.fill, surface);
+    EXPECT_TRUE(opaque.moves);
+    EXPECT_FALSE(toastLook(false, true).moves);
+    EXPECT_EQ(toastLook(false, true).durationMs, 350); // it still fades
+}
+
+TEST(WindowLooks, MenuWindowPlaces) {
+    const QRect screen(0, 0, 1512, 982);
+    EXPECT_EQ(MenuWindow::dropDownFrame(QSize(288, 400), QRect(1000, 0, 24, 24), screen),
+              QRect(867, 24, 288, 400));
+    EXPECT_EQ(MenuWindow::dropDownFrame(QSize(288, 400), QRect(1490, 0, 22, 24), screen).right(), 1511);
+    EXPECT_EQ(MenuWindow::topRightFrame(QSize(288, 400), screen), QRect(1224, 0, 288, 400));
+}
+
+// The window "main" over a fake Mac, its toast clock driven by hand.
+class Window : public ::testing::Test {
+protected:
+    TemporaryHome home;
+    FakeMac mac;
+    ManualWaitClock clock;
+    QList<Tweak> catalog = {FakeMac::tweak(QStringLiteral("one"), TweakCategory::power),
+                            FakeMac::tweak(QStringLiteral("two"), TweakCategory::privacy)};
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override {
+        Defaults::standard().setBool(QStringLiteral("didOnboard"), true);
+        model = std::make_unique<AppModel>(mac.parts(catalog));
+        ASSERT_TRUE(await(model->bootChain()));
+        window = std::make_unique<MainWindow>(*model, MainWindowView::Options{2600ms, &clock});
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    MainWindowView& view() { return *window->view(); }
+    QString shownName() {
+        auto* page = qobject_cast<PlaceholderPanel*>(view().detailView());
+        return page ? page->name() : QString();
+    }
+};
+
+TEST_F(Window, TitleSizesAndSidebar) {
+    EXPECT_EQ(window->objectName(), QStringLiteral("main"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Zenlar"));
+    EXPECT_EQ(window->minimumSize(), QSize(880, 620));
+    EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_EQ(view().sidebar()->minimumWidth(), 200);
+    EXPECT_EQ(view().sidebar()->maximumWidth(), 260);
+    EXPECT_EQ(view().sidebar()->width(), 220);
+    EXPECT_FALSE(view().splitter()->childrenCollapsible());
+    EXPECT_EQ(view().palette().color(QPalette::Highlight), Theme::accent());
+}
+
+TEST_F(Window, RoutingMakesAFreshViewPerPanelAndKeepsTheTweakList) {
+    QPointer<QWidget> dashboard = view().detailView();
+    ASSERT_TRUE(dashboard);
+    EXPECT_EQ(shownName(), QStringLiteral("Dashboard"));
+    model->setPanel(Panel::favorites());
+    QPointer<QWidget> favourites = view().detailView();
+    EXPECT_TRUE(dashboard.isNull());
+    EXPECT_EQ(shownName(), QStringLiteral("Favorites"));
+    model->setPanel(Panel::dashboard());
+    EXPECT_TRUE(favourites.isNull());
+    EXPECT_EQ(shownName(), QStringLiteral("Dashboard"));
+
+    model->setPanel(Panel::category(TweakCategory::power));
+    QPointer<QWidget> list = view().detailView();
+    model->setPanel(Panel::category(TweakCategory::privacy));
+    EXPECT_EQ(view().detailView(), list);
+    EXPECT_EQ(shownName(), QStringLiteral("Privacy"));
+
+    // A query alone does not search.
+    model->setSearchQuery(QStringLiteral("dock"));
+    EXPECT_EQ(view().detailView(), list);
+    model->setSearchActive(true);
+    EXPECT_EQ(shownName(), QStringLiteral("Search Results"));
+    EXPECT_TRUE(list.isNull());
+    model->setSearchActive(false);
+    EXPECT_EQ(shownName(), QStringLiteral("Privacy"));
+
+    // Closing "main" lets the panel go; showing it again makes a fresh one.
+    QPointer<QWidget> before = view().detailView();
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(before.isNull());
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view().detailView());
+    EXPECT_EQ(shownName(), QStringLiteral("Privacy"));
+}
+
+TEST_F(Window, ScanSheetCannotBeDismissedWhileTheScanRuns) {
+    mac.hold = true;
+    QFuture<void> scan = model->engine().refreshAll(true);
+    QCoreApplication::processEvents();
+    QDialog* sheet = view().scanSheet()->sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->close());
+    EXPECT_EQ(view().scanSheet()->sheet(), sheet);
+    EXPECT_TRUE(sheet->isVisible());
+
+    mac.hold = false;
+    ASSERT_TRUE(await(scan));
+    ASSERT_TRUE(model->engine().scanSummary().has_value());
+    EXPECT_EQ(view().scanSheet()->sheet(), sheet); // the summary waits to be read
+    QPointer<QWidget> content = view().scanSheet()->content();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(model->engine().scanSummary().has_value());
+    EXPECT_EQ(view().scanSheet()->sheet(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(content.isNull());
+    // Nothing brings it back but a new scan.
+    model->engine().setLastMessage(QStringLiteral("Anything."));
+    EXPECT_EQ(view().scanSheet()->sheet(), nullptr);
+}
+
+TEST_F(Window, ToastShowsTheStatusLineUntilItsWaitEnds) {
+    model->engine().setLastMessage(QStringLiteral("Dock restarted."));
+    Toast* toast = view().toast();
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(toast->message(), QStringLiteral("Dock restarted."));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(toast);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Dock restarted."));
+    EXPECT_EQ(element->childCount(), 0);
+    clock.advance(2599ms);
+    EXPECT_TRUE(model->engine().lastMessage().has_value());
+    clock.advance(1ms);
+    EXPECT_FALSE(model->engine().lastMessage().has_value());
+    EXPECT_EQ(toast->message(), std::nullopt);
+    ASSERT_TRUE(awaitCondition([&] { return !toast->isVisible(); }, 5000));
+
+    // Sits centred, 21 above the bottom edge, once in place.
+    model->engine().setLastMessage(QStringLiteral("Again."));
+    ASSERT_TRUE(awaitCondition([&] { return !toast->animating(); }, 5000));
+    const QRect capsule = toast->capsule().translated(toast->pos());
+    EXPECT_EQ(view().height() - capsule.bottom() - 1, 21);
+    EXPECT_NEAR(capsule.center().x(), view().width() / 2.0, 1);
+}
+
+TEST_F(Window, ShortcutsMoveTheFocusToken) {
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(model->focusSearchToken(), 2);
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(model->focusSearchToken(), 3);
+}
+
+TEST(OnboardingSheet, OpensAtBootAndClosingLeavesTheDefaultUnset) {
+    TemporaryHome home;
+    FakeMac mac;
+    AppModel model(mac.parts({FakeMac::tweak(QStringLiteral("one"))}));
+    MainWindow window(model);
+    window.show();
+    QCoreApplication::processEvents();
+    QDialog* sheet = window.view()->onboardingSheet()->sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->size(), QSize(620, 560));
+    EXPECT_TRUE(sheet->close());
+    EXPECT_FALSE(model.showOnboarding());
+    EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("didOnboard")));
+    EXPECT_EQ(window.view()->onboardingSheet()->sheet(), nullptr);
+    model.setShowOnboarding(true); // "Guided Setup"
+    ASSERT_TRUE(window.view()->onboardingSheet()->sheet());
+}
+
+TEST(Launch, FrameOnceMenuWindowWithoutTrayAndLastWindowQuits) {
+    TemporaryHome home;
+    Defaults::standard().setBool(QStringLiteral("didOnboard"), true);
+    FakeMac mac;
+    ZenlarApp::Options options;
+    options.parts = mac.parts({FakeMac::tweak(QStringLiteral("one"))});
+    options.tray = false;
+    ZenlarApp app(options);
+    EXPECT_TRUE(MenuBarLabel::openedAtLaunch());
+    EXPECT_TRUE(app.mainWindow().isVisible());
+    EXPECT_TRUE(app.menuWindow().isVisible());
+    EXPECT_TRUE(app.menuWindow().ordinaryWindow());
+    EXPECT_EQ(app.menuWindow().width(), MenuWindow::kWidth);
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+    ASSERT_TRUE(awaitCondition([] { return LaunchFrameSetter::applied(); }, 5000));
+    const QSizeF expected =
+        defaultWindowSize(QSizeF(QGuiApplication::primaryScreen()->availableGeometry().size()));
+    EXPECT_EQ(app.mainWindow().size(), QSize(qRound(expected.width()), qRound(expected.height())));
+    ASSERT_TRUE(await(app.model().bootChain()));
+    const int reads = mac.statusReads.load();
+
+    // Closing and reopening sets no frame and runs no boot work again.
+    app.mainWindow().resize(900, 640);
+    app.mainWindow().close();
+    app.mainWindow().show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.mainWindow().size(), QSize(900, 640));
+    EXPECT_EQ(mac.statusReads.load(), reads);
+    MenuBarLabel::openAtLaunch(app.mainWindow()); // a later showing of the label: nothing
+
+    // Closing both windows ends the event loop; "main" alone does not.
+    QTimer::singleShot(0, &app, [&] { app.mainWindow().close(); });
+    QTimer::singleShot(50, &app, [&] {
+        EXPECT_TRUE(app.menuWindow().isVisible());
+        app.menuWindow().close();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    guard.start(20000);
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+} // namespace
