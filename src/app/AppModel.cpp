@@ -33,24 +33,33 @@ AppModel::Parts AppModel::Parts::system() {
 AppModel::AppModel() : AppModel(Parts::system()) {}
 
 AppModel::AppModel(Parts parts, QObject* parent)
-    : QObject(parent), m_parts(std::move(parts)), m_engine(m_parts.engine) {
+    : QObject(parent), m_parts(std::move(parts)), m_engine(std::make_unique<TweakEngine>(m_parts.engine)),
+      m_metrics(m_parts.metrics ? std::make_unique<SystemMetrics>(*m_parts.metrics)
+                                : std::make_unique<SystemMetrics>()),
+      m_benchmark(std::make_unique<BenchmarkEngine>(m_parts.benchmark)),
+      m_priority(std::make_unique<PriorityManager>()),
+      m_diskCleanup(std::make_unique<DiskCleanupManager>(m_parts.leftovers)),
+      m_adBlock(std::make_unique<AdBlockManager>()), m_search(std::make_unique<FeatureSearchEngine>()) {
     // What the lower libraries cannot reach themselves.
     CommandRunner::setReactivationStep(&TweakEngine::reactivate);
     TweakEngine::setPriorityLinesProvider(&PriorityManager::revertScriptLines);
 
     boot();
 
-    connect(&m_engine, &TweakEngine::changed, this, &AppModel::changed);
+    connect(m_engine.get(), &TweakEngine::changed, this, &AppModel::changed);
+    connect(m_benchmark.get(), &BenchmarkEngine::changed, this, &AppModel::changed);
+    connect(m_priority.get(), &PriorityManager::changed, this, &AppModel::changed);
+    connect(m_diskCleanup.get(), &DiskCleanupManager::changed, this, &AppModel::changed);
 
     QPointer<AppModel> self(this);
-    m_engine.setOnStateChange([self](const Tweak& tweak) {
+    m_engine->setOnStateChange([self](const Tweak& tweak) {
         if (!self || tweak.key != kAdBlockKey) return;
-        self->reconcileAdBlock(self->m_engine.stateOf(kAdBlockKey) == TweakState::applied);
+        self->reconcileAdBlock(self->m_engine->stateOf(kAdBlockKey) == TweakState::applied);
     });
 }
 
 AppModel::~AppModel() {
-    m_engine.setOnStateChange({});
+    m_engine->setOnStateChange({});
 }
 
 void AppModel::boot() {
@@ -64,11 +73,11 @@ void AppModel::boot() {
     m_bootChain = promise->future();
     // Queued: when boot runs inside the constructor, the chain starts after the forwarding exists.
     QTimer::singleShot(0, this, [this, promise] {
-        m_engine.refreshAdminStatus().then(this, [this, promise] {
-            m_engine.refreshAll(false).then(this, [this, promise] {
-                for (const Tweak& tweak : m_engine.tweaks()) {
+        m_engine->refreshAdminStatus().then(this, [this, promise] {
+            m_engine->refreshAll(false).then(this, [this, promise] {
+                for (const Tweak& tweak : m_engine->tweaks()) {
                     if (tweak.key != kAdBlockKey) continue;
-                    reconcileAdBlock(m_engine.stateOf(kAdBlockKey) == TweakState::applied,
+                    reconcileAdBlock(m_engine->stateOf(kAdBlockKey) == TweakState::applied,
                                      [promise] { promise->finish(); });
                     return;
                 }
@@ -82,7 +91,7 @@ void AppModel::boot() {
 
 void AppModel::reconcileAdBlock(bool applied, std::function<void()> done) {
     LegacyMigration::agentReplacement().then(this, [this, applied, done = std::move(done)] {
-        QFuture<void> reconciled = m_adBlock.reconcile(applied);
+        QFuture<void> reconciled = m_adBlock->reconcile(applied);
         if (done) reconciled.then(this, done);
     });
 }

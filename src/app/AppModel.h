@@ -2,6 +2,10 @@
 
 #include "app/Panel.h"
 #include "app/WizardAnswers.h"
+#include "managers/DiskCleanupManager.h"
+#include "managers/PriorityManager.h"
+#include "monitoring/BenchmarkEngine.h"
+#include "monitoring/SystemMetrics.h"
 #include "search/FeatureSearchEngine.h"
 #include "tweaks/AdBlockManager.h"
 #include "tweaks/TweakEngine.h"
@@ -10,6 +14,8 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
 
 // The application's one central model: owns every engine and manager for the life of the
 // process, holds the navigation, search and onboarding state, boots the application's first
@@ -21,6 +27,9 @@ public:
     // What the model reaches outside itself; system() is the real Mac. Tests replace parts.
     struct Parts {
         TweakEngine::Environment engine = TweakEngine::system();
+        std::optional<SystemMetrics::Sources> metrics; // none: this machine's readers
+        BenchmarkEngine::Environment benchmark = BenchmarkEngine::system();
+        OrphanedAppScanner::Environment leftovers = OrphanedAppScanner::system();
         // Boot reads both once in the background so that no view waits for them later.
         std::function<void()> warmFacts;
         static Parts system();
@@ -30,9 +39,13 @@ public:
     explicit AppModel(Parts parts, QObject* parent = nullptr);
     ~AppModel() override;
 
-    TweakEngine& engine() { return m_engine; }
-    AdBlockManager& adBlock() { return m_adBlock; }
-    FeatureSearchEngine& search() { return m_search; }
+    TweakEngine& engine() { return *m_engine; }
+    SystemMetrics& metrics() { return *m_metrics; }
+    BenchmarkEngine& benchmark() { return *m_benchmark; }
+    PriorityManager& priority() { return *m_priority; }
+    DiskCleanupManager& diskCleanup() { return *m_diskCleanup; }
+    AdBlockManager& adBlock() { return *m_adBlock; }
+    FeatureSearchEngine& search() { return *m_search; }
 
     // ---- published fields; every write is its own notification ----
     const Panel& panel() const { return m_panel; }
@@ -75,9 +88,14 @@ private:
     void publish();
 
     Parts m_parts;
-    TweakEngine m_engine;
-    AdBlockManager m_adBlock;
-    FeatureSearchEngine m_search;
+    // Created in this order, each with its own constructor's effects; kept for the process.
+    std::unique_ptr<TweakEngine> m_engine;
+    std::unique_ptr<SystemMetrics> m_metrics;
+    std::unique_ptr<BenchmarkEngine> m_benchmark;
+    std::unique_ptr<PriorityManager> m_priority;
+    std::unique_ptr<DiskCleanupManager> m_diskCleanup;
+    std::unique_ptr<AdBlockManager> m_adBlock;
+    std::unique_ptr<FeatureSearchEngine> m_search;
 
     Panel m_panel = Panel::dashboard();
     bool m_showOnboarding = false;

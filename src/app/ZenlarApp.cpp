@@ -5,6 +5,7 @@
 #include "app/MenuBarLabel.h"
 #include "app/MenuWindow.h"
 #include "core/Log.h"
+#include "platform/AppActivatorLinux.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -15,6 +16,8 @@ ZenlarApp::ZenlarApp(Options options) {
     // The migration must see the former log before this run's log file is opened.
     LegacyMigration::runIfNeeded();
     Log::installCrashHandlers();
+    static AppActivatorLinux activator;
+    AppActivator::setCurrent(&activator);
 
     m_model =
         options.parts ? std::make_unique<AppModel>(std::move(*options.parts)) : std::make_unique<AppModel>();

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,9 +81,26 @@ TEST_F(Boot, EachWriteNotifiesOnceInOrderAndOnlyTheForwardedObjectsNotify) {
     seen.clear();
     model.engine().setLastMessage(QStringLiteral("Hello."));
     EXPECT_EQ(seen.size(), 1);
-    seen.clear();
-    emit model.adBlock().changed();
-    EXPECT_TRUE(seen.isEmpty());
+    // Five objects are forwarded; views watch the others themselves.
+    struct Source {
+        const char* name;
+        std::function<void()> change;
+        bool forwarded;
+    };
+    const Source sources[] = {
+        {"engine", [&] { emit model.engine().changed(); }, true},
+        {"benchmark", [&] { emit model.benchmark().changed(); }, true},
+        {"priority", [&] { emit model.priority().changed(); }, true},
+        {"diskCleanup", [&] { emit model.diskCleanup().changed(); }, true},
+        {"metrics", [&] { emit model.metrics().changed(); }, false},
+        {"adBlock", [&] { emit model.adBlock().changed(); }, false},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        seen.clear();
+        source.change();
+        EXPECT_EQ(seen.size(), source.forwarded ? 1 : 0);
+    }
 }
 
 TEST_F(Boot, SearchingNeedsSearchModeAndMoreThanBlanks) {
