@@ -4,7 +4,9 @@
 // once the new content has been produced whole: every earlier step that fails leaves the file
 // as it was, says why on standard error and makes the command exit non-zero. A download without
 // a single "0.0.0.0 " entry (a captive portal's page, say) counts as empty: it would otherwise
-// swap a working block for an empty one.
+// swap a working block for an empty one. Lists kept for Windows arrive with CRLF line endings;
+// the carriage returns are dropped before the lines are taken, or each name would end in one
+// and never match.
 //
 // A start marker without its end marker would make the sed range delete to the end of the
 // file, taking the user's own lines with it; the awk check below walks the file exactly as the
@@ -41,7 +43,7 @@ const QString& AdBlock::rebuildCommand() {
             R"~( -o "$L"; then echo 'ad-block: the block list could not be downloaded; /etc/hosts unchanged.' >&2; elif ! [ -s "$L" ]; then echo 'ad-block: the downloaded block list is empty; /etc/hosts unchanged.' >&2; elif ! grep -q '^0\.0\.0\.0 ' "$L"; then echo 'ad-block: the downloaded block list holds no entries; /etc/hosts unchanged.' >&2; elif ! )~") +
         unmatchedCheck() + QStringLiteral(R"~(; then :; elif )~") + strip() +
         QStringLiteral(
-            R"~( > "$T" && echo '# zenlar-adblock-start' >> "$T" && grep '^0\.0\.0\.0 ' "$L" | grep -vF -e '# zenlar-adblock-start' -e '# zenlar-adblock-end' -e '# Corvanel-adblock-start' -e '# Corvanel-adblock-end' >> "$T" && echo '# zenlar-adblock-end' >> "$T"; then if cat "$T" > /etc/hosts; then r=0; dscacheutil -flushcache; killall -HUP mDNSResponder; else echo 'ad-block: /etc/hosts could not be written.' >&2; fi; else echo 'ad-block: the new hosts file could not be built; /etc/hosts unchanged.' >&2; fi; rm -f "$L" "$T" 2>/dev/null; [ $r -eq 0 ])~");
+            R"~( > "$T" && echo '# zenlar-adblock-start' >> "$T" && tr -d '\r' < "$L" | grep '^0\.0\.0\.0 ' | grep -vF -e '# zenlar-adblock-start' -e '# zenlar-adblock-end' -e '# Corvanel-adblock-start' -e '# Corvanel-adblock-end' >> "$T" && echo '# zenlar-adblock-end' >> "$T"; then if cat "$T" > /etc/hosts; then r=0; dscacheutil -flushcache; killall -HUP mDNSResponder; else echo 'ad-block: /etc/hosts could not be written.' >&2; fi; else echo 'ad-block: the new hosts file could not be built; /etc/hosts unchanged.' >&2; fi; rm -f "$L" "$T" 2>/dev/null; [ $r -eq 0 ])~");
     return command;
 }
 

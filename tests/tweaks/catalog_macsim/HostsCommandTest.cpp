@@ -77,6 +77,28 @@ TEST_F(HostsCommands, RebuildReplacesBothBlocksAndKeepsUserLines) {
     EXPECT_EQ(run(TweakCatalog::all().at(31).statusCommand).output, QStringLiteral("ON"));
 }
 
+TEST_F(HostsCommands, WindowsLineEndingsNeverReachTheHostsFile) {
+    // The user's own file may hold a CRLF line of its own: it stays as it is.
+    const QByteArray user = kUserHosts + "10.0.0.7 windows-share.local\r\n";
+    const QByteArray lf = "# hosts list kept for Windows\n127.0.0.1 localhost\n0.0.0.0 ads.example.com\n"
+                          "0.0.0.0 tracker.example.net  # trailing comment\n0.0.0.0 last.example.org";
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    const QByteArray block = "# zenlar-adblock-start\n0.0.0.0 ads.example.com\n"
+                             "0.0.0.0 tracker.example.net  # trailing comment\n0.0.0.0 last.example.org\n"
+                             "# zenlar-adblock-end\n";
+    for (const QByteArray& list : {lf, crlf, crlf + "\r\n"}) {
+        SCOPED_TRACE(list.toStdString());
+        sim::write(QStringLiteral("/etc/hosts"), user);
+        sim::serveList(list);
+        const CommandResult r = run(AdBlock::rebuildCommand());
+        EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+        const QByteArray after = hosts();
+        EXPECT_EQ(after, user + block);
+        EXPECT_FALSE(after.mid(user.size()).contains('\r'));
+    }
+}
+
 TEST_F(HostsCommands, FailedStepsLeaveTheFileByteIdentical) {
     const QByteArray unmatched =
         kUserHosts + "# zenlar-adblock-start\n0.0.0.0 half.example\n10.0.0.5 nas.local\n";
