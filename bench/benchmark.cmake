@@ -1,0 +1,1 @@
+zenlar_bench(bench_benchmark LINKS zenlar_monitoring)
