@@ -374,6 +374,28 @@ struct Options {
         doMount((std::string("/dev/") + n.name).c_str(), path, nullptr, MS_BIND);
     }
 
+    // The display the starter asked for (its X socket and authority file), at the same paths.
+    // Nothing else of the real machine is bound in.
+    if (const char* binds = std::getenv("MACSIM_DISPLAY_BIND"); binds && *binds) {
+        std::string list = binds;
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t end = list.find('\n', start);
+            if (end == std::string::npos) end = list.size();
+            const std::string path = list.substr(start, end - start);
+            start = end + 1;
+            if (path.empty() || path[0] != '/') continue;
+            const std::string target = root + path;
+            struct stat st {};
+            if (::lstat(target.c_str(), &st) != 0) {
+                makeDirs(root + dirName(path));
+                writeFile(target, "", 0600);
+            }
+            doMount(path.c_str(), target, nullptr, MS_BIND);
+        }
+        ::unsetenv("MACSIM_DISPLAY_BIND");
+    }
+
     std::string cpuinfo;
     readFile("/proc/cpuinfo", cpuinfo);
 

@@ -1,0 +1,196 @@
+// The seed of the simulated Mac: some tweaks applied through their own commands, favourites,
+// onboarding done, launchd jobs of several kinds (some running, with their processes),
+// the priority targets' processes and one priority login agent, caches of a few megabytes,
+// the leftovers of an uninstalled application and a benchmark history. Everything it writes
+// lies inside the sandbox and vanishes with it.
+#include "core/CommandRunner.h"
+#include "core/Defaults.h"
+#include "core/ShellQuote.h"
+#include "managers/PriorityManager.h"
+#include "monitoring/BenchmarkHistoryStore.h"
+#include "tweaks/TweakCatalog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool insideSandbox() {
+    return qgetenv("MACSIM") == "1" && QFileInfo::exists(QStringLiteral("/etc/macsim-sandbox"));
+}
+
+void say(const QString& line) {
+    std::fprintf(stderr, "seed: %s\n", qPrintable(line));
+}
+
+bool write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+CommandResult run(const QString& command, bool asRoot = false) {
+    // The fake sudo marks its commands this way; the seed plays root the same way.
+    if (asRoot) qputenv("MACSIM_ROOT", "1");
+    const CommandResult result = CommandRunner::shell(command);
+    if (asRoot) qunsetenv("MACSIM_ROOT");
+    return result;
+}
+
+QByteArray plist(const QString& label, const QString& program) {
+    return QStringLiteral(R"~(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+    <key>Label</key>
+    <string>%1</string>
+    <key>ProgramArguments</key>
+    <array>
+        <string>%2</string>
+    </array>
+    <key>RunAtLoad</key>
+    <true/>
+</dict>
+</plist>
+)~")
+        .arg(label, program)
+        .toUtf8();
+}
+
+void applyTweaks() {
+    const QStringList keys = {"disable-window-anim", "fast-key-repeat", "crashreporter-silent",
+                              "disable-powernap",    "firewall-enable", "reduce-transparency"};
+    for (const Tweak& t : TweakCatalog::all()) {
+        if (!keys.contains(t.key)) continue;
+        const CommandResult result = run(t.applyCommand, t.privilege == Privilege::admin);
+        say(QStringLiteral("applied %1 (exit %2)").arg(t.key).arg(result.exitCode));
+    }
+}
+
+void launchdJobs() {
+    const QString home = QDir::homePath();
+    struct Job {
+        QString label;
+        QString program;
+        bool system;
+        bool running;
+    };
+    const QList<Job> jobs = {
+        {"homebrew.mxcl.postgresql@16", "/opt/homebrew/opt/postgresql@16/bin/postgres", false, true},
+        {"homebrew.mxcl.redis", "/opt/homebrew/opt/redis/bin/redis-server", false, false},
+        {"com.google.keystone.agent", "/Library/Google/GoogleSoftwareUpdate/GoogleSoftwareUpdateAgent", false,
+         false},
+        {"com.docker.vmnetd", "/Library/PrivilegedHelperTools/com.docker.vmnetd", true, true},
+        {"com.sentinelone.sentineld", "/Library/Sentinel/sentinel-agent.bundle/Contents/MacOS/sentineld",
+         true, true},
+        {"org.example.backupd", "/usr/local/libexec/backupd", true, false},
+    };
+    for (const Job& job : jobs) {
+        const QString folder = job.system ? QStringLiteral("/Library/LaunchDaemons")
+                                          : home + QStringLiteral("/Library/LaunchAgents");
+        const QString path = folder + QLatin1Char('/') + job.label + QStringLiteral(".plist");
+        write(path, plist(job.label, job.program));
+        run(QStringLiteral("launchctl load ") + shellQuote(path), job.system);
+        say(QStringLiteral("job %1").arg(job.label));
+    }
+}
+
+void processes() {
+    // pid ppid user nice %cpu rss(KiB) cputime comm args, appended to the fakes' process table.
+    const QString login = qEnvironmentVariable("USER", QStringLiteral("tester"));
+    const QString table = qEnvironmentVariable("MACSIM_STATE", QStringLiteral("/var/macsim")) +
+                          QStringLiteral("/tools/processes");
+    QFile f(table);
+    if (!f.open(QIODevice::Append)) return;
+    const QStringList rows = {
+        "1201\t1\t" + login +
+            "\t0\t12.5\t412000\t93000\t/Applications/Firefox.app/Contents/MacOS/firefox\t"
+            "/Applications/Firefox.app/Contents/MacOS/firefox",
+        "1240\t1\t" + login +
+            "\t0\t8.1\t380000\t51000\t/Applications/Google Chrome.app/Contents/MacOS/Google Chrome\t"
+            "/Applications/Google Chrome.app/Contents/MacOS/Google Chrome",
+        "1302\t1\troot\t0\t2.4\t96000\t12000\t/Library/PrivilegedHelperTools/com.docker.vmnetd\t"
+        "/Library/PrivilegedHelperTools/com.docker.vmnetd",
+        "1311\t1\troot\t0\t0.3\t8000\t900\t/usr/sbin/sshd\t/usr/sbin/sshd -D",
+        "1320\t1\t" + login +
+            "\t0\t1.1\t64000\t4000\t/opt/homebrew/opt/postgresql@16/bin/postgres\t"
+            "/opt/homebrew/opt/postgresql@16/bin/postgres -D /opt/homebrew/var/postgresql@16",
+        "1330\t1\troot\t0\t4.2\t150000\t30000\t/Library/Sentinel/sentinel-agent.bundle/Contents/MacOS/"
+        "sentineld\t"
+        "/Library/Sentinel/sentinel-agent.bundle/Contents/MacOS/sentineld",
+    };
+    for (const QString& row : rows)
+        f.write(row.toUtf8() + '\n');
+}
+
+void priorityAgent() {
+    PriorityManager manager;
+    for (const PriorityTarget& target : PriorityManager::targets()) {
+        if (target.id != QLatin1String("firefox")) continue;
+        const QString path = manager.plistPath(target.id);
+        write(path,
+              PriorityManager::agentPlistText(target.id, target.pattern, target.suggestedNice).toUtf8());
+        run(QStringLiteral("launchctl load ") + shellQuote(path));
+    }
+}
+
+void cachesAndLeftovers() {
+    const QString home = QDir::homePath();
+    const QByteArray megabyte(1024 * 1024, 'z');
+    write(home + QStringLiteral("/Library/Caches/com.apple.Safari/Cache.db"), megabyte.repeated(3));
+    write(home + QStringLiteral("/Library/Caches/org.mozilla.firefox/cache2/entries/A1"),
+          megabyte.repeated(2));
+    write(home + QStringLiteral("/Library/Caches/Homebrew/downloads/redis.tar.gz"), megabyte.repeated(4));
+    write(home + QStringLiteral("/Library/Logs/DiagnosticReports/Finder.crash"), megabyte);
+    // An editor that was dragged to the bin, its folders left behind.
+    write(home + QStringLiteral("/Library/Application Support/Quillwright/state.json"), megabyte.repeated(2));
+    write(home + QStringLiteral("/Library/Caches/com.quillwright.editor/blob"), megabyte);
+    write(home + QStringLiteral("/Library/Preferences/com.quillwright.editor.plist"), "<plist/>");
+}
+
+void benchmarkHistory() {
+    QList<BenchmarkRecord> records;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int day = 9; day >= 0; --day) {
+        BenchmarkRecord r;
+        r.id = QUuid::createUuid();
+        r.date = now.addDays(-day).addSecs(-3600);
+        r.trigger = day % 3 == 0 ? BenchmarkRecord::Trigger::manual : BenchmarkRecord::Trigger::scheduled;
+        r.singleCore = 2400 + 15 * (9 - day) + (day % 2) * 20;
+        r.multiCore = 11800 + 60 * (9 - day);
+        r.memoryBandwidth = 98 + (day % 4);
+        r.disk = 5200 - 40 * day;
+        records << r;
+    }
+    BenchmarkHistoryStore::save(records);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (!insideSandbox()) {
+        std::fprintf(stderr, "seed: refuses to run outside the simulated Mac\n");
+        return 1;
+    }
+    applyTweaks();
+    Defaults standard = Defaults::standard();
+    standard.setStringList(QStringLiteral("tweak.favorites"),
+                           {QStringLiteral("disable-window-anim"), QStringLiteral("fast-key-repeat"),
+                            QStringLiteral("firewall-enable")});
+    standard.setBool(QStringLiteral("didOnboard"), true);
+    launchdJobs();
+    processes();
+    priorityAgent();
+    cachesAndLeftovers();
+    benchmarkHistory();
+    say(QStringLiteral("done"));
+    return 0;
+}
