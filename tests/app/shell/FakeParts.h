@@ -52,6 +52,7 @@ struct FakeMac {
         parts.engine.sipEnabled = [] { return true; };
         parts.engine.shell = [this](const QString& c) { return run(c); };
         parts.engine.admin = [this](const QString& c) { return run(c); };
+        parts.engine.probeShell = [this](const QString& c, std::chrono::seconds) { return run(c); };
         parts.engine.hasPasswordlessAdmin = [] { return false; };
         parts.engine.enablePasswordlessAdmin = [] { return CommandResult{}; };
         parts.engine.disablePasswordlessAdmin = [] { return CommandResult{}; };
