@@ -1,5 +1,6 @@
 #include "tweaks/AdBlockManager.h"
 
+#include "core/Background.h"
 #include "core/Brand.h"
 #include "core/CommandRunner.h"
 #include "core/FileOps.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPromise>
 
 namespace {
 
@@ -47,47 +50,70 @@ QFuture<void> AdBlockManager::reconcile(bool adBlockApplied) {
     const bool present = m_pendingWork > 0
                              ? m_presentAfterPendingWork
                              : QFile::exists(agentPlistPath()) || QFile::exists(formerAgentPlistPath());
-    if (adBlockApplied && !present) {
-        QFuture<void> work = install();
-        Log::audit(QStringLiteral("adblock.autoUpdate"),
-                   {{QStringLiteral("enabled"), QStringLiteral("yes")},
-                    {QStringLiteral("schedule"), QStringLiteral("weekly-mon-03:00")}},
-                   Log::Outcome::ok);
-        return work;
-    }
-    if (!adBlockApplied && present) {
-        QFuture<void> work = remove();
-        Log::audit(QStringLiteral("adblock.autoUpdate"), {{QStringLiteral("enabled"), QStringLiteral("no")}},
-                   Log::Outcome::ok);
-        return work;
-    }
+    if (adBlockApplied && !present) return install();
+    if (!adBlockApplied && present) return remove();
     return QtFuture::makeReadyFuture();
 }
 
 QFuture<void> AdBlockManager::install() {
     setAutoUpdating(true);
-    return track(true, runOnAgentWorker(
-                           [script = scriptPath(), plist = agentPlistPath(), support = m_supportDir,
-                            agents = m_launchAgentDir] { installOffMain(script, plist, support, agents); }));
+    return track(
+        true,
+        {{QStringLiteral("enabled"), QStringLiteral("yes")},
+         {QStringLiteral("schedule"), QStringLiteral("weekly-mon-03:00")}},
+        [script = scriptPath(), plist = agentPlistPath(), support = m_supportDir, agents = m_launchAgentDir] {
+            QString failed;
+            installOffMain(script, plist, support, agents, &failed);
+            return failed;
+        });
 }
 
 QFuture<void> AdBlockManager::remove() {
     setAutoUpdating(false);
-    return track(false, runOnAgentWorker([plists = QStringList{agentPlistPath(), formerAgentPlistPath()},
-                                          script = scriptPath()] {
+    return track(false, {{QStringLiteral("enabled"), QStringLiteral("no")}},
+                 [plists = QStringList{agentPlistPath(), formerAgentPlistPath()}, script = scriptPath()] {
                      for (const QString& plist : plists) {
                          CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
                                               QStringLiteral(" 2>/dev/null"));
                          QFile::remove(plist);
                      }
                      QFile::remove(script);
-                 }));
+                     for (const QString& plist : plists)
+                         if (QFileInfo::exists(plist)) return QStringLiteral("property-list");
+                     return QFileInfo::exists(script) ? QStringLiteral("script") : QString();
+                 });
 }
 
-QFuture<void> AdBlockManager::track(bool presentAfter, QFuture<void> work) {
+QFuture<void> AdBlockManager::track(bool presentAfter, const QMap<QString, QString>& fields,
+                                    std::function<QString()> work) {
     m_presentAfterPendingWork = presentAfter;
     ++m_pendingWork;
-    return work.then(this, [this] { --m_pendingWork; });
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    // The same hop as Background::run: the queued connection dies with the manager, and with it
+    // the promise, which then ends the future cancelled.
+    auto* relay = new BackgroundRelay;
+    connect(
+        relay, &BackgroundRelay::ready, this,
+        [this, promise] {
+            --m_pendingWork;
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    relay->moveToThread(nullptr);
+    runOnAgentWorker([fields, relay, work = std::move(work)] {
+        const QString failed = work();
+        QMap<QString, QString> event = fields;
+        if (!failed.isEmpty()) event.insert(QStringLiteral("error"), failed);
+        // Written here, not on the manager's thread: the trail keeps what happened even when
+        // the manager is gone by now.
+        Log::audit(QStringLiteral("adblock.autoUpdate"), event,
+                   failed.isEmpty() ? Log::Outcome::ok : Log::Outcome::failed);
+        emit relay->ready();
+        delete relay;
+    });
+    return future;
 }
 
 void AdBlockManager::setAutoUpdating(bool on) {
@@ -96,19 +122,27 @@ void AdBlockManager::setAutoUpdating(bool on) {
     emit changed();
 }
 
-void AdBlockManager::installOffMain(const QString& script, const QString& plist, const QString& supportDir,
-                                    const QString& launchAgentDir) {
-    QDir().mkpath(supportDir);
-    QDir().mkpath(launchAgentDir);
-
+bool AdBlockManager::installOffMain(const QString& script, const QString& plist, const QString& supportDir,
+                                    const QString& launchAgentDir, QString* failedStep) {
+    auto fail = [failedStep](const char* step) {
+        if (failedStep) *failedStep = QString::fromLatin1(step);
+        return false;
+    };
+    if (!QDir().mkpath(supportDir)) return fail("support-folder");
     if (!FileOps::writeUtf8(script,
                             QStringLiteral("#!/bin/zsh\n") + AdBlock::rebuildCommand() + QLatin1Char('\n')))
-        return;
+        return fail("script");
     CommandRunner::shell(QStringLiteral("chmod +x ") + shellQuote(script));
 
-    if (!FileOps::writeUtf8(plist, plistText(script))) return;
+    if (!QDir().mkpath(launchAgentDir)) return fail("launch-agents-folder");
+    if (!FileOps::writeUtf8(plist, plistText(script))) return fail("property-list");
+    // launchctl load reports a failure in words only and exits 0: judge by the job list.
     CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
                          QStringLiteral(" 2>/dev/null; launchctl load ") + shellQuote(plist));
+    if (CommandRunner::shell(QStringLiteral("launchctl list ") + QLatin1String(agentLabel)).exitCode != 0)
+        return fail("load");
+    if (failedStep) failedStep->clear();
+    return true;
 }
 
 QFuture<void> AdBlockManager::runOnAgentWorker(std::function<void()> work) {

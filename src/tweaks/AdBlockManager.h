@@ -2,6 +2,7 @@
 // Keeps the weekly ad-block login agent in step with the "hosts-adblock" tweak.
 
 #include <QFuture>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -25,12 +26,16 @@ public:
     QString scriptPath() const;
 
     // Installs or removes the agent to match the tweak. The returned future finishes
-    // when the queued agent work has run (already finished when nothing was needed).
+    // when the queued agent work has run (already finished when nothing was needed). The
+    // audit event is written once that work has ended, with its real outcome.
     QFuture<void> reconcile(bool adBlockApplied);
 
-    // Writes the script and property list and (re)loads the agent. Blocks the caller.
-    static void installOffMain(const QString& script, const QString& plist, const QString& supportDir,
-                               const QString& launchAgentDir);
+    // Writes the script and property list and (re)loads the agent. Blocks the caller. True when
+    // both files were written and launchctl then lists the job as loaded; otherwise false, with
+    // the step that failed in `failedStep` ("support-folder", "script", "launch-agents-folder",
+    // "property-list" or "load").
+    static bool installOffMain(const QString& script, const QString& plist, const QString& supportDir,
+                               const QString& launchAgentDir, QString* failedStep = nullptr);
 
     // Every piece of agent file and launchctl work runs here, one at a time, in the order
     // it was queued, so a quick on/off/on ends the way it was last asked.
@@ -48,7 +53,11 @@ private:
     QFuture<void> install();
     QFuture<void> remove();
     void setAutoUpdating(bool on);
-    QFuture<void> track(bool presentAfter, QFuture<void> work);
+    // Queues `work` (which returns the failed step, empty on success) on the agent worker and
+    // writes the audit event with `fields` there once it has run. The pending count is settled
+    // on this object's thread; a manager destroyed meanwhile drops that notice.
+    QFuture<void> track(bool presentAfter, const QMap<QString, QString>& fields,
+                        std::function<QString()> work);
 
     QString m_launchAgentDir;
     QString m_supportDir;

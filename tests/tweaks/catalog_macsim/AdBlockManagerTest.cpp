@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <functional>
+#include <future>
 
 namespace {
 
@@ -46,8 +48,8 @@ protected:
     }
 
     void placeCurrent(const AdBlockManager& m) {
-        AdBlockManager::installOffMain(m.scriptPath(), m.agentPlistPath(), m.supportDir(),
-                                       m.launchAgentDir());
+        ASSERT_TRUE(AdBlockManager::installOffMain(m.scriptPath(), m.agentPlistPath(), m.supportDir(),
+                                                   m.launchAgentDir()));
         ASSERT_TRUE(loaded("app.zenlar.adblock"));
     }
     void placeFormer(const AdBlockManager& m) {
@@ -144,11 +146,13 @@ TEST_F(AgentTest, PathsWithQuotesAndAmpersandsStayOneShellWord) {
     const QString plist = agents + QStringLiteral("/app.zenlar.adblock.plist");
 
     sim::Calls calls;
-    AdBlockManager::installOffMain(script, plist, support, agents);
+    EXPECT_TRUE(AdBlockManager::installOffMain(script, plist, support, agents));
     EXPECT_TRUE(QFileInfo(script).isExecutable());
     EXPECT_EQ(QString::fromUtf8(sim::read(plist)), AdBlockManager::plistText(script));
     EXPECT_EQ(calls.of(QStringLiteral("launchctl")),
-              (QList<QStringList>{{QStringLiteral("unload"), plist}, {QStringLiteral("load"), plist}}));
+              (QList<QStringList>{{QStringLiteral("unload"), plist},
+                                  {QStringLiteral("load"), plist},
+                                  {QStringLiteral("list"), QStringLiteral("app.zenlar.adblock")}}));
     EXPECT_TRUE(loaded("app.zenlar.adblock"));
     CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist));
 }
@@ -159,8 +163,11 @@ TEST_F(AgentTest, FailedScriptWriteLoadsNothing) {
     sim::write(blocker, "x");
     const QString agents = m_home->file(QStringLiteral("Library/LaunchAgents"));
     sim::Calls calls;
-    AdBlockManager::installOffMain(blocker + QStringLiteral("/adblock-update.sh"),
-                                   agents + QStringLiteral("/app.zenlar.adblock.plist"), blocker, agents);
+    QString failed;
+    EXPECT_FALSE(AdBlockManager::installOffMain(blocker + QStringLiteral("/adblock-update.sh"),
+                                                agents + QStringLiteral("/app.zenlar.adblock.plist"), blocker,
+                                                agents, &failed));
+    EXPECT_EQ(failed, QStringLiteral("support-folder"));
     EXPECT_FALSE(QFile::exists(agents + QStringLiteral("/app.zenlar.adblock.plist")));
     EXPECT_TRUE(calls.of(QStringLiteral("launchctl")).isEmpty());
 }
@@ -192,4 +199,68 @@ TEST_F(AgentTest, QuickSwitchesEndAsLastAsked) {
                                               "schedule=weekly-mon-03:00 result=ok"),
                                QStringLiteral("event=adblock.autoUpdate enabled=no result=ok")}));
     }
+}
+
+TEST_F(AgentTest, AuditTellsWhatTheAgentWorkDid) {
+    const QString yes = QStringLiteral("event=adblock.autoUpdate enabled=yes ");
+    const struct {
+        const char* name;
+        std::function<void(const AdBlockManager&)> arrange;
+        bool applied;
+        QString audit;
+    } rows[] = {
+        // A file where the support folder should be: the tests run as root, so no mode stops it.
+        {"support folder cannot be made", [](const AdBlockManager& m) { sim::write(m.supportDir(), "x"); },
+         true, yes + "error=support-folder schedule=weekly-mon-03:00 result=failed"},
+        {"launchd leaves the job unloaded",
+         [](const AdBlockManager&) { MacSim::setKnob(QStringLiteral("launchctl-load-fails")); }, true,
+         yes + "error=load schedule=weekly-mon-03:00 result=failed"},
+        {"installed", [](const AdBlockManager&) {}, true, yes + "schedule=weekly-mon-03:00 result=ok"},
+        // A folder (not empty) in the property list's place cannot be removed as a file.
+        {"property list stays",
+         [](const AdBlockManager& m) { sim::write(m.agentPlistPath() + QStringLiteral("/keep"), "x"); },
+         false, QStringLiteral("event=adblock.autoUpdate enabled=no error=property-list result=failed")},
+        {"removed", [this](const AdBlockManager& m) { placeCurrent(m); }, false,
+         QStringLiteral("event=adblock.autoUpdate enabled=no result=ok")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            AdBlockManager before;
+            row.arrange(before);
+        }
+        AdBlockManager m;
+        LogCapture log;
+        ASSERT_TRUE(await(m.reconcile(row.applied)));
+        EXPECT_EQ(log.auditLines(), QStringList{row.audit});
+        MacSim::clearKnob(QStringLiteral("launchctl-load-fails"));
+    }
+}
+
+TEST_F(AgentTest, ManagerGoneBeforeItsWorkRanDropsTheNotice) {
+    // Hold the agent worker, so the manager's work is still queued when the manager goes.
+    std::promise<void> gate;
+    QFuture<void> held =
+        AdBlockManager::runOnAgentWorker([opened = gate.get_future().share()] { opened.wait(); });
+    LogCapture log;
+    QFuture<void> work;
+    QString plist;
+    {
+        AdBlockManager m;
+        plist = m.agentPlistPath();
+        work = m.reconcile(true);
+        EXPECT_FALSE(work.isFinished());
+    }
+    gate.set_value();
+    ASSERT_TRUE(await(held));
+    // The queued install still runs and leaves its record; only the manager's notice is dropped.
+    ASSERT_TRUE(await(AdBlockManager::runOnAgentWorker([] {})));
+    EXPECT_TRUE(await(work));
+    EXPECT_TRUE(QFile::exists(plist));
+    EXPECT_EQ(log.auditLines(),
+              QStringList{QStringLiteral(
+                  "event=adblock.autoUpdate enabled=yes schedule=weekly-mon-03:00 result=ok")});
 }
