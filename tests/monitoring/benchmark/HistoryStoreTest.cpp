@@ -126,20 +126,21 @@ TEST_F(BenchmarkHistoryStoreTest, FixtureFilesLoadAllOrNothingAndUnreadableOnesA
     }
 }
 
-TEST_F(BenchmarkHistoryStoreTest, SecondUnreadableFileOfTheDayTakesTheNextName) {
+TEST_F(BenchmarkHistoryStoreTest, LaterUnreadableFilesOfTheDayTakeTheNextFreeName) {
     const QString path = BenchmarkHistoryStore::url();
     const QString dir = Brand::supportDir() + QLatin1Char('/');
-    writeFile(dir + asideName(2), "already here");
-    for (const QByteArray& bad :
-         {QByteArray("first torn"), QByteArray("second torn"), QByteArray("third torn")}) {
+    const QList<QByteArray> torn = {"first torn", "second torn", "third torn"};
+    for (const QByteArray& bad : torn) {
+        if (bad == "third torn") writeFile(dir + asideName(3), "already here");
         writeFile(path, bad);
         BenchmarkHistoryStore::save({record("2025-03-06T08:00:00")});
     }
     EXPECT_EQ(readFile(dir + asideName(1)), QByteArray("first torn"));
-    EXPECT_EQ(readFile(dir + asideName(2)), QByteArray("already here"));
-    EXPECT_EQ(readFile(dir + asideName(3)), QByteArray("second torn"));
+    EXPECT_EQ(readFile(dir + asideName(2)), QByteArray("second torn"));
+    EXPECT_EQ(readFile(dir + asideName(3)), QByteArray("already here"));
     EXPECT_EQ(readFile(dir + asideName(4)), QByteArray("third torn"));
     EXPECT_EQ(BenchmarkHistoryStore::load().size(), 1);
+    EXPECT_EQ(log.messages(QStringLiteral("ERROR")).size(), 3);
 }
 
 TEST_F(BenchmarkHistoryStoreTest, OneRecordsExactBytes) {
