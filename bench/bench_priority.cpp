@@ -1,0 +1,101 @@
+// One refresh of the target list inside the simulated Mac: PriorityManager::refresh against the
+// same seven command lines (six pgrep, one ps) run one after another through /bin/zsh -c, side
+// by side in one loop. Goal: manager / bare lines <= 1.15. Started outside the simulated Mac, it
+// re-runs itself in it.
+#include "core/CommandRunner.h"
+#include "managers/PriorityManager.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool insideMacSim() {
+    return qEnvironmentVariable("MACSIM") == QLatin1String("1") &&
+           QFileInfo::exists(QStringLiteral("/etc/macsim-sandbox"));
+}
+
+// The lines a refresh runs over the stock process table: one pgrep per target, then ps.
+QStringList refreshLines() {
+    QStringList lines;
+    QList<qint32> pids;
+    for (const PriorityTarget& target : PriorityManager::targets()) {
+        lines << PriorityManager::pgrepLine(target.pattern);
+        for (const qint32 pid : PriorityManager::pidsFromPgrep(CommandRunner::shell(lines.last())))
+            if (!pids.contains(pid)) pids << pid;
+    }
+    if (!pids.isEmpty()) lines << PriorityManager::psTargetsLine(pids);
+    return lines;
+}
+
+void bareLines(const QStringList& lines) {
+    for (const QString& line : lines)
+        benchmark::DoNotOptimize(CommandRunner::shell(line).exitCode);
+}
+
+// Waits in an event loop, as the application does, rather than spinning beside the children.
+void managerRefresh(PriorityManager& manager) {
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(manager.refresh());
+    if (!watcher.isFinished()) loop.exec();
+    benchmark::DoNotOptimize(manager.processes().size());
+}
+
+// Both in turn within one loop, so drift of the machine's load hits both alike.
+void BM_SideBySide(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const QStringList lines = refreshLines();
+    PriorityManager manager;
+    Clock::duration bare{};
+    Clock::duration refresh{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        bareLines(lines);
+        auto t1 = Clock::now();
+        managerRefresh(manager);
+        auto t2 = Clock::now();
+        bare += t1 - t0;
+        refresh += t2 - t1;
+    }
+    const double n = double(state.iterations());
+    state.counters["lines"] = double(lines.size());
+    state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count() / n;
+    state.counters["refresh_ms"] = std::chrono::duration<double, std::milli>(refresh).count() / n;
+    state.counters["ratio"] = double(refresh.count()) / double(bare.count());
+}
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!insideMacSim()) {
+        // The lines need the simulated Mac's pgrep and ps: run this program inside it.
+        QByteArray macsim = QByteArray(ZENLAR_SOURCE_DIR) + "/tests/macsim/macsim";
+        char exe[4096] = {};
+        const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        std::vector<char*> args = {macsim.data(), const_cast<char*>("--"), len > 0 ? exe : argv[0]};
+        for (int i = 1; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv(macsim.constData(), args.data());
+        std::perror("bench_priority: cannot start the simulated Mac");
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

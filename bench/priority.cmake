@@ -1,0 +1,1 @@
+zenlar_bench(bench_priority LINKS zenlar_managers)
