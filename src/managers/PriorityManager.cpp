@@ -381,7 +381,8 @@ QFuture<void> PriorityManager::resetAll() {
     Background::run(
         this, [patterns, dir = m_launchAgentDir] { return resetAllOffMain(patterns, dir); },
         [this, promise](const CommandResult& result) {
-            recountManaged();
+            // Published together with the refresh's start.
+            m_managedCount = managedAgentNames(m_launchAgentDir).size();
             refresh().then(this, [this, result, promise] {
                 // The exit code is not looked at: BSD renice exits 1 when one pid ended meanwhile.
                 const bool cancelled = userCancelled(result);
