@@ -20,7 +20,6 @@ public:
         }
     }
     bool contains(const T& key) const { return m_values.contains(key); }
-    int count(const T& key) const { return m_counts.value(key, 0); }
     // The keys held at least once.
     const QSet<T>& values() const { return m_values; }
 
