@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-GpuStatsLinux::GpuStatsLinux(QString root) : m_root(std::move(root)) {}
+GpuStatsLinux::GpuStatsLinux(QString root) : m_base(QDir(root).filePath(QStringLiteral("sys/class/drm"))) {}
 
 std::optional<QList<std::optional<QVariantMap>>> GpuStatsLinux::accelerators() const {
     QList<std::optional<QVariantMap>> cards;
-    const QString base = QDir(m_root).filePath(QStringLiteral("sys/class/drm"));
+    const QString& base = m_base;
     static const QRegularExpression cardName(QStringLiteral("^card[0-9]+$"));
-    QStringList names = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    QStringList names = SysfsRead::entries(base);
     // card2 before card10.
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.size() != b.size() ? a.size() < b.size() : a < b;

@@ -14,5 +14,5 @@ public:
     std::optional<QList<std::optional<QVariantMap>>> accelerators() const override;
 
 private:
-    QString m_root;
+    QString m_base;
 };

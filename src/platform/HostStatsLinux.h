@@ -15,5 +15,6 @@ public:
     std::optional<quint64> usedMemory() const override;
 
 private:
-    QString m_root;
+    QString m_stat;
+    QString m_meminfo;
 };

@@ -13,5 +13,5 @@ public:
     std::optional<Totals> totals() const override;
 
 private:
-    QString m_root;
+    QString m_base;
 };

@@ -1,23 +1,53 @@
 #include "platform/SysfsRead.h"
 
 #include <QFile>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SysfsRead {
 
+// Plain system calls: these run once a second, and the file layer's bookkeeping would cost
+// more than the kernel's own work.
 std::optional<QByteArray> file(const QString& path, qint64 limit) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
     // Kernel files report size 0: read until the end, not by the size.
     QByteArray bytes;
     char chunk[4096];
+    bool failed = false;
     while (bytes.size() < limit) {
-        const qint64 n = f.read(chunk, std::min<qint64>(sizeof chunk, limit - bytes.size()));
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
+        const ssize_t n = ::read(fd, chunk, size_t(std::min<qint64>(sizeof chunk, limit - bytes.size())));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
         bytes.append(chunk, n);
     }
+    ::close(fd);
+    if (failed) return std::nullopt;
     return bytes;
+}
+
+QStringList entries(const QString& path, bool* listed) {
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(path).constData());
+    if (listed) *listed = dir != nullptr;
+    if (!dir) return names;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        names << QFile::decodeName(e->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool present(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 std::optional<QByteArray> value(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Small reads of kernel files (procfs, sysfs), shared by the Linux readers.
@@ -13,6 +14,11 @@ std::optional<QByteArray> file(const QString& path, qint64 limit = 1 << 20);
 std::optional<QByteArray> value(const QString& path);
 // The first line as an unsigned decimal number (ASCII digits only).
 std::optional<quint64> number(const QString& path);
+// The names in a folder (no "." or ".."), unsorted; empty when it cannot be listed.
+// `listed` tells the two apart.
+QStringList entries(const QString& path, bool* listed = nullptr);
+// True when `path` names anything, a dangling link included.
+bool present(const QString& path);
 // ASCII digits only, fitting 64 bits.
 std::optional<quint64> parseUnsigned(QByteArrayView digits);
 

@@ -29,9 +29,9 @@ int zoneState(const QString& zone) {
     const auto temp = readMillidegrees(zone + QStringLiteral("/temp"));
     if (!temp) return ThermalStateSource::Nominal;
     int step = ThermalStateSource::Nominal;
-    const QStringList trips =
-        QDir(zone).entryList({QStringLiteral("trip_point_*_type")}, QDir::Files | QDir::System);
-    for (const QString& typeFile : trips) {
+    for (const QString& typeFile : SysfsRead::entries(zone)) {
+        if (!typeFile.startsWith(QLatin1String("trip_point_")) || !typeFile.endsWith(QLatin1String("_type")))
+            continue;
         const QString base = typeFile.chopped(int(sizeof("_type") - 1));
         const auto type = SysfsRead::value(zone + QLatin1Char('/') + typeFile);
         const auto trip = readMillidegrees(zone + QLatin1Char('/') + base + QStringLiteral("_temp"));
@@ -62,11 +62,10 @@ ThermalStateSourceLinux::~ThermalStateSourceLinux() {
 
 int ThermalStateSourceLinux::readState(const QString& root) {
     const QString base = QDir(root).filePath(QStringLiteral("sys/class/thermal"));
-    const QStringList zones = QDir(base).entryList({QStringLiteral("thermal_zone*")},
-                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
     int step = Nominal;
-    for (const QString& zone : zones)
-        step = std::max(step, zoneState(base + QLatin1Char('/') + zone));
+    for (const QString& zone : SysfsRead::entries(base))
+        if (zone.startsWith(QLatin1String("thermal_zone")))
+            step = std::max(step, zoneState(base + QLatin1Char('/') + zone));
     return step;
 }
 

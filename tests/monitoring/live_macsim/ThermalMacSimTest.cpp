@@ -13,6 +13,10 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
+void PrintTo(const ClusterSpeed& c, std::ostream* os) {
+    *os << c.name.toStdString() << "(" << c.currentMHz << "/" << c.maxMHz << ")";
+}
+
 namespace {
 
 const QString kLaptopFirst = QStringLiteral("P-Cluster:702/3504,E-Cluster:1180/2424");
@@ -114,6 +118,37 @@ TEST_F(ThermalSim, OneShotThroughBothRoads) {
             << road.name;
         EXPECT_TRUE(monitor->clusters().isEmpty());
     }
+}
+
+TEST_F(ThermalSim, ClusterLayoutOfTheChipInBothLayouts) {
+    MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
+    const QStringList expected = MacSim::profile() == QLatin1String("desktop")
+                                     ? QStringList{"P0-Cluster", "P1-Cluster", "E-Cluster"}
+                                     : QStringList{"P-Cluster", "E-Cluster"};
+    const QString path = QStringLiteral("/var/macsim/tools/powermetrics/scenario");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stock = file.readAll();
+    file.close();
+    QList<ClusterSpeed> modern;
+    for (const char* layout : {"modern", "older"}) {
+        QByteArray scenario = stock;
+        scenario.replace("layout modern", QByteArray("layout ") + layout);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(scenario);
+        file.close();
+        read();
+        QStringList names;
+        for (const ClusterSpeed& c : monitor->clusters())
+            names << c.name;
+        EXPECT_EQ(names, expected) << layout;
+        if (modern.isEmpty())
+            modern = monitor->clusters();
+        else
+            EXPECT_EQ(monitor->clusters(), modern) << "both layouts read alike";
+    }
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(stock);
 }
 
 TEST_F(ThermalSim, ASecondPressWhileReadingIsIgnored) {

@@ -1,0 +1,1 @@
+zenlar_bench(bench_live LINKS zenlar_monitoring)
