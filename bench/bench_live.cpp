@@ -99,34 +99,52 @@ void BM_ColdSample(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdSample)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Process CPU over wall time while the event loop runs for `seconds`.
-double loopShare(int seconds) {
+// Process CPU (and the main thread's share of it) over wall time while the event loop runs
+// for `seconds`.
+struct Share {
+    double process = 0;
+    double mainThread = 0;
+};
+Share loopShare(int seconds) {
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     QElapsedTimer wall;
     const double c0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     wall.start();
     loop.exec();
     const double c1 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    return (c1 - c0) / (double(wall.nsecsElapsed()) / 1e9);
+    const double t1 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double w = double(wall.nsecsElapsed()) / 1e9;
+    return {(c1 - c0) / w, (t1 - t0) / w};
 }
 
 void BM_TimerAgainstIdleLoop(benchmark::State& state) {
     const int seconds = int(state.range(0));
-    double idle = 0, sampling = 0;
+    Share idle, ticking, sampling;
     for (auto _ : state) {
         idle = loopShare(seconds);
+        {
+            // The wake-ups alone: a 1 Hz timer that does nothing.
+            QTimer empty;
+            empty.setInterval(1000);
+            QObject::connect(&empty, &QTimer::timeout, [] {});
+            empty.start();
+            ticking = loopShare(seconds);
+        }
         ThermalStateSource::current(); // polling from here on
         SystemMetrics metrics;
         metrics.addSubscriber();
         sampling = loopShare(seconds);
         metrics.removeSubscriber();
     }
-    state.counters["idle_pct"] = idle * 100;
-    state.counters["sampling_pct"] = sampling * 100;
-    state.counters["above_idle_pct"] = (sampling - idle) * 100;
+    state.counters["idle_pct"] = idle.process * 100;
+    state.counters["empty_timer_pct"] = ticking.process * 100;
+    state.counters["sampling_pct"] = sampling.process * 100;
+    state.counters["sampling_main_thread_pct"] = sampling.mainThread * 100;
+    state.counters["above_idle_pct"] = (sampling.process - idle.process) * 100;
 }
-BENCHMARK(BM_TimerAgainstIdleLoop)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TimerAgainstIdleLoop)->Arg(60)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 
