@@ -560,7 +560,7 @@ const QList<Tweak>& TweakCatalog::all() {
                 .revertCommand = QStringLiteral(
                     R"~(/usr/libexec/ApplicationFirewall/socketfilterfw --setglobalstate off)~"),
                 .statusCommand = QStringLiteral(
-                    R"~(/usr/libexec/ApplicationFirewall/socketfilterfw --getglobalstate 2>/dev/null | grep -q 'State = 1' && echo ON || echo OFF)~"),
+                    R"~(/usr/libexec/ApplicationFirewall/socketfilterfw --getglobalstate 2>/dev/null | grep -qE 'State = [12]' && echo ON || echo OFF)~"),
                 .appliedWhenOutputContains = QStringLiteral(R"~(ON)~"),
                 .tags = {T::privacyFocused, T::security},
                 .recommended = true,

@@ -34,8 +34,9 @@ printf '%s\n' "$MACSIM_CHIP" >"$T/sysctl/oid/machdep.cpu.brand_string"
 printf '%s\n' hw.memsize hw.ncpu hw.physicalcpu hw.logicalcpu hw.model kern.ostype \
     machdep.cpu.brand_string >"$T/sysctl/readonly"
 
-# Power settings per source, in the order the tool lists them. A desktop has no battery and
-# keeps no hibernation image.
+# Power settings per source, in the order the tool lists them, written "NAME VALUE" here and
+# stored "NAME<TAB>VALUE" (names may hold blanks). A desktop has no battery and keeps no
+# hibernation image.
 if [ "$MACSIM_BATTERY" = yes ]; then
     cat >"$T/pmset/batt" <<'EOF'
 lidwake 1
@@ -44,6 +45,7 @@ standby 1
 ttyskeepawake 1
 hibernatemode 3
 powernap 0
+Sleep On Power Button 1
 hibernatefile /var/vm/sleepimage
 displaysleep 2
 sleep 1
@@ -61,6 +63,7 @@ hibernatemode 3
 powernap 1
 hibernatefile /var/vm/sleepimage
 displaysleep 10
+Sleep On Power Button 1
 womp 1
 networkoversleep 0
 sleep 1
@@ -86,6 +89,9 @@ tcpkeepalive 1
 womp 1
 EOF
 fi
+for f in "$T"/pmset/ac "$T"/pmset/batt; do
+    [ -f "$f" ] && sed -i 's/ \([^ ]*\)$/\t\1/' "$f"
+done
 
 # launchd: the user's agents (the Touch Bar and dictionary agents only on the laptop), the
 # system's daemons, and the services each domain lists as enabled or disabled.

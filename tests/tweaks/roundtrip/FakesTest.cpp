@@ -107,6 +107,24 @@ const QList<FakeCase>& cases() {
          "echo disabled > /var/macsim/knobs/csrutil-status; MACSIM_ROOT=1 nvram 'boot-args=-v keepsyms=1' && "
          "nvram boot-args | tr '\\t' '|'",
          false, "boot-args|-v keepsyms=1", "", 0},
+        // In a custom configuration the protections' own lines decide, not the word "enabled".
+        {"NvramCustomConfiguration",
+         "echo custom > /var/macsim/knobs/csrutil-status; nvram boot-args=-v; echo refused=$?; "
+         "printf 'NVRAM Protections\\nBoot-arg Restrictions\\n' > /var/macsim/knobs/csrutil-custom; "
+         "nvram boot-args=-v && nvram boot-args",
+         true, "refused=1\nboot-args\t-v", "(iokit/common) not permitted", 0},
+        {"CsrutilCustomConfiguration",
+         "echo custom > /var/macsim/knobs/csrutil-status; printf 'Apple Internal\\nBoot-arg Restrictions\\n' "
+         "> /var/macsim/knobs/csrutil-custom; csrutil status",
+         false,
+         "System Integrity Protection status: unknown (Custom Configuration).\n\nConfiguration:\n"
+         "\tApple Internal: disabled\n\tKext Signing: enabled\n\tFilesystem Protections: enabled\n"
+         "\tDebugging Restrictions: enabled\n\tDTrace Restrictions: enabled\n\tNVRAM Protections: enabled\n"
+         "\tBaseSystem Verification: enabled\n\tBoot-arg Restrictions: disabled\n"
+         "\tKernel Integrity Protections: enabled\n\tAuthenticated Root Requirement: enabled\n\n"
+         "This is an unsupported configuration, likely to break in the future and leave your machine in an "
+         "unknown state.",
+         "", 0},
         // networksetup: the disabled service keeps its asterisk, glued to the name.
         {"NetworkDisabledServiceUnknownByStarredName", "networksetup -getinfo '*Thunderbolt Bridge'", false,
          "*Thunderbolt Bridge is not a recognized network service.\n** Error: The parameters were not valid.",
@@ -123,6 +141,17 @@ const QList<FakeCase>& cases() {
          "/usr/libexec/ApplicationFirewall/socketfilterfw --setglobalstate on; "
          "/usr/libexec/ApplicationFirewall/socketfilterfw --getglobalstate",
          false, "Must be root to change settings.\nFirewall is disabled. (State = 0)", "", 0},
+        {"FirewallBlockAll",
+         "f=/usr/libexec/ApplicationFirewall/socketfilterfw; $f --getblockall; $f --setblockall on "
+         ">/dev/null; "
+         "$f --getglobalstate --getblockall; $f --setblockall off >/dev/null; $f --getglobalstate "
+         "--getblockall",
+         true,
+         "Block all DISABLED!\nFirewall is blocking all non-essential incoming connections. (State = 2)\n"
+         "Block all ENABLED!\nFirewall is enabled. (State = 1)\nBlock all DISABLED!",
+         "", 0},
+        // The status line ends at its full stop.
+        {"MdutilStatusLine", "mdutil -s /; echo end", false, "/:\n\tIndexing enabled.\nend", "", 0},
         {"MdutilNeedsRoot", "mdutil -a -i off; mdutil -s /", false,
          "/:\n\tError: unable to perform operation.  (-400)\n/System/Volumes/Data:\n\tError: unable to "
          "perform "
@@ -182,7 +211,8 @@ using Fakes = SimMacTest;
 TEST_F(Fakes, PmsetLayoutFollowsTheProfile) {
     const QString custom = CommandRunner::shell(QStringLiteral("pmset -g custom")).output;
     const QString live = CommandRunner::shell(QStringLiteral("pmset -g")).output;
-    EXPECT_TRUE(live.startsWith(QStringLiteral("System-wide power settings:\nCurrently in use:\n ")))
+    EXPECT_TRUE(live.startsWith(
+        QStringLiteral("System-wide power settings:\n SleepDisabled\t\t0\nCurrently in use:\n ")))
         << live.toStdString();
     EXPECT_TRUE(live.contains(QStringLiteral("\n disksleep            10"))) << live.toStdString();
     if (SimMac::profile() == QStringLiteral("desktop")) {
@@ -193,12 +223,29 @@ TEST_F(Fakes, PmsetLayoutFollowsTheProfile) {
         EXPECT_TRUE(custom.startsWith(QStringLiteral("Battery Power:\n"))) << custom.toStdString();
         EXPECT_TRUE(custom.contains(QStringLiteral("\nAC Power:\n")));
         EXPECT_TRUE(live.contains(QStringLiteral("\n hibernatemode        3\n")));
-        // -c changes the AC block only.
+        EXPECT_TRUE(live.contains(QStringLiteral("\n Sleep On Power Button 1\n"))) << live.toStdString();
+        // -c changes the AC block only; the key with blanks in its name survives the rewrite.
         ASSERT_EQ(CommandRunner::shell(QStringLiteral("MACSIM_ROOT=1 pmset -c displaysleep 30")).exitCode, 0);
         const QString after = CommandRunner::shell(QStringLiteral("pmset -g custom")).output;
         EXPECT_TRUE(after.contains(QStringLiteral(" displaysleep         2\n"))) << after.toStdString();
         EXPECT_TRUE(after.contains(QStringLiteral(" displaysleep         30\n"))) << after.toStdString();
+        EXPECT_EQ(after.count(QStringLiteral("\n Sleep On Power Button 1\n")), 2) << after.toStdString();
     }
+}
+
+// What keeps the Mac awake shows on the sleep line of the settings in use, and only there.
+TEST_F(Fakes, PmsetSleepLineCarriesWhatPreventsSleep) {
+    ASSERT_TRUE(
+        SimMac::setKnob(QStringLiteral("pmset-sleep-prevented"), QStringLiteral("coreaudiod, powerd")));
+    const QString live = CommandRunner::shell(QStringLiteral("pmset -g")).output;
+    EXPECT_TRUE(
+        live.contains(QStringLiteral("\n sleep                1 (sleep prevented by coreaudiod, powerd)\n")))
+        << live.toStdString();
+    EXPECT_FALSE(
+        CommandRunner::shell(QStringLiteral("pmset -g custom")).output.contains(QStringLiteral("prevented")));
+    // The catalog's reading of the sleep setting is not thrown by the suffix.
+    EXPECT_EQ(CommandRunner::shell(QStringLiteral("pmset -g | awk '$1==\"sleep\" {print $2}'")).output,
+              QStringLiteral("1"));
 }
 
 // The Touch Bar and dictionary agents exist on the laptop only; memory follows the profile.

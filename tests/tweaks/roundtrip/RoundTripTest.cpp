@@ -395,3 +395,23 @@ TEST_F(Catalog, SilentScanGivesTheStockStates) {
 }
 
 } // namespace
+
+// A firewall that blocks every incoming connection (State = 2) is on: it reads applied, and the
+// tweak's own commands turn it off and plainly on again.
+TEST_F(Catalog, FirewallBlockingAllReadsOn) {
+    const Tweak* tweak = tweakOf(QStringLiteral("firewall-enable"));
+    ASSERT_NE(tweak, nullptr);
+    const auto asRoot = [](const QString& command) {
+        return CommandRunner::shell(QStringLiteral("export MACSIM_ROOT=1; ") + command);
+    };
+    const QString state = QStringLiteral("/usr/libexec/ApplicationFirewall/socketfilterfw --getglobalstate");
+    ASSERT_EQ(
+        asRoot(QStringLiteral("/usr/libexec/ApplicationFirewall/socketfilterfw --setblockall on")).exitCode,
+        0);
+    EXPECT_EQ(TweakEngine::probe(*tweak, false, &CommandRunner::shell), TweakState::applied);
+    ASSERT_EQ(asRoot(tweak->revertCommand).exitCode, 0);
+    EXPECT_EQ(TweakEngine::probe(*tweak, false, &CommandRunner::shell), TweakState::notApplied);
+    ASSERT_EQ(asRoot(tweak->applyCommand).exitCode, 0);
+    EXPECT_EQ(TweakEngine::probe(*tweak, false, &CommandRunner::shell), TweakState::applied);
+    EXPECT_EQ(CommandRunner::shell(state).output, QStringLiteral("Firewall is enabled. (State = 1)"));
+}
