@@ -44,8 +44,12 @@ QFuture<void> finished() {
 
 } // namespace
 
-DiskCleanupManager::DiskCleanupManager(OrphanedAppScanner::Environment leftovers, QObject* parent)
-    : QObject(parent), m_leftovers(std::move(leftovers)) {}
+DiskCleanupManager::Environment DiskCleanupManager::system() {
+    return {items(), OrphanedAppScanner::system()};
+}
+
+DiskCleanupManager::DiskCleanupManager(Environment environment, QObject* parent)
+    : QObject(parent), m_items(std::move(environment.items)), m_leftovers(std::move(environment.leftovers)) {}
 
 void DiskCleanupManager::addBusy(const QString& id) {
     if (m_busyRuns[id]++ == 0) m_busy.insert(id);
@@ -79,9 +83,9 @@ QFuture<void> DiskCleanupManager::scan() {
     };
     return Background::run(
         this,
-        [] {
+        [items = m_items] {
             QList<Measured> results;
-            for (const CleanupItem& item : items()) {
+            for (const CleanupItem& item : items) {
                 if (item.checkCommand && CommandRunner::shell(*item.checkCommand).exitCode != 0) {
                     results.append({item.id, kNoSize, false});
                     continue;
@@ -238,7 +242,7 @@ QFuture<void> DiskCleanupManager::cleanOrphaned() {
 
 QList<CleanupItem> DiskCleanupManager::sweepItems() const {
     QList<CleanupItem> result;
-    for (const CleanupItem& item : items())
+    for (const CleanupItem& item : m_items)
         if (item.risk == Risk::safe && !item.destructive && m_available.value(item.id, true)) result << item;
     return result;
 }
@@ -252,7 +256,7 @@ double DiskCleanupManager::sweepReclaimableBytes() const {
 
 double DiskCleanupManager::totalReclaimableBytes() const {
     double total = 0;
-    for (const CleanupItem& item : items())
+    for (const CleanupItem& item : m_items)
         if (m_available.value(item.id, true)) total += parseSize(m_sizes.value(item.id)).value_or(0);
     if (m_orphanedBytes >= 0) total += double(m_orphanedBytes);
     return total;

@@ -19,10 +19,16 @@
 class DiskCleanupManager : public QObject {
     Q_OBJECT
 public:
-    explicit DiskCleanupManager(OrphanedAppScanner::Environment leftovers = OrphanedAppScanner::system(),
-                                QObject* parent = nullptr);
+    // What the manager works on; the defaults are the catalog and the real leftovers scan.
+    struct Environment {
+        QList<CleanupItem> items; // items()
+        OrphanedAppScanner::Environment leftovers;
+    };
+    static Environment system();
 
-    // The thirteen items, in the order the panel lists them.
+    explicit DiskCleanupManager(Environment environment = system(), QObject* parent = nullptr);
+
+    // The thirteen items of the catalog, in the order the panel lists them.
     static const QList<CleanupItem>& items();
 
     // ---- published state ----
@@ -73,6 +79,7 @@ private:
     void setLastMessage(const QString& message);
     void setOrphaned(const OrphanedAppScanner::Result& result);
 
+    QList<CleanupItem> m_items;
     OrphanedAppScanner::Environment m_leftovers;
     QHash<QString, QString> m_sizes;
     QHash<QString, bool> m_available;

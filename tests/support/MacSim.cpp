@@ -1,6 +1,7 @@
 #include "MacSim.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -54,6 +55,12 @@ template <typename Change> void changeProcesses(Change change) {
         out.commit();
     }
     ::flock(lock.handle(), LOCK_UN);
+}
+
+// The fakes' tree of the checkout the sandbox runs from.
+QString fakesDir() {
+    return QDir::cleanPath(QFileInfo(QStringLiteral("/opt/macsim/lib")).symLinkTarget() +
+                           QStringLiteral("/../fakes"));
 }
 
 } // namespace
@@ -200,13 +207,23 @@ void MacSim::reset() {
     if (prompts.open(QIODevice::WriteOnly | QIODevice::Truncate)) prompts.write("0\n");
     for (const char* name : {"zenlar", "zenlar.new", "corvanel"})
         QFile::remove(QStringLiteral("/etc/sudoers.d/") + QLatin1String(name));
-    // A test may have made the fake sudo unlaunchable; link it in again.
-    const QString sudo = QStringLiteral("/usr/bin/sudo");
-    if (!QFileInfo(sudo).isSymLink()) {
-        const QString fake = QFileInfo(QStringLiteral("/opt/macsim/lib")).symLinkTarget() +
-                             QStringLiteral("/../fakes/usr/bin/sudo");
-        QFile::remove(sudo);
-        QFile::link(QDir::cleanPath(fake), sudo);
+    // A test may have made a fake unlaunchable or taken it away; link it in again.
+    const QString fakes = fakesDir();
+    QDirIterator it(fakes, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString fake = it.next();
+        const QString target = fake.mid(fakes.size());
+        if (QFileInfo(target).isSymLink()) continue;
+        QFile::remove(target);
+        QFile::link(fake, target);
+    }
+}
+
+void MacSim::takeAway(const QString& tool) {
+    if (!inside()) return;
+    for (const char* dir : {"/usr/local/bin/", "/usr/bin/"}) {
+        const QString path = QLatin1String(dir) + tool;
+        if (QFileInfo(path).symLinkTarget().startsWith(fakesDir() + QLatin1Char('/'))) QFile::remove(path);
     }
 }
 

@@ -167,7 +167,7 @@ void listFiles(const std::string& dir, std::vector<std::string>& out) {
         if (::lstat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode))
             listFiles(path, out);
-        else if (S_ISREG(st.st_mode))
+        else if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) // a link: one fake under two names
             out.push_back(path);
     }
     ::closedir(d);
@@ -470,9 +470,34 @@ struct Options {
     ::setenv("MACSIM_STATE", "/var/macsim", 1);
     ::setenv("MACSIM_PROFILE", o.profile.c_str(), 1);
     ::setenv("HOME", "/Users/tester", 1);
-    const char* path = std::getenv("PATH");
+    // No real copy of a faked developer tool may answer on PATH (a real "docker system prune"
+    // or "npm cache clean" would delete this machine's data, and a test that takes the fake
+    // away must find nothing): each is removed from the overlay, and a folder of the outer
+    // PATH where that is refused is left off PATH.
+    const char* const faked[] = {"brew", "npm", "pip", "pip3", "xcrun", "qlmanage", "docker"};
+    auto clearOf = [&](const std::string& dir, bool mayDrop) {
+        for (const char* name : faked) {
+            const std::string file = dir + "/" + name;
+            struct stat info {};
+            if (::lstat(file.c_str(), &info) != 0) continue;
+            char target[PATH_MAX];
+            const ssize_t n = ::readlink(file.c_str(), target, sizeof target - 1);
+            if (n > 0 && std::string(target, size_t(n)).rfind(fakesDir + "/", 0) == 0) continue; // ours
+            if (::unlink(file.c_str()) != 0 && mayDrop) return false;
+        }
+        return true;
+    };
     std::string macPath = "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
-    if (path && *path) macPath += std::string(":") + path;
+    for (const char* dir : {"/usr/local/bin", "/usr/bin", "/bin", "/usr/sbin", "/sbin"}) clearOf(dir, false);
+    const char* path = std::getenv("PATH");
+    std::string outer = path ? path : "";
+    for (size_t start = 0; start <= outer.size();) {
+        size_t end = outer.find(':', start);
+        if (end == std::string::npos) end = outer.size();
+        const std::string dir = outer.substr(start, end - start);
+        if (!dir.empty() && dir[0] == '/' && clearOf(dir, true)) macPath += ":" + dir;
+        start = end + 1;
+    }
     ::setenv("PATH", macPath.c_str(), 1);
     ::unsetenv("MACSIM_ROOT");
 
