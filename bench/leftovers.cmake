@@ -1,0 +1,1 @@
+zenlar_bench(bench_leftovers LINKS zenlar_managers)
