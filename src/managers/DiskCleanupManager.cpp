@@ -51,6 +51,9 @@ DiskCleanupManager::Environment DiskCleanupManager::system() {
 DiskCleanupManager::DiskCleanupManager(Environment environment, QObject* parent)
     : QObject(parent), m_items(std::move(environment.items)), m_leftovers(std::move(environment.leftovers)) {}
 
+DiskCleanupManager::DiskCleanupManager(OrphanedAppScanner::Environment leftovers, QObject* parent)
+    : DiskCleanupManager(Environment{items(), std::move(leftovers)}, parent) {}
+
 void DiskCleanupManager::addBusy(const QString& id) {
     if (m_busyRuns[id]++ == 0) m_busy.insert(id);
 }

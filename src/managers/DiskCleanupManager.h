@@ -27,6 +27,8 @@ public:
     static Environment system();
 
     explicit DiskCleanupManager(Environment environment = system(), QObject* parent = nullptr);
+    // The catalog with leftovers looked for elsewhere.
+    explicit DiskCleanupManager(OrphanedAppScanner::Environment leftovers, QObject* parent = nullptr);
 
     // The thirteen items of the catalog, in the order the panel lists them.
     static const QList<CleanupItem>& items();

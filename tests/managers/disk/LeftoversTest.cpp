@@ -195,7 +195,7 @@ TEST_F(Leftovers, RemovalWritesEventsFirstKeepsNewlyInstalledDataAndRescans) {
         removed << path;
         FileOps::removeAll(path);
     };
-    DiskCleanupManager remover({DiskCleanupManager::items(), env});
+    DiskCleanupManager remover(env);
     ASSERT_TRUE(await(remover.scanOrphaned()));
     EXPECT_EQ(remover.orphanedPaths().size(), 5);
     const qint64 bytes = remover.orphanedBytes();
@@ -238,7 +238,7 @@ TEST_F(Leftovers, RemovalWritesEventsFirstKeepsNewlyInstalledDataAndRescans) {
 
 TEST_F(Leftovers, ARemovalThatLeavesPathsIsAFailure) {
     LogCapture log;
-    DiskCleanupManager manager({DiskCleanupManager::items(), environment(/*refuse=*/true)});
+    DiskCleanupManager manager(environment(/*refuse=*/true));
     ASSERT_TRUE(await(manager.scanOrphaned()));
     const qint64 bytes = manager.orphanedBytes();
     ASSERT_TRUE(await(manager.cleanOrphaned()));
@@ -254,7 +254,7 @@ TEST_F(Leftovers, EmptyAndSingleRemovals) {
         FileOps::removeAll(path);
     {
         LogCapture log;
-        DiskCleanupManager manager({DiskCleanupManager::items(), environment()});
+        DiskCleanupManager manager(environment());
         ASSERT_TRUE(await(manager.cleanOrphaned())); // nothing scanned yet: nothing taken
         EXPECT_EQ(manager.lastMessage(), QStringLiteral("Removed 0 orphaned leftovers."));
         EXPECT_EQ(log.auditLines(),
@@ -263,7 +263,7 @@ TEST_F(Leftovers, EmptyAndSingleRemovals) {
         EXPECT_TRUE(removed.isEmpty());
     }
     LogCapture log;
-    DiskCleanupManager manager({DiskCleanupManager::items(), environment()});
+    DiskCleanupManager manager(environment());
     ASSERT_TRUE(await(manager.scanOrphaned()));
     ASSERT_TRUE(await(manager.cleanOrphaned()));
     EXPECT_EQ(manager.lastMessage(), QStringLiteral("Removed 1 orphaned leftover."));
