@@ -3,6 +3,7 @@
 // thread; every command runs on Background::pool() and its result is published back here.
 
 #include "core/CommandResult.h"
+#include "core/CountedSet.h"
 #include "core/Defaults.h"
 #include "tweaks/Preset.h"
 #include "tweaks/ScanTypes.h"
@@ -62,7 +63,8 @@ public:
     const QHash<QString, TweakState>& state() const { return m_state; }
     // A key without an entry reads as unknown.
     TweakState stateOf(const QString& key) const;
-    const QSet<QString>& busy() const { return m_busy; }
+    // Keys with a set or run in flight; overlapping runs of one key keep it until the last ends.
+    const QSet<QString>& busy() const { return m_busy.values(); }
     const std::optional<QString>& lastMessage() const { return m_lastMessage; }
     bool isRefreshing() const { return m_refreshRuns > 0; }
     bool adminUnlocked() const { return m_adminUnlocked; }
@@ -169,7 +171,7 @@ private:
     QList<Tweak> m_tweaks;
     QList<SystemAction> m_actions;
     QHash<QString, TweakState> m_state;
-    QSet<QString> m_busy;
+    CountedSet<QString> m_busy;
     std::optional<QString> m_lastMessage;
     int m_refreshRuns = 0; // scans in flight
     bool m_adminUnlocked = false;

@@ -1,4 +1,5 @@
 #include "ui/BetaWarningDialog.h"
+#include "ui/ConfirmDialog.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -41,5 +42,98 @@ TEST(BetaWarningDialog, onlyConfirmRunsTheActionOnceAndEitherWayDismisses) {
         EXPECT_EQ(confirmed, answer == Answer::confirm ? 1 : 0) << int(answer);
         EXPECT_EQ(dismissed, 1) << int(answer);
         EXPECT_TRUE(alive.isNull()) << int(answer);
+    }
+}
+
+TEST(ConfirmDialog, showsItsRequestPlainlyWithTheConfirmingRole) {
+    for (const bool destructive : {true, false}) {
+        SCOPED_TRACE(destructive);
+        const ConfirmDialog::Request request{QStringLiteral("Run <b>A & B</b>?"),
+                                             QStringLiteral("<i>x</i> & y"), QStringLiteral("Run A & B"),
+                                             destructive};
+        ConfirmDialog dialog(request, [] {});
+        EXPECT_EQ(dialog.text(), request.title);
+        EXPECT_EQ(dialog.textFormat(), Qt::PlainText);
+        EXPECT_EQ(dialog.informativeText(), request.message);
+        EXPECT_EQ(dialog.confirmButton()->text(), QStringLiteral("Run A && B"));
+        EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
+        EXPECT_EQ(dialog.buttonRole(dialog.confirmButton()),
+                  destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+        EXPECT_EQ(dialog.defaultButton(), dialog.cancelButton());
+        EXPECT_EQ(dialog.escapeButton(), dialog.cancelButton());
+        EXPECT_TRUE(dialog.detailedText().isEmpty());
+
+        // Replaced while open: every text and the role follow.
+        dialog.setRequest({QStringLiteral("Delete 3 items?"), QStringLiteral("Gone for good."),
+                           QStringLiteral("Delete"), !destructive, QStringLiteral("a\nb\nc")});
+        EXPECT_EQ(dialog.text(), QStringLiteral("Delete 3 items?"));
+        EXPECT_EQ(dialog.informativeText(), QStringLiteral("Gone for good."));
+        EXPECT_EQ(dialog.detailedText(), QStringLiteral("a\nb\nc"));
+        EXPECT_EQ(dialog.confirmButton()->text(), QStringLiteral("Delete"));
+        EXPECT_EQ(dialog.buttonRole(dialog.confirmButton()),
+                  !destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    }
+}
+
+TEST(ConfirmDialog, onlyTheConfirmingButtonConfirmsAndEveryEndDismisses) {
+    enum class End { confirm, cancel, escape, enter, close };
+    for (const bool destructive : {true, false}) {
+        for (End end : {End::confirm, End::cancel, End::escape, End::enter, End::close}) {
+            SCOPED_TRACE(testing::Message() << destructive << " " << int(end));
+            QWidget owner;
+            int confirmed = 0, dismissed = 0;
+            ConfirmDialog* dialog = ConfirmDialog::present(
+                &owner, {QStringLiteral("Run X?"), QStringLiteral("m"), QStringLiteral("Run X"), destructive},
+                [&] { ++confirmed; }, [&] { ++dismissed; });
+            QPointer<ConfirmDialog> alive(dialog);
+            switch (end) {
+            case End::confirm:
+                dialog->confirmButton()->click();
+                break;
+            case End::cancel:
+                dialog->cancelButton()->click();
+                break;
+            case End::escape:
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                break;
+            case End::enter:
+                QTest::keyClick(dialog, Qt::Key_Return);
+                break;
+            case End::close:
+                dialog->close();
+                break;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(confirmed, end == End::confirm ? 1 : 0);
+            EXPECT_EQ(dismissed, 1);
+            EXPECT_TRUE(alive.isNull());
+        }
+    }
+}
+
+TEST(ConfirmDialog, anInstalledAnswererAnswersWithoutAWindow) {
+    for (const ConfirmDialog::Answer answer :
+         {ConfirmDialog::Answer::confirm, ConfirmDialog::Answer::cancel, ConfirmDialog::Answer::dismiss}) {
+        SCOPED_TRACE(int(answer));
+        QStringList asked;
+        ConfirmDialog::setAnswerer([&](const ConfirmDialog::Request& request) {
+            asked << request.title;
+            return answer;
+        });
+        int confirmed = 0, dismissed = 0;
+        ConfirmDialog* dialog = ConfirmDialog::present(
+            nullptr, {QStringLiteral("First?"), QString(), QStringLiteral("Go")}, [&] { ++confirmed; },
+            [&] { ++dismissed; });
+        QPointer<ConfirmDialog> alive(dialog);
+        EXPECT_FALSE(dialog->isVisible());
+        dialog->setRequest({QStringLiteral("Second?"), QString(), QStringLiteral("Go")});
+        EXPECT_EQ(dismissed, 0) << "answered on the next turn, not inside present";
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ConfirmDialog::setAnswerer({});
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Second?")});
+        EXPECT_EQ(confirmed, answer == ConfirmDialog::Answer::confirm ? 1 : 0);
+        EXPECT_EQ(dismissed, 1);
+        EXPECT_TRUE(alive.isNull());
     }
 }

@@ -70,3 +70,40 @@ TEST_F(EngineOverlap, EngineGoneBeforeItsWorkEndsCancelsTheFutures) {
     // The commands themselves still run to their end; let them before the fixture goes.
     EXPECT_TRUE(Background::pool()->waitForDone(30000));
 }
+
+// Two runs of one key overlap: the key stays busy until the later of them ends, whichever
+// of the two ends first.
+TEST_F(EngineOverlap, OverlappingRunsOfOneKeyKeepItBusyUntilTheLastEnds) {
+    Tweak t = stateTweak(QStringLiteral("t"), QStringLiteral("T"));
+    t.applyCommand = gated(t.applyCommand);
+    SystemAction action{
+        QStringLiteral("act"), QStringLiteral("Tidy Up"),     QString(), QStringLiteral("wind"),
+        Privilege::user,       gated(QStringLiteral("true")), false,     false};
+    int ticket = 0;
+    for (const bool tweakRuns : {false, true}) {
+        for (const bool firstEndsFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (tweakRuns ? "set" : "run")
+                                            << (firstEndsFirst ? " first ends first" : " second ends first"));
+            writeState(t.key, "OFF");
+            auto e = engine({t}, {action});
+            scan(*e);
+            const QString key = tweakRuns ? t.key : action.key;
+            auto start = [&] { return tweakRuns ? e->set(t, TweakState::applied) : e->run(action); };
+            QFuture<void> first = start();
+            ASSERT_TRUE(awaitCondition([&] { return arrived(ticket + 1); }));
+            QFuture<void> second = start();
+            ASSERT_TRUE(awaitCondition([&] { return arrived(ticket + 2); }));
+            EXPECT_EQ(e->busy(), QSet<QString>{key});
+
+            const int early = firstEndsFirst ? ticket + 1 : ticket + 2;
+            const int late = firstEndsFirst ? ticket + 2 : ticket + 1;
+            open(early);
+            ASSERT_TRUE(await(firstEndsFirst ? first : second));
+            EXPECT_EQ(e->busy(), QSet<QString>{key}) << "the other run still holds the key";
+            open(late);
+            ASSERT_TRUE(await(firstEndsFirst ? second : first));
+            EXPECT_TRUE(e->busy().isEmpty());
+            ticket += 2;
+        }
+    }
+}

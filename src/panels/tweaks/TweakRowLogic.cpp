@@ -1,0 +1,124 @@
+#include "panels/tweaks/TweakRowLogic.h"
+
+namespace TweakRowLogic {
+
+TweakState state(const QHash<QString, TweakState>& states, const QString& key) {
+    return states.value(key, TweakState::unknown);
+}
+
+Badge stateBadge(TweakState state) {
+    switch (state) {
+    case TweakState::applied:
+        return {QStringLiteral("Applied"), true, QStringLiteral("checkmark")};
+    case TweakState::notApplied:
+        return {QStringLiteral("Stock")};
+    case TweakState::unavailable:
+        return {QStringLiteral("Unavailable")};
+    case TweakState::unknown:
+        break;
+    }
+    return {QStringLiteral("—")};
+}
+
+namespace {
+QString riskWord(Risk risk) {
+    switch (risk) {
+    case Risk::moderate:
+        return QStringLiteral("Moderate");
+    case Risk::advanced:
+        return QStringLiteral("Advanced");
+    case Risk::safe:
+        break;
+    }
+    return QStringLiteral("Safe");
+}
+
+QString statusWord(TweakState state) {
+    switch (state) {
+    case TweakState::applied:
+        return QStringLiteral("Applied");
+    case TweakState::notApplied:
+        return QStringLiteral("Off");
+    case TweakState::unavailable:
+        return QStringLiteral("Unavailable — requires SIP disabled");
+    case TweakState::unknown:
+        break;
+    }
+    return QStringLiteral("Unknown");
+}
+} // namespace
+
+Badge riskBadge(Risk risk) {
+    return {riskWord(risk)};
+}
+
+QList<Badge> badges(const Tweak& tweak, TweakState state) {
+    QList<Badge> list{stateBadge(state), riskBadge(tweak.risk)};
+    if (tweak.isBeta) list << Badge{QStringLiteral("Beta"), false, QStringLiteral("testtube.2")};
+    if (tweak.sipRequired)
+        list << Badge{QStringLiteral("Needs SIP off"), false, QStringLiteral("exclamationmark.shield")};
+    return list;
+}
+
+Trailing trailing(TweakState state, bool busy) {
+    if (busy) return Trailing::spinner;
+    if (state == TweakState::unavailable) return Trailing::sipButton;
+    return state == TweakState::applied ? Trailing::switchOn : Trailing::switchOff;
+}
+
+qreal opacity(TweakState state) {
+    return state == TweakState::unavailable ? 0.55 : 1.0;
+}
+
+Intent switchIntent(const Tweak& tweak, bool on) {
+    if (!on) return Intent::revert;
+    if (tweak.isBeta) return Intent::askBeta;
+    if (tweak.risk == Risk::advanced) return Intent::askRisk;
+    return Intent::apply;
+}
+
+QString accessibilityDescription(const Tweak& tweak, TweakState state) {
+    QStringList parts{tweak.title, tweak.summary, QStringLiteral("Status: ") + statusWord(state),
+                      QStringLiteral("Risk: ") + riskWord(tweak.risk)};
+    if (tweak.isBeta) parts << QStringLiteral("Beta — experimental and unverified");
+    if (tweak.privilege == Privilege::admin) parts << QStringLiteral("Requires administrator");
+    return parts.join(QStringLiteral(". "));
+}
+
+QString starLabel(const QString& title, bool favorite) {
+    return favorite ? QStringLiteral("Remove ") + title + QStringLiteral(" from favorites")
+                    : QStringLiteral("Add ") + title + QStringLiteral(" to favorites");
+}
+
+QString switchHint(TweakState state) {
+    return state == TweakState::applied ? QStringLiteral("Reverts this tweak to the macOS default")
+                                        : QStringLiteral("Applies this tweak");
+}
+
+QString sipButtonLabel(const QString& title) {
+    return title + QStringLiteral(" is unavailable");
+}
+
+QString sipButtonHint() {
+    return QStringLiteral("Requires System Integrity Protection to be disabled");
+}
+
+QString sipButtonTooltip() {
+    return QStringLiteral("Requires System Integrity Protection to be disabled — click for how.");
+}
+
+QString sipSentence(const QString& title) {
+    return title + QStringLiteral(" needs SIP disabled. Reboot into Recovery, open Terminal, run “csrutil "
+                                  "disable”, then reboot.");
+}
+
+QString riskAlertTitle(const QString& title) {
+    return QStringLiteral("Enable “") + title + QStringLiteral("”?");
+}
+
+QString riskAlertMessage() {
+    return QStringLiteral("This is an advanced tweak. It can affect stability, battery, or need a reboot to "
+                          "fully revert. Continue only if you understand the risk.");
+}
+
+} // namespace TweakRowLogic
