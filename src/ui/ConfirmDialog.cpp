@@ -16,7 +16,7 @@ ConfirmDialog::Answerer& installedAnswerer() {
 }
 
 // Button texts are plain: an "&" is shown, never taken as a mnemonic marker.
-QString buttonText(const QString& text) {
+QString literalButtonText(const QString& text) {
     QString doubled = text;
     return doubled.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
@@ -59,12 +59,12 @@ void ConfirmDialog::setRequest(const Request& request) {
             removeButton(m_confirm);
             m_confirm->deleteLater();
         }
-        m_confirm = addButton(buttonText(request.confirmText),
+        m_confirm = addButton(literalButtonText(request.confirmText),
                               request.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
         GradientButtonStyle::apply(m_cancel, false);
         GradientButtonStyle::apply(m_confirm, true);
     } else {
-        m_confirm->setText(buttonText(request.confirmText));
+        m_confirm->setText(literalButtonText(request.confirmText));
     }
 }
 

@@ -16,7 +16,7 @@ public:
         QString confirmText;
         bool destructive = false;
         // Optional longer text, offered behind the dialog's details button.
-        QString detail;
+        QString detail = {};
     };
     enum class Answer { confirm, cancel, dismiss };
     // Stands in for the person in tests: each presented dialog is answered on the next turn of

@@ -14,7 +14,7 @@ namespace TweakRowLogic {
 struct Badge {
     QString text;
     bool prominent = false;
-    QString symbol;
+    QString symbol = {};
     friend bool operator==(const Badge&, const Badge&) = default;
 };
 

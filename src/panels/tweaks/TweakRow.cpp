@@ -1,0 +1,223 @@
+#include "panels/tweaks/TweakRow.h"
+
+#include "panels/tweaks/GainChip.h"
+#include "panels/tweaks/SymbolButton.h"
+#include "panels/tweaks/TweakRowLogic.h"
+#include "tweaks/TweakEngine.h"
+#include "ui/BetaWarningDialog.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/GlyphTile.h"
+#include "ui/Pill.h"
+#include "ui/Spinner.h"
+#include "ui/SymbolView.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+#include "ui/ToggleSwitch.h"
+#include "ui/UiAccessibility.h"
+
+#include <QBoxLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVariantAnimation>
+
+using namespace TweakRowLogic;
+
+namespace {
+
+Pill* makePill(const Badge& badge) {
+    return new Pill(badge.text, badge.prominent, badge.symbol);
+}
+
+} // namespace
+
+TweakRow::TweakRow(TweakEngine& engine, Tweak tweak, QWidget* parent)
+    : Card(21, parent), m_engine(engine), m_tweak(std::move(tweak)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(13);
+    row->setAlignment(Qt::AlignTop);
+
+    m_tile = new GlyphTile(m_tweak.icon(), 38, false, false);
+    row->addWidget(m_tile, 0, Qt::AlignTop);
+
+    m_text = new QWidget;
+    auto* column = new QVBoxLayout(m_text);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(8);
+    m_title = new TextLabel(m_tweak.title, 15, QFont::DemiBold, Theme::primary());
+    m_title->setSelectable(true);
+    titleLine->addWidget(m_title, 0, Qt::AlignVCenter);
+    if (m_tweak.privilege == Privilege::admin) {
+        m_lock = new SymbolView(QStringLiteral("lock"), 10, Theme::secondary());
+        titleLine->addWidget(m_lock, 0, Qt::AlignVCenter);
+    }
+    titleLine->addStretch(1);
+    column->addLayout(titleLine);
+    m_summary = new TextLabel(m_tweak.summary, 13, QFont::Normal, Theme::secondary());
+    m_summary->setWordWrap(true);
+    m_summary->setSelectable(true);
+    column->addWidget(m_summary);
+
+    m_badges = new QWidget;
+    auto* badgeLayout = new QHBoxLayout(m_badges);
+    badgeLayout->setContentsMargins(0, 1, 0, 0);
+    badgeLayout->setSpacing(5);
+    const QList<Badge> initial = badges(m_tweak, TweakState::unknown);
+    for (const Badge& badge : initial) {
+        Pill* pill = makePill(badge);
+        m_pills << pill;
+        badgeLayout->addWidget(pill, 0, Qt::AlignVCenter);
+    }
+    m_statePill = m_pills.first();
+    for (Gain gain : m_tweak.gains())
+        badgeLayout->addWidget(new GainChip(gain), 0, Qt::AlignVCenter);
+    badgeLayout->addStretch(1);
+    column->addWidget(m_badges);
+    row->addWidget(m_text, 1);
+
+    row->addSpacing(8);
+
+    auto* trailing = new QVBoxLayout;
+    trailing->setContentsMargins(0, 0, 0, 0);
+    trailing->setSpacing(13);
+    m_star = new SymbolButton(QStringLiteral("star"), 13, Theme::secondary());
+    connect(m_star, &QAbstractButton::clicked, this, [this] { m_engine.toggleFavorite(m_tweak); });
+    trailing->addWidget(m_star, 0, Qt::AlignRight);
+
+    m_trailing = new QStackedWidget;
+    m_spinnerFrame = new QWidget;
+    m_spinnerFrame->setFixedSize(38, 22);
+    auto* spinnerLayout = new QHBoxLayout(m_spinnerFrame);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new Spinner(ControlSize::small);
+    m_spinner->setAccessibleName(QString());
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_sipButton = new SymbolButton(QStringLiteral("nosign"), 13, Theme::secondary());
+    m_sipButton->setToolTip(sipButtonTooltip());
+    m_sipButton->setAccessibleName(sipButtonLabel(m_tweak.title));
+    m_sipButton->setAccessibleDescription(sipButtonHint());
+    connect(m_sipButton, &QAbstractButton::clicked, this,
+            [this] { m_engine.setLastMessage(sipSentence(m_tweak.title)); });
+    m_switch = new ToggleSwitch(ControlSize::regular);
+    m_switch->setAccessibleName(m_tweak.title);
+    connect(m_switch, &ToggleSwitch::toggleRequested, this, &TweakRow::switchRequested);
+    m_trailing->addWidget(m_spinnerFrame);
+    m_trailing->addWidget(m_sipButton);
+    m_trailing->addWidget(m_switch);
+    m_trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    trailing->addWidget(m_trailing, 0, Qt::AlignRight);
+    trailing->addStretch(1);
+    row->addLayout(trailing);
+
+    connect(&m_engine, &TweakEngine::changed, this, &TweakRow::scheduleRefresh);
+    refresh();
+}
+
+TweakState TweakRow::state() const {
+    return TweakRowLogic::state(m_engine.state(), m_tweak.key);
+}
+
+QWidget* TweakRow::trailingControl() const {
+    return m_trailing->currentWidget();
+}
+
+QList<Pill*> TweakRow::pills() const {
+    return m_pills;
+}
+
+void TweakRow::scheduleRefresh() {
+    if (m_refreshPending) return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void TweakRow::refresh() {
+    m_refreshPending = false;
+    const TweakState now = state();
+    const bool busy = m_engine.busy().contains(m_tweak.key);
+    const bool favorite = m_engine.favorites().contains(m_tweak.key);
+
+    const Badge badge = stateBadge(now);
+    if (m_statePill->text() != badge.text) m_statePill->setText(badge.text);
+    if (m_statePill->prominent() != badge.prominent) m_statePill->setProminent(badge.prominent);
+    if (m_statePill->systemImage() != badge.symbol) m_statePill->setSystemImage(badge.symbol);
+    const bool applied = now == TweakState::applied;
+    if (m_tile->active() != applied) m_tile->setActive(applied);
+
+    const QString description = accessibilityDescription(m_tweak, now);
+    if (m_text->property("zenlarDescription").toString() != description) {
+        m_text->setProperty("zenlarDescription", description);
+        UiAccessibility::describe(m_text, QAccessible::StaticText, description);
+    }
+
+    m_star->setSymbol(favorite ? QStringLiteral("star.fill") : QStringLiteral("star"),
+                      favorite ? DynamicColor(Theme::accent()) : Theme::secondary());
+    const QString starName = starLabel(m_tweak.title, favorite);
+    if (m_star->accessibleName() != starName) m_star->setAccessibleName(starName);
+
+    const Trailing control = trailing(now, busy);
+    QWidget* shown = control == Trailing::spinner     ? m_spinnerFrame
+                     : control == Trailing::sipButton ? static_cast<QWidget*>(m_sipButton)
+                                                      : static_cast<QWidget*>(m_switch);
+    if (m_trailing->currentWidget() != shown) m_trailing->setCurrentWidget(shown);
+    if (m_switch->isOn() != applied) m_switch->setOn(applied);
+    const QString hint = switchHint(now);
+    if (m_switch->accessibleDescription() != hint) m_switch->setAccessibleDescription(hint);
+
+    const qreal target = opacity(now);
+    if (target != m_opacity) {
+        const qreal from = m_opacity < 0 ? target : Theme::opacity(this);
+        m_opacity = target;
+        if (m_fade) m_fade->stop();
+        if (!isVisible() || from == target) {
+            Theme::setOpacity(this, target);
+        } else {
+            if (!m_fade) {
+                m_fade = new QVariantAnimation(this);
+                m_fade->setDuration(150);
+                m_fade->setEasingCurve(QEasingCurve::OutCubic);
+                connect(m_fade, &QVariantAnimation::valueChanged, this,
+                        [this](const QVariant& value) { Theme::setOpacity(this, value.toReal()); });
+            }
+            m_fade->setStartValue(from);
+            m_fade->setEndValue(target);
+            m_fade->start();
+        }
+    }
+}
+
+void TweakRow::switchRequested(bool on) {
+    // The confirmations hold the engine and a copy of the tweak, never the row, which may be
+    // gone (the list rebuilt) before they end.
+    TweakEngine* engine = &m_engine;
+    const Tweak tweak = m_tweak;
+    QPointer<TweakRow> self(this);
+    switch (switchIntent(m_tweak, on)) {
+    case Intent::askBeta:
+        m_showBetaAlert = true;
+        BetaWarningDialog::present(
+            window(), m_tweak.title, [engine, tweak] { engine->set(tweak, TweakState::applied); },
+            [self] {
+                if (self) self->m_showBetaAlert = false;
+            });
+        break;
+    case Intent::askRisk:
+        m_showRiskAlert = true;
+        ConfirmDialog::present(
+            window(),
+            {riskAlertTitle(m_tweak.title), riskAlertMessage(), QStringLiteral("Enable Anyway"), true},
+            [engine, tweak] { engine->set(tweak, TweakState::applied); },
+            [self] {
+                if (self) self->m_showRiskAlert = false;
+            });
+        break;
+    case Intent::apply:
+        m_engine.set(m_tweak, TweakState::applied);
+        break;
+    case Intent::revert:
+        m_engine.set(m_tweak, TweakState::notApplied);
+        break;
+    }
+}
