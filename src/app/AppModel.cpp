@@ -37,6 +37,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
       m_metrics(m_parts.metrics ? std::make_unique<SystemMetrics>(*m_parts.metrics)
                                 : std::make_unique<SystemMetrics>()),
       m_benchmark(std::make_unique<BenchmarkEngine>(m_parts.benchmark)),
+      m_audioWatchdog(std::make_unique<CoreAudioWatchdog>(m_parts.watchdog)),
       m_priority(std::make_unique<PriorityManager>()),
       m_diskCleanup(std::make_unique<DiskCleanupManager>(m_parts.leftovers)),
       m_adBlock(std::make_unique<AdBlockManager>()), m_search(std::make_unique<FeatureSearchEngine>()) {
@@ -86,6 +87,9 @@ void AppModel::boot() {
         });
     });
 
+    // Synchronous, before either task has done any work.
+    m_audioWatchdog->setEngine(m_engine.get());
+    if (m_audioWatchdog->enabled()) m_audioWatchdog->start();
     if (!didOnboard()) setShowOnboarding(true);
 }
 

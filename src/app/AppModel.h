@@ -5,6 +5,7 @@
 #include "managers/DiskCleanupManager.h"
 #include "managers/PriorityManager.h"
 #include "monitoring/BenchmarkEngine.h"
+#include "monitoring/CoreAudioWatchdog.h"
 #include "monitoring/SystemMetrics.h"
 #include "search/FeatureSearchEngine.h"
 #include "tweaks/AdBlockManager.h"
@@ -29,6 +30,7 @@ public:
         TweakEngine::Environment engine = TweakEngine::system();
         std::optional<SystemMetrics::Sources> metrics; // none: this machine's readers
         BenchmarkEngine::Environment benchmark = BenchmarkEngine::system();
+        CoreAudioWatchdog::Environment watchdog = CoreAudioWatchdog::system();
         OrphanedAppScanner::Environment leftovers = OrphanedAppScanner::system();
         // Boot reads both once in the background so that no view waits for them later.
         std::function<void()> warmFacts;
@@ -42,6 +44,7 @@ public:
     TweakEngine& engine() { return *m_engine; }
     SystemMetrics& metrics() { return *m_metrics; }
     BenchmarkEngine& benchmark() { return *m_benchmark; }
+    CoreAudioWatchdog& audioWatchdog() { return *m_audioWatchdog; }
     PriorityManager& priority() { return *m_priority; }
     DiskCleanupManager& diskCleanup() { return *m_diskCleanup; }
     AdBlockManager& adBlock() { return *m_adBlock; }
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<TweakEngine> m_engine;
     std::unique_ptr<SystemMetrics> m_metrics;
     std::unique_ptr<BenchmarkEngine> m_benchmark;
+    std::unique_ptr<CoreAudioWatchdog> m_audioWatchdog;
     std::unique_ptr<PriorityManager> m_priority;
     std::unique_ptr<DiskCleanupManager> m_diskCleanup;
     std::unique_ptr<AdBlockManager> m_adBlock;

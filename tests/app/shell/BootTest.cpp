@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,26 @@ TEST_F(Boot, OnboardingOpensOnlyWhenNotDoneAndBootRunsOnce) {
         EXPECT_FALSE(model.showOnboarding());
         EXPECT_EQ(mac.statusReads.load(), 2);
         EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("didOnboard")) && !stored);
+    }
+}
+
+TEST_F(Boot, TheWatchdogGetsItsLinkAndStartsOnlyWhenStoredOn) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        TemporaryHome fresh;
+        if (on) Defaults::standard().setBool(CoreAudioWatchdog::kEnabledKey, true);
+        AppModel::Parts parts = mac.parts(catalog);
+        parts.watchdog.readCPUSeconds = [] { return std::optional<double>(1.0); };
+        parts.watchdog.hasPasswordlessAdmin = [] { return false; };
+        AppModel model(std::move(parts));
+        EXPECT_EQ(model.audioWatchdog().engine(), &model.engine());
+        const auto timers = [&] {
+            return model.audioWatchdog().findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly).size();
+        };
+        EXPECT_EQ(timers(), on ? 1 : 0);
+        model.boot();
+        EXPECT_EQ(timers(), on ? 1 : 0);
+        ASSERT_TRUE(await(model.bootChain()));
     }
 }
 
@@ -93,6 +114,7 @@ TEST_F(Boot, EachWriteNotifiesOnceInOrderAndOnlyTheForwardedObjectsNotify) {
         {"priority", [&] { emit model.priority().changed(); }, true},
         {"diskCleanup", [&] { emit model.diskCleanup().changed(); }, true},
         {"metrics", [&] { emit model.metrics().changed(); }, false},
+        {"audioWatchdog", [&] { emit model.audioWatchdog().changed(); }, false},
         {"adBlock", [&] { emit model.adBlock().changed(); }, false},
     };
     for (const Source& source : sources) {
