@@ -18,19 +18,23 @@
 
 namespace {
 
-// Prints one line at the first paint of the window it watches.
+// Prints one line at the first paint of the window it watches (and with `quit`, then quits as
+// the menu window's Quit does).
 class FirstPaint : public QObject {
 public:
+    explicit FirstPaint(bool quit) : m_quit(quit) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
             std::fprintf(stdout, "first paint of main\n");
             std::fflush(stdout);
+            if (m_quit) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    bool m_quit;
     bool m_done = false;
 };
 
@@ -54,14 +58,16 @@ bool painted(const QImage& image) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool firstPaintOnly = argc > 1 && QByteArray(argv[1]) == "--first-paint";
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZENLAR_VERSION));
-    FirstPaint firstPaint;
+    FirstPaint firstPaint(mode == "--quit");
     auto* app = new ZenlarApp;
-    if (firstPaintOnly) {
+    if (mode == "--first-paint" || mode == "--quit") {
+        // As main.cpp ends: at once, whatever still runs in the background.
         app->mainWindow().installEventFilter(&firstPaint);
-        std::_Exit(QApplication::exec());
+        const int status = QApplication::exec();
+        std::_Exit(status);
     }
 
     QTimer::singleShot(60000, [] { fail("boot did not end within a minute"); });

@@ -1,0 +1,222 @@
+#include "support/MacSim.h"
+#include "support/TestSupport.h"
+
+#include "app/AppModel.h"
+#include "app/LegacyMigration.h"
+#include "core/CommandRunner.h"
+#include "core/Defaults.h"
+#include "platform/AppActivatorFake.h"
+#include "tweaks/TweakCatalog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kKey = QStringLiteral("hosts-adblock");
+
+QString agents() {
+    return QDir::homePath() + QStringLiteral("/Library/LaunchAgents");
+}
+QString currentAgent() {
+    return agents() + QStringLiteral("/app.zenlar.adblock.plist");
+}
+QString formerAgent() {
+    return agents() + QStringLiteral("/com.corvanel.adblock.plist");
+}
+QString script() {
+    return QDir::homePath() + QStringLiteral("/Library/Application Support/zenlar/adblock-update.sh");
+}
+
+void touch(const QString& path, const QByteArray& text = "<plist/>") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+void setHostsBlock(bool on) {
+    CommandRunner::shell(on ? QStringLiteral("print '# zenlar-adblock-start' >> /etc/hosts")
+                            : QStringLiteral("sed -i '/adblock-start/d' /etc/hosts"));
+}
+
+// The load and unload calls of launchctl, in order (the scan's reads left out).
+QStringList launchctlLines() {
+    QStringList lines;
+    for (const QStringList& args : MacSim::argumentsOf(QStringLiteral("launchctl")))
+        if (args.value(0) == QLatin1String("load") || args.value(0) == QLatin1String("unload"))
+            lines << args.join(QLatin1Char(' '));
+    return lines;
+}
+
+// The real catalog but a "hosts-adblock" that switches a marker in /etc/hosts as the user
+// (or fails to, with `failing`).
+AppModel::Parts partsWithAdBlock(bool failing = false) {
+    AppModel::Parts parts;
+    QList<Tweak> tweaks;
+    for (Tweak t : TweakCatalog::all()) {
+        if (t.key == kKey) {
+            t.privilege = Privilege::user;
+            t.applyCommand = failing ? QStringLiteral("false")
+                                     : QStringLiteral("print '# zenlar-adblock-start' >> /etc/hosts");
+            t.revertCommand =
+                failing ? QStringLiteral("false") : QStringLiteral("sed -i '/adblock-start/d' /etc/hosts");
+        }
+        tweaks << t;
+    }
+    parts.engine.tweaks = tweaks;
+    return parts;
+}
+
+class ModelMacSim : public MacSimTest {
+protected:
+    void SetUp() override {
+        MacSimTest::SetUp();
+        QDir(agents()).removeRecursively();
+        QFile::remove(script());
+        setHostsBlock(false);
+    }
+    void TearDown() override { setHostsBlock(false); }
+};
+
+TEST_F(ModelMacSim, BootsFirstReconcileFollowsTheScannedState) {
+    struct Case {
+        const char* name;
+        bool applied;
+        bool formerAgent;
+        bool agentAfter;
+    };
+    for (const Case& c : {Case{"applied, no agent: installed", true, false, true},
+                          Case{"not applied, former agent: removed", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        setHostsBlock(c.applied);
+        if (c.formerAgent) touch(formerAgent());
+        AppModel model(partsWithAdBlock());
+        ASSERT_TRUE(await(model.bootChain(), 60000));
+        EXPECT_EQ(model.engine().stateOf(kKey), c.applied ? TweakState::applied : TweakState::notApplied);
+        EXPECT_EQ(QFileInfo::exists(currentAgent()), c.agentAfter);
+        EXPECT_FALSE(QFileInfo::exists(formerAgent()));
+        EXPECT_EQ(QFileInfo::exists(script()), c.agentAfter);
+    }
+}
+
+TEST_F(ModelMacSim, ThePromptRoadActivatesTheAppAndTheRevertScriptHoldsThePriorityLines) {
+    AppActivatorFake activator;
+    AppActivator::setCurrent(&activator);
+    AppModel model(partsWithAdBlock());
+    ASSERT_TRUE(await(model.bootChain(), 60000));
+    CommandRunner::admin(QStringLiteral("true"));
+    ASSERT_TRUE(awaitCondition([&] { return activator.calls.load() >= 1; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(activator.calls.load(), 1);
+    AppActivator::setCurrent(nullptr);
+
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents"));
+    ASSERT_TRUE(await(model.engine().writeEmergencyRevertScript()));
+    QFile f(QDir::homePath() + QStringLiteral("/Documents/zenlar_Revert.sh"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    for (const QString& line : PriorityManager::revertScriptLines())
+        EXPECT_TRUE(text.contains(line)) << line.toStdString();
+    EXPECT_EQ(PriorityManager::revertScriptLines().size(), 10);
+}
+
+TEST_F(ModelMacSim, TheMigrationReplacesTheFormerAgentBeforeAnyReconcile) {
+    // A job held on the agent worker ahead of the replacement keeps boot's reconcile waiting.
+    std::atomic<bool> release{false};
+    AdBlockManager::runOnAgentWorker([&] {
+        while (!release.load())
+            QThread::usleep(1000);
+    });
+    Defaults::standard().setBool(QStringLiteral("migrated.from.corvanel"), true);
+    touch(formerAgent());
+    LegacyMigration::runIfNeeded();
+    AppModel model(partsWithAdBlock()); // not applied
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(model.bootChain().isFinished());
+    EXPECT_TRUE(launchctlLines().isEmpty());
+    release = true;
+    ASSERT_TRUE(await(model.bootChain(), 60000));
+    ASSERT_TRUE(await(AdBlockManager::runOnAgentWorker([] {})));
+    EXPECT_FALSE(QFileInfo::exists(formerAgent()));
+    EXPECT_FALSE(QFileInfo::exists(currentAgent()));
+    EXPECT_FALSE(QFileInfo::exists(script()));
+    const QStringList calls = launchctlLines();
+    ASSERT_GE(calls.size(), 4) << calls.join(QLatin1String(" | ")).toStdString();
+    EXPECT_EQ(calls[0], QStringLiteral("unload ") + formerAgent());
+    EXPECT_EQ(calls[1], QStringLiteral("unload ") + currentAgent());
+    EXPECT_EQ(calls[2], QStringLiteral("load ") + currentAgent());
+    EXPECT_EQ(calls[3], QStringLiteral("unload ") + currentAgent()); // the reconcile's, after
+}
+
+TEST_F(ModelMacSim, TheFormerAgentIsReplacedAtEveryStartWhileItExists) {
+    Defaults::standard().setBool(QStringLiteral("migrated.from.corvanel"), true);
+    touch(formerAgent());
+    LogCapture log;
+    LegacyMigration::runIfNeeded();
+    ASSERT_TRUE(await(LegacyMigration::agentReplacement()));
+    EXPECT_FALSE(QFileInfo::exists(formerAgent()));
+    QFile plist(currentAgent());
+    ASSERT_TRUE(plist.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(plist.readAll().contains("<string>app.zenlar.adblock</string>"));
+    EXPECT_EQ(launchctlLines(), (QStringList{QStringLiteral("unload ") + formerAgent(),
+                                             QStringLiteral("unload ") + currentAgent(),
+                                             QStringLiteral("load ") + currentAgent()}));
+    EXPECT_TRUE(log.auditLines().contains(QStringLiteral(
+        "event=migration.adblockAgent from=com.corvanel.adblock to=app.zenlar.adblock result=ok")));
+
+    // A former agent the deletion cannot remove (a folder in its place): replaced again next time.
+    QDir().mkpath(formerAgent() + QStringLiteral("/inside"));
+    MacSim::reset();
+    LegacyMigration::runIfNeeded();
+    ASSERT_TRUE(await(LegacyMigration::agentReplacement()));
+    EXPECT_TRUE(QFileInfo::exists(formerAgent()));
+    MacSim::reset();
+    LegacyMigration::runIfNeeded();
+    ASSERT_TRUE(await(LegacyMigration::agentReplacement()));
+    EXPECT_EQ(launchctlLines().value(0), QStringLiteral("unload ") + formerAgent());
+    QDir(formerAgent()).removeRecursively();
+}
+
+// The application as a process: the former log continues in this run's log, and Quit ends the
+// process at once with status 0 even with a command that never returns.
+TEST_F(ModelMacSim, StartOrderAndQuitWithACommandHeldOpen) {
+    const QString formerLog = QDir::homePath() + QStringLiteral("/Library/Logs/Corvanel/Corvanel.log");
+    const QString log = QDir::homePath() + QStringLiteral("/Library/Logs/zenlar/zenlar.log");
+    QDir(QDir::homePath() + QStringLiteral("/Library/Logs/zenlar")).removeRecursively();
+    Defaults::standard().remove(QStringLiteral("migrated.from.corvanel")); // a first start after the update
+    touch(formerLog, "2025-01-01 00:00:00.000 [INFO] an old line\n");
+    MacSim::hold(QStringLiteral("csrutil"));
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(ZENLAR_BINARY_DIR "/tests/app/probe/zenlar_probe"), {QStringLiteral("--quit")});
+    ASSERT_TRUE(app.waitForStarted());
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(app.waitForFinished(60000));
+    MacSim::release(QStringLiteral("csrutil"));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("2025-01-01 00:00:00.000 [INFO] an old line"));
+    // The old lines, the migration's own event, then this run's launch line.
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("event=migration.rename from=Corvanel logs=moved")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("[INFO] ——— zenlar launched (v0.1.0) pid %1 ———").arg(pid)))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("[INFO] app willTerminate (clean)")))
+        << lines.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(formerLog));
+}
+
+} // namespace
