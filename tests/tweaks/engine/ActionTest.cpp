@@ -1,5 +1,5 @@
 // Running system actions.
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Batches: the recommended set, revert-all, presets and the wizard's keys.
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 
 namespace {
 

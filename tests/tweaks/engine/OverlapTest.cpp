@@ -1,5 +1,5 @@
 // Nothing serialises like operations: many at once must still end consistent.
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 
 #include "core/Background.h"
 

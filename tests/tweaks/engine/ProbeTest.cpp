@@ -1,5 +1,5 @@
 // How a status output becomes a tweak's state.
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 
 #include <QLocale>
 

@@ -1,5 +1,5 @@
 // The emergency revert script: its text, its file, and the activation hop. The script is never run.
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 
 #include "managers/PriorityManager.h"
 #include "platform/AppActivatorFake.h"

@@ -1,6 +1,6 @@
 // Setting one tweak: refusals, the command, the re-read, the status line, the audit event
 // and the state-change hook.
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Construction with the stored order and favourites, lists, counts and full scans.
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 
 #include <QSettings>
 

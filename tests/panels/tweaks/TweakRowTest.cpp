@@ -1,0 +1,195 @@
+// The tweak row over a real engine whose fixture commands keep their state in files.
+#include "support/EngineFixture.h"
+
+#include "panels/tweaks/SymbolButton.h"
+#include "panels/tweaks/TweakRow.h"
+#include "ui/BetaWarningDialog.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/Pill.h"
+#include "ui/Spinner.h"
+#include "ui/TextLabel.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QTest>
+
+class TweakRowTest : public EngineFixture {
+protected:
+    // A tweak whose apply waits on a FIFO until the test releases it.
+    Tweak heldTweak(const QString& key, Risk risk, bool beta, const QString& fifo) const {
+        Tweak t = stateTweak(key, key.toUpper());
+        t.risk = risk;
+        t.isBeta = beta;
+        t.applyCommand = holdOn(fifo) + t.applyCommand;
+        return t;
+    }
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    static bool showsSpinner(const TweakRow& row) {
+        return row.trailingControl() == row.spinner()->parentWidget();
+    }
+    static void flip(TweakRow& row) { QTest::mouseClick(row.toggle(), Qt::LeftButton); }
+};
+
+TEST_F(TweakRowTest, ConfirmedTweaksApplyOnceAndTheSwitchFollowsTheEngine) {
+    enum class Ask { beta, risk };
+    for (const Ask ask : {Ask::beta, Ask::risk}) {
+        for (const bool confirm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (ask == Ask::beta ? "beta" : "advanced")
+                                            << (confirm ? " confirmed" : " cancelled"));
+            const QString key = QStringLiteral("t%1%2").arg(int(ask)).arg(int(confirm));
+            const QString fifo = makeFifo(key + QStringLiteral(".fifo"));
+            const Tweak t =
+                heldTweak(key, ask == Ask::risk ? Risk::advanced : Risk::safe, ask == Ask::beta, fifo);
+            writeState(key, "OFF");
+            auto e = engine({t});
+            scan(*e);
+            TweakRow row(*e, t);
+
+            flip(row);
+            EXPECT_EQ(row.showBetaAlert(), ask == Ask::beta);
+            EXPECT_EQ(row.showRiskAlert(), ask == Ask::risk);
+            EXPECT_FALSE(row.toggle()->isOn());
+            EXPECT_TRUE(e->busy().isEmpty()) << "asking runs nothing";
+            QAbstractButton* confirmButton = nullptr;
+            QAbstractButton* cancelButton = nullptr;
+            if (ask == Ask::beta) {
+                auto* dialog = row.findChild<BetaWarningDialog*>();
+                ASSERT_TRUE(dialog);
+                EXPECT_FALSE(row.findChild<ConfirmDialog*>());
+                confirmButton = dialog->confirmButton();
+                cancelButton = dialog->cancelButton();
+            } else {
+                auto* dialog = row.findChild<ConfirmDialog*>();
+                ASSERT_TRUE(dialog);
+                EXPECT_EQ(dialog->text(), QStringLiteral("Enable “") + t.title + QStringLiteral("”?"));
+                EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Enable Anyway"));
+                confirmButton = dialog->confirmButton();
+                cancelButton = dialog->cancelButton();
+            }
+            (confirm ? confirmButton : cancelButton)->click();
+            settle();
+            EXPECT_FALSE(row.showBetaAlert());
+            EXPECT_FALSE(row.showRiskAlert());
+            if (!confirm) {
+                EXPECT_TRUE(e->busy().isEmpty());
+                EXPECT_FALSE(row.toggle()->isOn());
+                EXPECT_EQ(readState(key), "OFF");
+                continue;
+            }
+            ASSERT_TRUE(awaitCondition([&] { return showsSpinner(row); }));
+            EXPECT_FALSE(row.toggle()->isOn()) << "on only once the engine has re-read it";
+            release(fifo);
+            ASSERT_TRUE(awaitCondition([&] { return e->busy().isEmpty(); }));
+            settle();
+            EXPECT_EQ(readState(key), "ON");
+            EXPECT_TRUE(row.toggle()->isOn());
+            EXPECT_EQ(row.trailingControl(), row.toggle());
+            EXPECT_EQ(row.pills().first()->text(), QStringLiteral("Applied"));
+        }
+    }
+}
+
+TEST_F(TweakRowTest, TurningAnAskingTweakOffRevertsAtOnce) {
+    for (const bool beta : {true, false}) {
+        SCOPED_TRACE(beta ? "beta" : "advanced");
+        Tweak t = stateTweak(beta ? QStringLiteral("b") : QStringLiteral("a"), QStringLiteral("T"));
+        t.isBeta = beta;
+        t.risk = beta ? Risk::safe : Risk::advanced;
+        writeState(t.key, "ON");
+        auto e = engine({t});
+        scan(*e);
+        TweakRow row(*e, t);
+        ASSERT_TRUE(row.toggle()->isOn());
+        flip(row);
+        EXPECT_FALSE(row.findChild<QMessageBox*>());
+        ASSERT_TRUE(awaitCondition([&] { return readState(t.key) == "OFF" && e->busy().isEmpty(); }));
+        settle();
+        EXPECT_FALSE(row.toggle()->isOn());
+    }
+}
+
+TEST_F(TweakRowTest, StarSipButtonAndBusy) {
+    Tweak t = stateTweak(QStringLiteral("s"), QStringLiteral("Stealth"));
+    t.sipRequired = true;
+    sip = true; // protection on: the SIP-bound tweak is unavailable
+    auto e = engine({t});
+    scan(*e);
+    TweakRow row(*e, t);
+    ASSERT_EQ(row.state(), TweakState::unavailable);
+    EXPECT_EQ(row.trailingControl(), row.sipButton());
+    EXPECT_EQ(row.targetOpacity(), 0.55);
+    EXPECT_EQ(row.sipButton()->toolTip(),
+              QStringLiteral("Requires System Integrity Protection to be disabled — click for how."));
+
+    row.star()->click();
+    settle();
+    EXPECT_TRUE(e->favorites().contains(t.key));
+    EXPECT_EQ(row.star()->systemName(), QStringLiteral("star.fill"));
+    EXPECT_EQ(row.star()->accessibleName(), QStringLiteral("Remove Stealth from favorites"));
+    row.star()->click();
+    settle();
+    EXPECT_TRUE(e->favorites().isEmpty());
+    EXPECT_EQ(row.star()->systemName(), QStringLiteral("star"));
+    EXPECT_EQ(row.star()->accessibleName(), QStringLiteral("Add Stealth to favorites"));
+
+    const int readsBefore = reads(t.key);
+    row.sipButton()->click();
+    EXPECT_EQ(e->lastMessage(), std::optional<QString>(QStringLiteral(
+                                    "Stealth needs SIP disabled. Reboot into Recovery, open Terminal, "
+                                    "run “csrutil disable”, then reboot.")));
+    settle();
+    EXPECT_TRUE(e->busy().isEmpty());
+    EXPECT_EQ(reads(t.key), readsBefore);
+    EXPECT_EQ(readState(t.key), "");
+}
+
+TEST_F(TweakRowTest, ABusyKeyShowsTheSpinnerWhateverItsState) {
+    // An action sharing the tweak's key holds it busy while the tweak reads unavailable.
+    const QString fifo = makeFifo(QStringLiteral("hold"));
+    Tweak t = stateTweak(QStringLiteral("k"), QStringLiteral("K"));
+    t.sipRequired = true;
+    sip = true;
+    SystemAction hold{QStringLiteral("k"),
+                      QStringLiteral("Hold"),
+                      QString(),
+                      QStringLiteral("wind"),
+                      Privilege::user,
+                      holdOn(fifo) + QStringLiteral("true"),
+                      false,
+                      false};
+    auto e = engine({t}, {hold});
+    scan(*e);
+    TweakRow row(*e, t);
+    QFuture<void> running = e->run(hold);
+    settle();
+    EXPECT_EQ(row.state(), TweakState::unavailable);
+    EXPECT_TRUE(showsSpinner(row));
+    release(fifo);
+    ASSERT_TRUE(await(running));
+    settle();
+    EXPECT_EQ(row.trailingControl(), row.sipButton());
+}
+
+TEST_F(TweakRowTest, OutsideTextIsShownVerbatim) {
+    Tweak t = stateTweak(QStringLiteral("r"), QStringLiteral("<b>R&D</b>"));
+    t.summary = QStringLiteral("<i>x</i> & y");
+    t.risk = Risk::advanced;
+    writeState(t.key, "OFF");
+    auto e = engine({t});
+    scan(*e);
+    TweakRow row(*e, t);
+    EXPECT_EQ(row.titleLabel()->fullText(), t.title);
+    EXPECT_EQ(row.titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(row.summaryLabel()->fullText(), t.summary);
+    EXPECT_EQ(row.summaryLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(row.lock(), nullptr);
+    flip(row);
+    auto* dialog = row.findChild<ConfirmDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->text(), QStringLiteral("Enable “<b>R&D</b>”?"));
+    EXPECT_EQ(dialog->textFormat(), Qt::PlainText);
+    dialog->cancelButton()->click();
+    settle();
+}
