@@ -1,0 +1,129 @@
+#include "panels/tweaks/TweakListView.h"
+
+#include "panels/tweaks/TweakRow.h"
+#include "tweaks/TweakEngine.h"
+#include "ui/HeroHeader.h"
+#include "ui/SymbolView.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+
+#include <QBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+TweakListView::TweakListView(TweakEngine& engine, TweakSection section, QWidget* parent)
+    : QWidget(parent), m_engine(engine), m_section(section) {
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* column = new QWidget;
+    column->setMaximumWidth(720);
+    outer->addStretch(1);
+    outer->addWidget(column, 720);
+    outer->addStretch(1);
+
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const TweakListLogic::Header head = TweakListLogic::header(section);
+    m_header = new HeroHeader(head.icon, head.title, head.blurb);
+    auto* headerHolder = new QWidget;
+    auto* headerLayout = new QVBoxLayout(headerHolder);
+    headerLayout->setContentsMargins(34, 34, 34, 21);
+    headerLayout->addWidget(m_header);
+    layout->addWidget(headerHolder);
+
+    m_empty = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->setContentsMargins(0, 55, 0, 55);
+    emptyLayout->setSpacing(8);
+    const TweakListLogic::EmptyState empty = TweakListLogic::emptyState();
+    emptyLayout->addWidget(new SymbolView(empty.icon, 30, Theme::secondary()), 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(new TextLabel(empty.title, 15, QFont::DemiBold, Theme::primary()), 0,
+                           Qt::AlignHCenter);
+    emptyLayout->addWidget(new TextLabel(empty.message, 13, QFont::Normal, Theme::secondary()), 0,
+                           Qt::AlignHCenter);
+    layout->addWidget(m_empty);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_rowsLayout = new QVBoxLayout(content);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->addSpacing(21);
+    m_rowsLayout->addStretch(1);
+    m_scroll->setWidget(content);
+    layout->addWidget(m_scroll, 1);
+    layout->addStretch(0);
+
+    connect(&m_engine, &TweakEngine::changed, this, &TweakListView::scheduleSync);
+    sync();
+}
+
+void TweakListView::setSection(const TweakSection& section) {
+    m_section = section;
+    const TweakListLogic::Header head = TweakListLogic::header(section);
+    m_header->setIcon(head.icon);
+    m_header->setTitle(head.title);
+    m_header->setBlurb(head.blurb);
+    // Nothing of the previous section is kept.
+    for (QWidget* holder : std::as_const(m_holders))
+        delete holder;
+    m_holders.clear();
+    sync();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+QList<TweakRow*> TweakListView::rows() const {
+    QList<TweakRow*> list;
+    for (int i = 0; i < m_rowsLayout->count(); ++i) {
+        if (QWidget* holder = m_rowsLayout->itemAt(i)->widget()) list << holder->findChild<TweakRow*>();
+    }
+    return list;
+}
+
+void TweakListView::scheduleSync() {
+    if (m_syncPending) return;
+    m_syncPending = true;
+    QTimer::singleShot(0, this, [this] { sync(); });
+}
+
+void TweakListView::sync() {
+    m_syncPending = false;
+    const QList<Tweak> tweaks = m_section.kind == TweakSection::Kind::favorites
+                                    ? m_engine.favoriteTweaks()
+                                    : m_engine.tweaks(m_section.category);
+    QSet<QString> wanted;
+    for (const Tweak& t : tweaks)
+        wanted.insert(t.key);
+    for (auto it = m_holders.begin(); it != m_holders.end();) {
+        if (!wanted.contains(it.key())) {
+            delete it.value();
+            it = m_holders.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = 0; i < tweaks.size(); ++i) {
+        QWidget*& holder = m_holders[tweaks[i].key];
+        if (!holder) {
+            holder = new QWidget;
+            auto* inset = new QVBoxLayout(holder);
+            inset->setContentsMargins(34, 5, 34, 5);
+            inset->addWidget(new TweakRow(m_engine, tweaks[i]));
+        }
+        if (m_rowsLayout->indexOf(holder) != i) {
+            m_rowsLayout->removeWidget(holder);
+            m_rowsLayout->insertWidget(i, holder);
+        }
+    }
+    const bool empty = tweaks.isEmpty();
+    m_empty->setVisible(empty);
+    m_scroll->setVisible(!empty);
+}
