@@ -2,6 +2,10 @@
 
 #include <QDir>
 
+QString Brand::productName() {
+    return QStringLiteral("Zenlar");
+}
+
 QString Brand::supportDir() {
     return QDir::homePath() + QStringLiteral("/Library/Application Support/zenlar");
 }

@@ -7,6 +7,9 @@ class Brand {
 public:
     Brand() = delete;
 
+    // "Zenlar", as the product names itself in sentences.
+    static QString productName();
+
     // ~/Library/Application Support/zenlar
     static QString supportDir();
     // ~/Library/Application Support/Corvanel, the support folder of the former name

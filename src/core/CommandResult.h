@@ -13,5 +13,10 @@ struct CommandResult {
     qint32 exitCode = 0;
     bool stopped = false;
 
+    // The administrator prompt was dismissed: "User canceled" anywhere in the error text.
+    bool userCancelled() const {
+        return error.contains(QStringLiteral("User canceled"), Qt::CaseInsensitive);
+    }
+
     bool operator==(const CommandResult&) const = default;
 };
