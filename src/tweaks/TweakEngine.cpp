@@ -49,10 +49,6 @@ std::optional<QStringList> storedStringList(const QVariant& value) {
     }
 }
 
-bool isCancelled(const CommandResult& result) {
-    return result.error.contains(QStringLiteral("User canceled"), Qt::CaseInsensitive);
-}
-
 bool isNumericMarker(const QString& marker) {
     qsizetype start = marker.startsWith(u'-') ? 1 : 0;
     if (marker.size() == start) return false;
@@ -412,7 +408,7 @@ void TweakEngine::setThen(const Tweak& tweak, TweakState target, Done done) {
     Background::run(
         this, [runner = runnerFor(tweak.privilege), command] { return runner(command); },
         [this, tweak, target, fields, done = std::move(done)](CommandResult result) mutable {
-            if (isCancelled(result)) {
+            if (result.userCancelled()) {
                 m_lastMessage = QStringLiteral("Cancelled.");
                 Log::audit(QStringLiteral("tweak.set"), fields, Log::Outcome::cancelled);
                 m_busy.remove(tweak.key);
@@ -469,7 +465,7 @@ void TweakEngine::runThen(const SystemAction& action, Done done) {
                 {QStringLiteral("destructive"),
                  action.destructive ? QStringLiteral("yes") : QStringLiteral("no")},
             };
-            if (isCancelled(result)) {
+            if (result.userCancelled()) {
                 m_lastMessage = QStringLiteral("Cancelled.");
                 Log::audit(QStringLiteral("action.run"), fields, Log::Outcome::cancelled);
             } else {
@@ -706,7 +702,7 @@ void TweakEngine::switchAdminThen(bool unlocking, Done done) {
         this,
         [run = unlocking ? m_env.enablePasswordlessAdmin : m_env.disablePasswordlessAdmin] { return run(); },
         [this, unlocking, verb, event, done = std::move(done)](const CommandResult& result) {
-            const bool cancelled = isCancelled(result);
+            const bool cancelled = result.userCancelled();
             Log::info(verb + QStringLiteral(" done exit=") + QString::number(result.exitCode) +
                       QStringLiteral(" cancelled=") +
                       (cancelled ? QStringLiteral("true") : QStringLiteral("false")));

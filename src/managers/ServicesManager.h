@@ -1,0 +1,155 @@
+#pragma once
+// The launchd jobs that are not Apple's own, for the user's GUI domain and the system domain:
+// what they are, what they cost, and stopping, disabling and enabling them. Lives on the main
+// thread; every command and file read runs on Background::pool().
+
+#include "core/CommandResult.h"
+#include "managers/LaunchService.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <utility>
+
+class ServicesManager : public QObject {
+    Q_OBJECT
+
+public:
+    // What one "launchctl print" of a domain yields.
+    struct DomainState {
+        QHash<QString, qint32> running;    // label -> pid
+        QHash<QString, qint64> lastStatus; // label -> last exit status
+        QSet<QString> disabled;
+        QSet<QString> known;
+        bool read = false; // the print succeeded; otherwise the four fields are empty
+
+        bool operator==(const DomainState&) const = default;
+    };
+
+    // One kind's share of the list; identified by its kind.
+    struct ServiceGroup {
+        ServiceKind kind = ServiceKind::other;
+        QList<LaunchService> items;
+
+        ServiceKind id() const { return kind; }
+        qint64 runningCount() const;
+        bool canDisableAny() const;
+        bool operator==(const ServiceGroup&) const = default;
+    };
+
+    enum class Outcome { ok, failed, cancelled, blocked };
+
+    // The folders discovery reads. standard() gives the Mac's; tests lay fixture trees.
+    struct Paths {
+        QString home;           // the user's LaunchAgents folder lies below it
+        QString libraryAgents;  // /Library/LaunchAgents
+        QString libraryDaemons; // /Library/LaunchDaemons
+        QString systemAgents;   // /System/Library/LaunchAgents
+        QString systemDaemons;  // /System/Library/LaunchDaemons
+
+        static Paths standard();
+        QString userAgents() const { return home + QStringLiteral("/Library/LaunchAgents"); }
+    };
+
+    // What a discovery found, with whether each domain's state could be read.
+    struct Discovery {
+        QList<LaunchService> services;
+        bool userRead = false;
+        bool systemRead = false;
+    };
+
+    // Process rows of "ps -Ao pid=,ppid=,%cpu=,rss=".
+    struct ProcessTable {
+        QHash<qint32, QList<qint32>> children;         // in output order
+        QHash<qint32, std::pair<double, double>> cost; // pid -> (cpu percent, megabytes)
+    };
+
+    using PortMap = QHash<qint32, QSet<qint64>>;
+
+    explicit ServicesManager(Paths paths = Paths::standard(), QObject* parent = nullptr);
+
+    // ---- published state (main thread) ----
+    const QList<LaunchService>& services() const { return m_services; }
+    bool scanning() const { return m_scanRuns > 0; }
+    QSet<QString> busy() const;
+    const std::optional<QString>& lastMessage() const { return m_lastMessage; }
+    bool scanned() const { return m_scanned; }
+    const QList<ServiceGroup>& groups() const { return m_groups; }
+    qint64 runningCount() const { return m_runningCount; }
+    double totalMemoryMB() const { return m_totalMemoryMB; }
+    const QStringList& duplicatedLabels() const { return m_duplicatedLabels; }
+
+    // ---- operations (main thread); each future finishes after its last publish ----
+    QFuture<void> scan();
+    QFuture<Outcome> stop(const LaunchService& job);
+    QFuture<Outcome> setEnabled(const LaunchService& job, bool enabled, bool rescan);
+    QFuture<void> disableAll(ServiceKind kind);
+
+    // ---- reading the system; blocking, for background threads ----
+    static Discovery discover(const Paths& paths = Paths::standard());
+    static DomainState domainState(const QString& domainTarget);
+    // (label, program) of a job's property list.
+    static std::pair<QString, QString> readPlist(const QString& path, const QString& fallbackLabel);
+    static ServiceKind classify(const QString& label, const QString& program);
+    // The registered-only jobs: labels launchd knows that no property list gave.
+    static QList<LaunchService> reconcile(const QList<LaunchService>& found, const DomainState& userState,
+                                          const DomainState& systemState,
+                                          const Paths& paths = Paths::standard());
+    static PortMap listeningPorts();
+    static QList<LaunchService> attachRuntime(const QList<LaunchService>& jobs);
+
+    // "gui/<uid>/<label>" or "system/<label>"; "gui/<uid>" or "system".
+    static QString target(const LaunchService& job);
+    static QString domainTarget(ServiceDomain domain);
+
+    // ---- the pure readings of the commands' output ----
+    static DomainState parseDomainState(const QString& output);
+    static PortMap parseListeningPorts(const QString& output);
+    static ProcessTable parseProcessTable(const QString& output);
+    // (label, program) from a parsed property list (nothing when it did not parse).
+    static std::pair<QString, QString> plistJob(const std::optional<QVariant>& root,
+                                                const QString& fallbackLabel);
+    static QList<LaunchService> attachRuntime(QList<LaunchService> jobs, const ProcessTable& table,
+                                              const PortMap& ports);
+
+    // ---- command lines ----
+    static QString printCommand(const QString& domainTarget);
+    static QString stopCommand(const LaunchService& job);
+    static QString enableCommand(const LaunchService& job);
+    static QString disableCommand(const LaunchService& job);
+
+signals:
+    void changed();
+
+private:
+    friend struct ServicesManagerTestAccess;
+
+    void recomputeDerived();
+    bool guardControllable(const LaunchService& job);
+    QFuture<CommandResult> run(const QString& line, bool admin);
+    void markBusy(const QString& id);
+    void clearBusy(const QString& id);
+    void assertMainThread() const;
+    bool domainRead(ServiceDomain domain) const;
+
+    Paths m_paths;
+    QList<LaunchService> m_services;
+    int m_scanRuns = 0;         // scans in flight
+    QHash<QString, int> m_busy; // id -> operations in flight
+    std::optional<QString> m_lastMessage;
+    bool m_scanned = false;
+    QList<ServiceGroup> m_groups;
+    qint64 m_runningCount = 0;
+    double m_totalMemoryMB = 0;
+    QStringList m_duplicatedLabels;
+    // Whether the last scan could read each domain's state.
+    bool m_userRead = false;
+    bool m_systemRead = false;
+};

@@ -1,0 +1,237 @@
+// Stopping, disabling and enabling jobs: the control half of ServicesManager.
+
+#include "managers/ServicesManager.h"
+
+#include "core/Background.h"
+#include "core/Brand.h"
+#include "core/CommandRunner.h"
+#include "core/Log.h"
+#include "core/ShellQuote.h"
+
+#include <QFuture>
+
+#include <memory>
+
+namespace {
+
+QString yesNo(bool flag) {
+    return flag ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString detailOf(const CommandResult& result) {
+    return (result.error.isEmpty() ? result.output : result.error).trimmed();
+}
+
+} // namespace
+
+QString ServicesManager::stopCommand(const LaunchService& job) {
+    return QStringLiteral("/bin/launchctl bootout ") + shellQuote(target(job));
+}
+
+QString ServicesManager::enableCommand(const LaunchService& job) {
+    const QString line = QStringLiteral("/bin/launchctl enable ") + shellQuote(target(job));
+    if (job.origin != LaunchService::Origin::plist) return line;
+    return line + QStringLiteral("; /bin/launchctl bootstrap ") + shellQuote(domainTarget(job.domain)) +
+           QLatin1Char(' ') + shellQuote(job.plistPath) + QStringLiteral(" 2>&1 || true");
+}
+
+QString ServicesManager::disableCommand(const LaunchService& job) {
+    const QString t = shellQuote(target(job));
+    return QStringLiteral("/bin/launchctl disable ") + t + QStringLiteral("; /bin/launchctl bootout ") + t +
+           QStringLiteral(" 2>&1 || true");
+}
+
+QFuture<CommandResult> ServicesManager::run(const QString& line, bool admin) {
+    return Background::task(
+        [line, admin] { return admin ? CommandRunner::admin(line) : CommandRunner::shell(line); });
+}
+
+bool ServicesManager::guardControllable(const LaunchService& job) {
+    if (job.kind != ServiceKind::security) return true;
+    m_lastMessage = job.displayName() + QStringLiteral(" is a security/management agent — ") +
+                    Brand::productName() + QStringLiteral(" won't change it.");
+    Log::audit(QStringLiteral("service.blocked"),
+               {{QStringLiteral("label"), job.label}, {QStringLiteral("kind"), rawValue(job.kind)}},
+               Log::Outcome::skipped);
+    emit changed();
+    return false;
+}
+
+QFuture<ServicesManager::Outcome> ServicesManager::stop(const LaunchService& job) {
+    assertMainThread();
+    if (!guardControllable(job)) return QtFuture::makeReadyFuture(Outcome::blocked);
+    const QString id = job.id();
+    markBusy(id);
+    emit changed();
+
+    return run(stopCommand(job), job.domain == ServiceDomain::system)
+        .then(
+            this,
+            [this, job, id](CommandResult result) -> QFuture<Outcome> {
+                if (result.userCancelled()) {
+                    m_lastMessage = QStringLiteral("Cancelled.");
+                    Log::audit(QStringLiteral("service.stop"),
+                               {{QStringLiteral("label"), job.label},
+                                {QStringLiteral("domain"), rawValue(job.domain)}},
+                               Log::Outcome::cancelled);
+                    clearBusy(id);
+                    emit changed();
+                    return QtFuture::makeReadyFuture(Outcome::cancelled);
+                }
+                return scan().then(this, [this, job, id, result] {
+                    const auto it = std::find_if(m_services.begin(), m_services.end(),
+                                                 [&](const LaunchService& s) { return s.id() == id; });
+                    const bool stillRunning = it != m_services.end() && it->pid.has_value();
+                    // Without the domain's state every pid looks gone; that proves nothing.
+                    const bool stopped = !stillRunning && domainRead(job.domain);
+                    m_lastMessage =
+                        stopped
+                            ? job.displayName() +
+                                  QStringLiteral(
+                                      " stopped. It will start again at login — use Disable to prevent that.")
+                            : QStringLiteral("Couldn't stop ") + job.displayName() + QStringLiteral(". ") +
+                                  detailOf(result);
+                    const Log::Outcome outcome = stopped ? Log::Outcome::ok : Log::Outcome::failed;
+                    Log::audit(QStringLiteral("service.stop"),
+                               {{QStringLiteral("label"), job.label},
+                                {QStringLiteral("domain"), rawValue(job.domain)},
+                                {QStringLiteral("exit"), QString::number(result.exitCode)}},
+                               outcome);
+                    clearBusy(id);
+                    emit changed();
+                    return stopped ? Outcome::ok : Outcome::failed;
+                });
+            })
+        .unwrap();
+}
+
+QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchService& job, bool enabled,
+                                                              bool rescan) {
+    assertMainThread();
+    if (!guardControllable(job)) return QtFuture::makeReadyFuture(Outcome::blocked);
+    const QString id = job.id();
+    markBusy(id);
+    emit changed();
+
+    struct Verdict {
+        CommandResult result;
+        DomainState state;
+    };
+    const QString line = enabled ? enableCommand(job) : disableCommand(job);
+    const QString domain = domainTarget(job.domain);
+    return run(line, job.domain == ServiceDomain::system)
+        .then(this,
+              [this, job, id, enabled, rescan, domain](CommandResult result) -> QFuture<Outcome> {
+                  if (result.userCancelled()) {
+                      m_lastMessage = QStringLiteral("Cancelled.");
+                      Log::audit(
+                          QStringLiteral("service.setEnabled"),
+                          {{QStringLiteral("label"), job.label}, {QStringLiteral("enabled"), yesNo(enabled)}},
+                          Log::Outcome::cancelled);
+                      clearBusy(id);
+                      emit changed();
+                      return QtFuture::makeReadyFuture(Outcome::cancelled);
+                  }
+                  auto verdict = std::make_shared<Verdict>();
+                  verdict->result = std::move(result);
+                  QFuture<void> read =
+                      Background::task([domain] {
+                          return domainState(domain);
+                      }).then(this, [verdict](DomainState state) { verdict->state = std::move(state); });
+                  if (rescan) read = read.then(this, [this] { return scan(); }).unwrap();
+                  return read.then(this, [this, job, id, enabled, verdict] {
+                      const DomainState& state = verdict->state;
+                      // A failed read knows nothing of the overrides, so it cannot confirm either way.
+                      const bool ok = state.read && state.disabled.contains(job.label) == !enabled;
+                      if (ok) {
+                          m_lastMessage = job.displayName() +
+                                          (enabled ? QStringLiteral(" enabled and started.")
+                                                   : QStringLiteral(" disabled — it won't start at login."));
+                      } else {
+                          m_lastMessage = (enabled ? QStringLiteral("Couldn't enable ")
+                                                   : QStringLiteral("Couldn't disable ")) +
+                                          job.displayName() + QStringLiteral(". ") +
+                                          detailOf(verdict->result);
+                      }
+                      Log::audit(QStringLiteral("service.setEnabled"),
+                                 {{QStringLiteral("label"), job.label},
+                                  {QStringLiteral("domain"), rawValue(job.domain)},
+                                  {QStringLiteral("enabled"), yesNo(enabled)},
+                                  {QStringLiteral("exit"), QString::number(verdict->result.exitCode)}},
+                                 ok ? Log::Outcome::ok : Log::Outcome::failed);
+                      clearBusy(id);
+                      emit changed();
+                      return ok ? Outcome::ok : Outcome::failed;
+                  });
+              })
+        .unwrap();
+}
+
+QFuture<void> ServicesManager::disableAll(ServiceKind kind) {
+    assertMainThread();
+    if (kind == ServiceKind::security) return QtFuture::makeReadyFuture();
+
+    struct Batch {
+        ServiceKind kind;
+        QList<LaunchService> targets;
+        qint64 next = 0;
+        qint64 disabled = 0;
+        bool cancelled = false;
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->kind = kind;
+    for (const LaunchService& job : std::as_const(m_services))
+        if (job.kind == kind && !job.disabled) batch->targets.append(job);
+
+    if (batch->targets.isEmpty()) {
+        m_lastMessage = QStringLiteral("Nothing to disable in ") + title(kind) + QStringLiteral(".");
+        emit changed();
+        return QtFuture::makeReadyFuture();
+    }
+    Log::audit(QStringLiteral("service.disableAll.begin"),
+               {{QStringLiteral("kind"), rawValue(kind)},
+                {QStringLiteral("count"), QString::number(batch->targets.size())}});
+
+    // One job after another: each step starts the next only once its own has ended.
+    auto step = std::make_shared<std::function<QFuture<void>()>>();
+    *step = [this, batch, weakStep = std::weak_ptr(step)]() -> QFuture<void> {
+        if (batch->cancelled || batch->next >= batch->targets.size()) return QtFuture::makeReadyFuture();
+        const LaunchService job = batch->targets.at(batch->next++);
+        return setEnabled(job, false, false)
+            .then(this,
+                  [batch, weakStep](Outcome outcome) -> QFuture<void> {
+                      if (outcome == Outcome::ok) ++batch->disabled;
+                      if (outcome == Outcome::cancelled) batch->cancelled = true;
+                      if (auto next = weakStep.lock()) return (*next)();
+                      return QtFuture::makeReadyFuture();
+                  })
+            .unwrap();
+    };
+    return (*step)().then(this, [this] { return scan(); }).unwrap().then(this, [this, batch, step] {
+        qint64 remaining = 0;
+        for (const LaunchService& job : std::as_const(m_services))
+            if (job.kind == batch->kind && !job.disabled) ++remaining;
+        Log::Outcome outcome = Log::Outcome::ok;
+        if (batch->cancelled) {
+            m_lastMessage = QStringLiteral("Cancelled after disabling ") + QString::number(batch->disabled) +
+                            QStringLiteral(" of ") + QString::number(batch->targets.size()) +
+                            QStringLiteral(".");
+            outcome = Log::Outcome::cancelled;
+        } else {
+            QString sentence = title(batch->kind) + QStringLiteral(": ") + QString::number(batch->disabled) +
+                               QStringLiteral(" disabled");
+            if (remaining > 0) {
+                sentence +=
+                    QStringLiteral(", ") + QString::number(remaining) + QStringLiteral(" couldn't be");
+                outcome = Log::Outcome::failed;
+            }
+            m_lastMessage = sentence + QStringLiteral(".");
+        }
+        Log::audit(QStringLiteral("service.disableAll"),
+                   {{QStringLiteral("kind"), rawValue(batch->kind)},
+                    {QStringLiteral("disabled"), QString::number(batch->disabled)},
+                    {QStringLiteral("remaining"), QString::number(remaining)}},
+                   outcome);
+        emit changed();
+    });
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Readable failure messages for the values these tests compare.
+
+#include "managers/LaunchService.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+inline void PrintTo(ServiceKind kind, std::ostream* os) {
+    *os << rawValue(kind).toStdString();
+}
+
+inline void PrintTo(const LaunchService& s, std::ostream* os) {
+    *os << s.id().toStdString() << " pid=" << (s.pid ? QString::number(*s.pid).toStdString() : "-")
+        << " cpu=" << s.cpu << " mb=" << s.memoryMB << " n=" << s.processCount;
+}
