@@ -40,7 +40,9 @@ AppModel::AppModel(Parts parts, QObject* parent)
       m_audioWatchdog(std::make_unique<CoreAudioWatchdog>(m_parts.watchdog)),
       m_priority(std::make_unique<PriorityManager>()),
       m_diskCleanup(std::make_unique<DiskCleanupManager>(m_parts.leftovers)),
-      m_adBlock(std::make_unique<AdBlockManager>()), m_search(std::make_unique<FeatureSearchEngine>()) {
+      m_adBlock(std::make_unique<AdBlockManager>()),
+      m_thermal(std::make_unique<ThermalMonitor>(m_parts.thermal)),
+      m_search(std::make_unique<FeatureSearchEngine>()) {
     // What the lower libraries cannot reach themselves.
     CommandRunner::setReactivationStep(&TweakEngine::reactivate);
     TweakEngine::setPriorityLinesProvider(&PriorityManager::revertScriptLines);

@@ -7,6 +7,7 @@
 #include "monitoring/BenchmarkEngine.h"
 #include "monitoring/CoreAudioWatchdog.h"
 #include "monitoring/SystemMetrics.h"
+#include "monitoring/ThermalMonitor.h"
 #include "search/FeatureSearchEngine.h"
 #include "tweaks/AdBlockManager.h"
 #include "tweaks/TweakEngine.h"
@@ -31,6 +32,7 @@ public:
         std::optional<SystemMetrics::Sources> metrics; // none: this machine's readers
         BenchmarkEngine::Environment benchmark = BenchmarkEngine::system();
         CoreAudioWatchdog::Environment watchdog = CoreAudioWatchdog::system();
+        ThermalMonitor::Environment thermal = ThermalMonitor::system();
         OrphanedAppScanner::Environment leftovers = OrphanedAppScanner::system();
         // Boot reads both once in the background so that no view waits for them later.
         std::function<void()> warmFacts;
@@ -48,6 +50,7 @@ public:
     PriorityManager& priority() { return *m_priority; }
     DiskCleanupManager& diskCleanup() { return *m_diskCleanup; }
     AdBlockManager& adBlock() { return *m_adBlock; }
+    ThermalMonitor& thermal() { return *m_thermal; }
     FeatureSearchEngine& search() { return *m_search; }
 
     // ---- published fields; every write is its own notification ----
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<PriorityManager> m_priority;
     std::unique_ptr<DiskCleanupManager> m_diskCleanup;
     std::unique_ptr<AdBlockManager> m_adBlock;
+    std::unique_ptr<ThermalMonitor> m_thermal;
     std::unique_ptr<FeatureSearchEngine> m_search;
 
     Panel m_panel = Panel::dashboard();

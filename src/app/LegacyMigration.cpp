@@ -87,8 +87,8 @@ void LegacyMigration::migrateAdblockAgent() {
         CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(former) +
                              QStringLiteral(" 2>/dev/null"));
         QFile::remove(former);
-        AdBlockManager::installOffMain(script, plist, supportDir, agents);
-        const bool installed = QFileInfo::exists(script) && QFileInfo::exists(plist);
+        // Ok only when both files were written and the agent is loaded.
+        const bool installed = AdBlockManager::installOffMain(script, plist, supportDir, agents);
         Log::audit(QStringLiteral("migration.adblockAgent"),
                    {{QStringLiteral("from"), QLatin1String(AdBlockManager::formerAgentLabel)},
                     {QStringLiteral("to"), QLatin1String(AdBlockManager::agentLabel)}},

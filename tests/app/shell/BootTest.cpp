@@ -116,6 +116,7 @@ TEST_F(Boot, EachWriteNotifiesOnceInOrderAndOnlyTheForwardedObjectsNotify) {
         {"metrics", [&] { emit model.metrics().changed(); }, false},
         {"audioWatchdog", [&] { emit model.audioWatchdog().changed(); }, false},
         {"adBlock", [&] { emit model.adBlock().changed(); }, false},
+        {"thermal", [&] { emit model.thermal().changed(); }, false},
     };
     for (const Source& source : sources) {
         SCOPED_TRACE(source.name);
