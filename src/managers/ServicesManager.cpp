@@ -472,20 +472,6 @@ void ServicesManager::assertMainThread() const {
     Q_ASSERT(QThread::currentThread() == thread());
 }
 
-QSet<QString> ServicesManager::busy() const {
-    return QSet<QString>(m_busy.keyBegin(), m_busy.keyEnd());
-}
-
-void ServicesManager::markBusy(const QString& id) {
-    ++m_busy[id];
-}
-
-void ServicesManager::clearBusy(const QString& id) {
-    auto it = m_busy.find(id);
-    if (it == m_busy.end()) return;
-    if (--*it <= 0) m_busy.erase(it);
-}
-
 bool ServicesManager::domainRead(ServiceDomain domain) const {
     return domain == ServiceDomain::user ? m_userRead : m_systemRead;
 }

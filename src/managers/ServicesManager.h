@@ -4,6 +4,7 @@
 // thread; every command and file read runs on Background::pool().
 
 #include "core/CommandResult.h"
+#include "core/CountedSet.h"
 #include "managers/LaunchService.h"
 
 #include <QFuture>
@@ -78,7 +79,7 @@ public:
     // ---- published state (main thread) ----
     const QList<LaunchService>& services() const { return m_services; }
     bool scanning() const { return m_scanRuns > 0; }
-    QSet<QString> busy() const;
+    const QSet<QString>& busy() const { return m_busy.values(); }
     const std::optional<QString>& lastMessage() const { return m_lastMessage; }
     bool scanned() const { return m_scanned; }
     const QList<ServiceGroup>& groups() const { return m_groups; }
@@ -134,15 +135,13 @@ private:
     void recomputeDerived();
     bool guardControllable(const LaunchService& job);
     QFuture<CommandResult> run(const QString& line, bool admin);
-    void markBusy(const QString& id);
-    void clearBusy(const QString& id);
     void assertMainThread() const;
     bool domainRead(ServiceDomain domain) const;
 
     Paths m_paths;
     QList<LaunchService> m_services;
     int m_scanRuns = 0;         // scans in flight
-    QHash<QString, int> m_busy; // id -> operations in flight
+    CountedSet<QString> m_busy; // overlapping operations on one job keep its mark
     std::optional<QString> m_lastMessage;
     bool m_scanned = false;
     QList<ServiceGroup> m_groups;

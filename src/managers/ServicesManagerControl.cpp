@@ -61,7 +61,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::stop(const LaunchService& job
     assertMainThread();
     if (!guardControllable(job)) return QtFuture::makeReadyFuture(Outcome::blocked);
     const QString id = job.id();
-    markBusy(id);
+    m_busy.insert(id);
     emit changed();
 
     return run(stopCommand(job), job.domain == ServiceDomain::system)
@@ -74,7 +74,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::stop(const LaunchService& job
                                {{QStringLiteral("label"), job.label},
                                 {QStringLiteral("domain"), rawValue(job.domain)}},
                                Log::Outcome::cancelled);
-                    clearBusy(id);
+                    m_busy.remove(id);
                     emit changed();
                     return QtFuture::makeReadyFuture(Outcome::cancelled);
                 }
@@ -97,7 +97,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::stop(const LaunchService& job
                                 {QStringLiteral("domain"), rawValue(job.domain)},
                                 {QStringLiteral("exit"), QString::number(result.exitCode)}},
                                outcome);
-                    clearBusy(id);
+                    m_busy.remove(id);
                     emit changed();
                     return stopped ? Outcome::ok : Outcome::failed;
                 });
@@ -110,7 +110,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchServic
     assertMainThread();
     if (!guardControllable(job)) return QtFuture::makeReadyFuture(Outcome::blocked);
     const QString id = job.id();
-    markBusy(id);
+    m_busy.insert(id);
     emit changed();
 
     struct Verdict {
@@ -128,7 +128,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchServic
                           QStringLiteral("service.setEnabled"),
                           {{QStringLiteral("label"), job.label}, {QStringLiteral("enabled"), yesNo(enabled)}},
                           Log::Outcome::cancelled);
-                      clearBusy(id);
+                      m_busy.remove(id);
                       emit changed();
                       return QtFuture::makeReadyFuture(Outcome::cancelled);
                   }
@@ -159,7 +159,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchServic
                                   {QStringLiteral("enabled"), yesNo(enabled)},
                                   {QStringLiteral("exit"), QString::number(verdict->result.exitCode)}},
                                  ok ? Log::Outcome::ok : Log::Outcome::failed);
-                      clearBusy(id);
+                      m_busy.remove(id);
                       emit changed();
                       return ok ? Outcome::ok : Outcome::failed;
                   });
