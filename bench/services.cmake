@@ -1,0 +1,1 @@
+zenlar_bench(bench_services LINKS zenlar_managers)
