@@ -65,13 +65,11 @@ TEST(Background, DeliveryDroppedWhenContextIsGone) {
 TEST(Background, ContextGoneAfterWorkButBeforeDelivery) {
     bool delivered = false;
     auto* context = new QObject;
-    std::atomic<bool> done{false};
     QFuture<void> future = Background::run(
-        context, [&done] { done = true; }, [&] { delivered = true; });
-    // The work is over and its delivery may already wait in the event queue.
-    while (!done)
-        QThread::usleep(100);
-    QThread::msleep(5);
+        context, [] {}, [&] { delivered = true; });
+    // Once the pool is idle the worker has posted the delivery; this thread has not run its
+    // event loop since, so the delivery waits in the queue when the context goes.
+    ASSERT_TRUE(Background::pool()->waitForDone(30000));
     delete context;
     ASSERT_TRUE(await(future));
     EXPECT_FALSE(delivered);
