@@ -56,6 +56,7 @@ void BM_SideBySide(benchmark::State& state) {
     state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count() / n;
     state.counters["runner_ms"] = std::chrono::duration<double, std::milli>(runner).count() / n;
     state.counters["ratio"] = double(runner.count()) / double(bare.count());
+    state.counters["goal"] = 1.10;
 }
 BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
 

@@ -108,6 +108,7 @@ void BM_SideBySide(benchmark::State& state) {
     state.counters["xargs_ms"] = std::chrono::duration<double, std::milli>(bare).count() / n;
     state.counters["engine_ms"] = std::chrono::duration<double, std::milli>(scan).count() / n;
     state.counters["ratio"] = double(scan.count()) / double(bare.count());
+    state.counters["goal"] = 1.25;
 }
 BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
