@@ -10,8 +10,8 @@ class SystemInfo {
 public:
     SystemInfo() = delete;
 
-    static QString osShortVersion();  // "15.3.0": the patch is always there
-    static bool sipEnabled();         // /usr/bin/csrutil status says "enabled"
+    static QString osShortVersion(); // "15.3.0": the patch is always there
+    static bool sipEnabled();        // /usr/bin/csrutil status says "enabled"
     // The kept SIP value without starting or waiting for csrutil: none until a read has ended.
     static std::optional<bool> sipEnabledIfKnown();
     static quint64 physicalMemory();  // bytes
