@@ -488,7 +488,8 @@ struct Options {
         return true;
     };
     std::string macPath = "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
-    for (const char* dir : {"/usr/local/bin", "/usr/bin", "/bin", "/usr/sbin", "/sbin"}) clearOf(dir, false);
+    for (const char* dir : {"/usr/local/bin", "/usr/bin", "/bin", "/usr/sbin", "/sbin"})
+        clearOf(dir, false);
     const char* path = std::getenv("PATH");
     std::string outer = path ? path : "";
     for (size_t start = 0; start <= outer.size();) {
