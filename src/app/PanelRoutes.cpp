@@ -1,6 +1,7 @@
 #include "app/PanelRoutes.h"
 
 #include "app/AppModel.h"
+#include "panels/tweaks/TweakListView.h"
 #include "ui/PanelPage.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -33,24 +34,24 @@ PanelRoute placeholder(const QString& name, int maxWidth = PanelPage::standardWi
             {}};
 }
 
-QString categoryName(const Panel& panel) {
-    return rawValue(panel.tweakCategory().value());
-}
-
 } // namespace
 
 const PanelRoute& panelRoute(Panel::Kind kind) {
     // One row per kind, in the order of Panel::Kind.
     static const PanelRoute routes[] = {
         // category: the tweak list, kept and moved from one category to the next
-        {[](AppModel&, const Panel& panel) -> QWidget* {
-             return new PlaceholderPanel(categoryName(panel), PanelPage::standardWidth);
+        {[](AppModel& model, const Panel& panel) -> QWidget* {
+             return new TweakListView(model.engine(), TweakSection::of(panel.tweakCategory().value()));
          },
          [](QWidget* view, const Panel& panel) {
-             if (auto* page = qobject_cast<PlaceholderPanel*>(view)) page->setName(categoryName(panel));
+             if (auto* list = qobject_cast<TweakListView*>(view))
+                 list->setSection(TweakSection::of(panel.tweakCategory().value()));
          }},
         placeholder(QStringLiteral("Dashboard"), PanelPage::wideWidth), // dashboard
-        placeholder(QStringLiteral("Favorites")),                       // favorites
+        {[](AppModel& model, const Panel&) -> QWidget* {
+             return new TweakListView(model.engine(), TweakSection::favorites());
+         },
+         {}},                                                           // favorites
         placeholder(QStringLiteral("Benchmark"), PanelPage::wideWidth), // benchmark
         placeholder(QStringLiteral("Quick Actions")),                   // actions
         placeholder(QStringLiteral("Process Priority")),                // processPriority

@@ -11,7 +11,9 @@
 #include "app/WindowGeometry.h"
 #include "app/ZenlarApp.h"
 #include "core/Defaults.h"
+#include "panels/tweaks/TweakListView.h"
 #include "platform/AccessibilityPrefs.h"
+#include "ui/HeroHeader.h"
 #include "ui/KeyedClearTimer.h"
 #include "ui/Theme.h"
 
@@ -102,6 +104,7 @@ protected:
     }
     MainWindowView& view() { return *window->view(); }
     QString shownName() {
+        if (auto* list = qobject_cast<TweakListView*>(view().detailView())) return list->header()->title();
         auto* page = qobject_cast<PlaceholderPanel*>(view().detailView());
         return page ? page->name() : QString();
     }
