@@ -28,28 +28,28 @@ private:
     bool m_closing = false;
 };
 
-SheetPresenter::SheetPresenter(QWidget* host, Spec spec)
-    : QObject(host), m_host(host), m_spec(std::move(spec)) {}
+SheetPresenter::SheetPresenter(QWidget* host, Behaviour behaviour)
+    : QObject(host), m_host(host), m_behaviour(std::move(behaviour)) {}
 
 SheetPresenter::~SheetPresenter() {
     if (m_sheet) delete m_sheet.data();
 }
 
 void SheetPresenter::sync() {
-    const bool wanted = m_host && m_host->isVisible() && m_spec.shown();
+    const bool wanted = m_host && m_host->isVisible() && m_behaviour.shown();
     if (wanted && !m_sheet) open();
     if (!wanted && m_sheet) close();
 }
 
 void SheetPresenter::open() {
     auto* sheet = new Sheet(m_host->window(), this);
-    sheet->setObjectName(m_spec.objectName);
+    sheet->setObjectName(m_behaviour.objectName);
     sheet->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_content = m_spec.makeContent();
+    m_content = m_behaviour.makeContent();
     layout->addWidget(m_content);
-    if (m_spec.fixedSize) sheet->setFixedSize(*m_spec.fixedSize);
+    if (m_behaviour.fixedSize) sheet->setFixedSize(*m_behaviour.fixedSize);
     m_sheet = sheet;
     // Centred over the host (the detail for the scan sheet, the whole window for onboarding).
     sheet->adjustSize();
@@ -66,8 +66,8 @@ void SheetPresenter::close() {
 }
 
 bool SheetPresenter::tryDismiss() {
-    if (!m_spec.dismissable()) return false;
-    m_spec.dismissed();
+    if (!m_behaviour.dismissable()) return false;
+    m_behaviour.dismissed();
     // The write closes the sheet through sync(); if it did not, the sheet stays as the model says.
     return !m_sheet;
 }

@@ -15,7 +15,7 @@
 class SheetPresenter : public QObject {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Behaviour {
         std::function<bool()> shown;
         std::function<bool()> dismissable;
         std::function<void()> dismissed;
@@ -24,7 +24,7 @@ public:
         QString objectName;
     };
 
-    SheetPresenter(QWidget* host, Spec spec);
+    SheetPresenter(QWidget* host, Behaviour behaviour);
     ~SheetPresenter() override;
 
     // Brings the sheet in line with the model; also closes it while the host is hidden.
@@ -40,7 +40,7 @@ private:
     bool tryDismiss();
 
     QPointer<QWidget> m_host;
-    Spec m_spec;
+    Behaviour m_behaviour;
     QPointer<QDialog> m_sheet;
     QPointer<QWidget> m_content;
 };

@@ -63,12 +63,12 @@ const Row kRows[] = {
 };
 
 std::string printfText(const Row& row) {
-    std::string spec = "%";
-    if (row.format.sign) spec += '+';
-    if (row.format.width > 0) spec += std::to_string(row.format.width);
-    spec += ".*f";
+    std::string format = "%";
+    if (row.format.sign) format += '+';
+    if (row.format.width > 0) format += std::to_string(row.format.width);
+    format += ".*f";
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, spec.c_str(), row.decimals, row.value);
+    std::snprintf(buffer, sizeof buffer, format.c_str(), row.decimals, row.value);
     return buffer;
 }
 
