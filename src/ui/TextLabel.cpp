@@ -39,6 +39,15 @@ void TextLabel::setText(const QString& text) {
     refit();
 }
 
+void TextLabel::setFixedMarkup(const QString& markdown) {
+    markup = true;
+    setTextFormat(Qt::MarkdownText);
+    setWordWrap(true);
+    full = markdown;
+    updateGeometry();
+    refit();
+}
+
 void TextLabel::setTextStyle(qreal size, QFont::Weight weight) {
     setBaseFont(Theme::font(size, weight));
 }
@@ -87,7 +96,7 @@ void TextLabel::refit() {
     if (fitting) return;
     fitting = true;
     Fit result{1.0, full};
-    if (!wordWrap() && width() > 0) result = fit(full, base, contentsRect().width(), minFactor);
+    if (!markup && !wordWrap() && width() > 0) result = fit(full, base, contentsRect().width(), minFactor);
     scale = result.scale;
     const QFont shown = scaled(base, scale);
     if (font() != shown) QLabel::setFont(shown);

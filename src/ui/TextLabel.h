@@ -17,6 +17,10 @@ public:
     // Hides QLabel::setText: the label keeps the full text and shows the fitted one.
     void setText(const QString& text);
     QString fullText() const { return full; }
+    // Shows a constant text of the program's own with its light markup (bold, italic) rendered
+    // as Markdown, wrapping, never fitted. Outside text never goes here: it stays plain.
+    void setFixedMarkup(const QString& markdown);
+    bool showsMarkup() const { return markup; }
 
     void setTextStyle(qreal size, QFont::Weight weight = QFont::Normal);
     void setBaseFont(const QFont& font);
@@ -55,6 +59,7 @@ private:
     qreal minFactor = 1.0;
     qreal scale = 1.0;
     bool fitting = false;
+    bool markup = false;
 };
 
 // The section-title text style: 15 semibold, secondary, upper case, tracking 0.4.

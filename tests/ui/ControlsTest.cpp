@@ -80,6 +80,15 @@ TEST(TextLabel, showsOutsideTextPlainAndSectionTitlesInUpperCase) {
     EXPECT_EQ(label.baseFont().weight(), QFont::DemiBold);
     EXPECT_NEAR(label.baseFont().letterSpacing(), 0.4, 1.0 / 64); // Qt keeps 1/64 steps
     EXPECT_EQ(label.color(), Theme::secondary());
+
+    // Only the program's own constant texts carry markup.
+    TextLabel note(QString(), 11);
+    note.setFixedMarkup(QStringLiteral("**Stop** lasts until the next login."));
+    renderWidget(note, QSize(300, 40));
+    EXPECT_EQ(note.textFormat(), Qt::MarkdownText);
+    EXPECT_TRUE(note.wordWrap());
+    EXPECT_EQ(note.fullText(), QStringLiteral("**Stop** lasts until the next login."));
+    EXPECT_EQ(note.shownScale(), 1.0);
 }
 
 TEST(Theme, fadeMultipliesDownTheTree) {
