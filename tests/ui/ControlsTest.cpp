@@ -1,12 +1,16 @@
 #include "Render.h"
+#include "ui/Disclosure.h"
 #include "ui/Spinner.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 TEST(ToggleSwitch, clickOnlyAsksAndShowsTheGivenState) {
@@ -100,4 +104,33 @@ TEST(Theme, fadeMultipliesDownTheTree) {
     EXPECT_NEAR(Theme::opacity(leaf), 0.55, 1e-9);
     Theme::setOpacity(inner, 0.5);
     EXPECT_NEAR(Theme::opacity(leaf), 0.275, 1e-9);
+}
+
+TEST(Disclosure, headerTogglesTheHiddenBodyAndKeepsItsTitleVerbatim) {
+    Disclosure group(QStringLiteral("Security & Network Presets"), QStringLiteral("shield.lefthalf.filled"));
+    group.bodyLayout()->addWidget(new QLabel(QStringLiteral("row")));
+    renderWidget(group, QSize(288, 120));
+    QSignalSpy changes(&group, &Disclosure::expandedChanged);
+    EXPECT_FALSE(group.isExpanded());
+    EXPECT_FALSE(group.body()->isVisible());
+
+    QTest::mouseClick(group.header(), Qt::LeftButton);
+    EXPECT_TRUE(group.isExpanded());
+    EXPECT_TRUE(group.body()->isVisible());
+    QTest::keyClick(group.header(), Qt::Key_Space);
+    EXPECT_FALSE(group.body()->isVisible());
+    group.setExpanded(false); // no change, no signal
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_TRUE(changes[0][0].toBool());
+    EXPECT_FALSE(changes[1][0].toBool());
+
+    // The "&" is text, not a mnemonic: no shortcut, and read out as written.
+    EXPECT_EQ(group.title(), QStringLiteral("Security & Network Presets"));
+    EXPECT_TRUE(group.header()->shortcut().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(group.header())->text(QAccessible::Name),
+              QStringLiteral("Security & Network Presets"));
+
+    const Disclosure small(QStringLiteral("Show command"), QString(), 12);
+    const Disclosure regular(QStringLiteral("Show command"));
+    EXPECT_LT(small.header()->sizeHint().width(), regular.header()->sizeHint().width());
 }

@@ -7,6 +7,7 @@
 #include "ui/Card.h"
 #include "ui/ControlSize.h"
 #include "ui/CpuHistoryMarks.h"
+#include "ui/Disclosure.h"
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
@@ -316,6 +317,13 @@ std::unique_ptr<QWidget> buildSheet() {
                             14));
         left->addWidget(row({shrink}));
         left->addWidget(row({elide}));
+        auto* closed = new Disclosure(QStringLiteral("Show command"), QString(), 12);
+        auto* open = new Disclosure(QStringLiteral("Security & Network Presets"),
+                                    QStringLiteral("shield.lefthalf.filled"));
+        open->setBodyTopMargin(8);
+        open->bodyLayout()->addWidget(new TextLabel(QStringLiteral("The body shows while open"), 13));
+        open->setExpanded(true);
+        left->addWidget(row({closed, open}, 21));
     }
 
     left->addWidget(heading(QStringLiteral("Confirmation")));
