@@ -40,7 +40,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
       m_audioWatchdog(std::make_unique<CoreAudioWatchdog>(m_parts.watchdog)),
       m_priority(std::make_unique<PriorityManager>()),
       m_diskCleanup(std::make_unique<DiskCleanupManager>(m_parts.leftovers)),
-      m_adBlock(std::make_unique<AdBlockManager>()),
+      m_services(std::make_unique<ServicesManager>()), m_adBlock(std::make_unique<AdBlockManager>()),
       m_thermal(std::make_unique<ThermalMonitor>(m_parts.thermal)),
       m_search(std::make_unique<FeatureSearchEngine>()) {
     // What the lower libraries cannot reach themselves.
@@ -53,6 +53,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
     connect(m_benchmark.get(), &BenchmarkEngine::changed, this, &AppModel::changed);
     connect(m_priority.get(), &PriorityManager::changed, this, &AppModel::changed);
     connect(m_diskCleanup.get(), &DiskCleanupManager::changed, this, &AppModel::changed);
+    connect(m_services.get(), &ServicesManager::changed, this, &AppModel::changed);
 
     QPointer<AppModel> self(this);
     m_engine->setOnStateChange([self](const Tweak& tweak) {

@@ -4,6 +4,7 @@
 #include "app/WizardAnswers.h"
 #include "managers/DiskCleanupManager.h"
 #include "managers/PriorityManager.h"
+#include "managers/ServicesManager.h"
 #include "monitoring/BenchmarkEngine.h"
 #include "monitoring/CoreAudioWatchdog.h"
 #include "monitoring/SystemMetrics.h"
@@ -49,6 +50,7 @@ public:
     CoreAudioWatchdog& audioWatchdog() { return *m_audioWatchdog; }
     PriorityManager& priority() { return *m_priority; }
     DiskCleanupManager& diskCleanup() { return *m_diskCleanup; }
+    ServicesManager& services() { return *m_services; }
     AdBlockManager& adBlock() { return *m_adBlock; }
     ThermalMonitor& thermal() { return *m_thermal; }
     FeatureSearchEngine& search() { return *m_search; }
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<CoreAudioWatchdog> m_audioWatchdog;
     std::unique_ptr<PriorityManager> m_priority;
     std::unique_ptr<DiskCleanupManager> m_diskCleanup;
+    std::unique_ptr<ServicesManager> m_services;
     std::unique_ptr<AdBlockManager> m_adBlock;
     std::unique_ptr<ThermalMonitor> m_thermal;
     std::unique_ptr<FeatureSearchEngine> m_search;

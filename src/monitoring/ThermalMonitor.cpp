@@ -129,6 +129,20 @@ QString ThermalMonitor::stateName(int state) {
     }
 }
 
+const QList<ThermalMonitor::Level>& ThermalMonitor::levels() {
+    static const QList<Level> rows = {
+        {ThermalStateSource::Nominal, QStringLiteral("Nominal"),
+         QStringLiteral("No heat limiting at all. Full speed is available.")},
+        {ThermalStateSource::Fair, QStringLiteral("Fair"),
+         QStringLiteral("Warming up. macOS trims peak speed a little; you're unlikely to feel it.")},
+        {ThermalStateSource::Serious, QStringLiteral("Serious"),
+         QStringLiteral("Real slowdown. Speed is cut to shed heat, and background work is deferred.")},
+        {ThermalStateSource::Critical, QStringLiteral("Critical"),
+         QStringLiteral("Emergency limiting. Everything is throttled hard until the Mac cools.")},
+    };
+    return rows;
+}
+
 void ThermalMonitor::refreshThermalState() {
     const int state = m_thermal->state();
     if (state != m_thermalState)

@@ -3,6 +3,7 @@
 #include "core/AdminStream.h"
 #include "core/CommandResult.h"
 #include "monitoring/ClusterSpeed.h"
+#include "platform/ThermalStateSource.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -16,7 +17,6 @@
 #include <optional>
 
 class QTimer;
-class ThermalStateSource;
 
 // How warm the Mac is (the process's thermal state, audited at each change) and how fast its
 // CPU clusters run (powermetrics as root: once on request, or streamed while live). Main
@@ -65,6 +65,15 @@ public:
     static bool isPassivelyCooled();
     // "nominal", "fair", "serious", "critical", else "unknown".
     static QString stateName(int state);
+
+    // One step of the pressure scale as the user is told about it.
+    struct Level {
+        ThermalStateSource::State state;
+        QString name;
+        QString meaning;
+    };
+    // The four steps in increasing pressure; a step's index is its state.
+    static const QList<Level>& levels();
 
     void refreshThermalState();
     static QList<ClusterSpeed> parseClusters(const QString& text);

@@ -113,6 +113,7 @@ TEST_F(Boot, EachWriteNotifiesOnceInOrderAndOnlyTheForwardedObjectsNotify) {
         {"benchmark", [&] { emit model.benchmark().changed(); }, true},
         {"priority", [&] { emit model.priority().changed(); }, true},
         {"diskCleanup", [&] { emit model.diskCleanup().changed(); }, true},
+        {"services", [&] { emit model.services().changed(); }, true},
         {"metrics", [&] { emit model.metrics().changed(); }, false},
         {"audioWatchdog", [&] { emit model.audioWatchdog().changed(); }, false},
         {"adBlock", [&] { emit model.adBlock().changed(); }, false},

@@ -184,6 +184,15 @@ TEST(ThermalMonitorNames, FriendlyNamesLevelsAndStates) {
         EXPECT_EQ(monitor.levelIndex(), level) << state;
         EXPECT_EQ(ThermalMonitor::stateName(state), QString::fromUtf8(name)) << state;
     }
+
+    // The scale's steps: one per state, in increasing pressure, each named after its state.
+    const QList<ThermalMonitor::Level>& levels = ThermalMonitor::levels();
+    ASSERT_EQ(levels.size(), 4);
+    for (int i = 0; i < levels.size(); ++i) {
+        EXPECT_EQ(int(levels[i].state), i);
+        EXPECT_EQ(levels[i].name.toLower(), ThermalMonitor::stateName(i));
+        EXPECT_TRUE(levels[i].meaning.endsWith(QLatin1Char('.'))) << i;
+    }
 }
 
 TEST(ThermalMonitorState, ChangeIsAuditedOnceAndRepeatsRepublish) {
