@@ -15,6 +15,7 @@
 
 namespace {
 const char* const symbolProperty = "zenlarButtonSymbol";
+const char* const fontProperty = "zenlarButtonFont";
 constexpr qreal symbolSpacing = 5;
 
 // Follows the pressed state of one button: 0 up, 1 down, eased out over 0.12 s.
@@ -64,8 +65,15 @@ QString withoutMnemonics(const QString& text) {
     return out;
 }
 
-QFont labelFont(ControlSize size) {
+QFont sizeFont(ControlSize size) {
     return Theme::font(GradientButtonStyle::metrics(size).fontSize, QFont::DemiBold);
+}
+
+std::optional<QFont> ownFont(const QWidget* widget) {
+    if (!widget) return std::nullopt;
+    const QVariant value = widget->property(fontProperty);
+    if (!value.isValid()) return std::nullopt;
+    return value.value<QFont>();
 }
 } // namespace
 
@@ -90,6 +98,16 @@ void GradientButtonStyle::setSymbol(QAbstractButton* button, const QString& syst
     button->update();
 }
 
+void GradientButtonStyle::setLabelFont(QAbstractButton* button, qreal size, QFont::Weight weight) {
+    button->setProperty(fontProperty, Theme::font(size, weight));
+    button->updateGeometry();
+    button->update();
+}
+
+QFont GradientButtonStyle::labelFont(const QWidget* button) {
+    return ownFont(button).value_or(sizeFont(controlSize(button)));
+}
+
 GradientButtonStyle::Metrics GradientButtonStyle::metrics(ControlSize size) {
     qreal s = 1.0;
     if (size == ControlSize::mini || size == ControlSize::small)
@@ -104,14 +122,16 @@ GradientButtonStyle::Look GradientButtonStyle::look(bool enabled, qreal pressed,
     return Look{1.0 - 0.15 * pressed, reduceMotion ? 1.0 : 1.0 - 0.03 * pressed};
 }
 
-QSizeF GradientButtonStyle::idealSize(const QString& text, const QString& systemName, ControlSize size) {
+QSizeF GradientButtonStyle::idealSize(const QString& text, const QString& systemName, ControlSize size,
+                                      const std::optional<QFont>& font) {
     const Metrics m = metrics(size);
-    const QFontMetricsF fm(labelFont(size));
+    const QFont label = font.value_or(sizeFont(size));
+    const QFontMetricsF fm(label);
     const QString shown = withoutMnemonics(text);
     qreal width = fm.horizontalAdvance(shown);
     qreal height = fm.height();
     if (!systemName.isEmpty()) {
-        const QSizeF glyph = Theme::symbolSize(systemName, m.fontSize);
+        const QSizeF glyph = Theme::symbolSize(systemName, Theme::fontSize(label));
         width += glyph.width() + (shown.isEmpty() ? 0 : symbolSpacing);
         height = qMax(height, glyph.height() * 0.85);
     }
@@ -119,8 +139,8 @@ QSizeF GradientButtonStyle::idealSize(const QString& text, const QString& system
 }
 
 void GradientButtonStyle::paint(QPainter& painter, const QRectF& bounds, const QString& text,
-                                const QString& systemName, bool filled, ControlSize size, const Look& look) {
-    const Metrics m = metrics(size);
+                                const QString& systemName, bool filled, ControlSize size, const Look& look,
+                                const std::optional<QFont>& labelFont) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * look.opacity);
@@ -148,17 +168,18 @@ void GradientButtonStyle::paint(QPainter& painter, const QRectF& bounds, const Q
 
     const QBrush ink = filled ? QBrush(Qt::white) : QBrush(gradient);
     const QString shown = withoutMnemonics(text);
-    const QFont font = labelFont(size);
+    const QFont font = labelFont.value_or(sizeFont(size));
+    const qreal glyphSize = Theme::fontSize(font);
     const QFontMetricsF fm(font);
     const qreal textWidth = fm.horizontalAdvance(shown);
     QSizeF glyph;
-    if (!systemName.isEmpty()) glyph = Theme::symbolSize(systemName, m.fontSize);
+    if (!systemName.isEmpty()) glyph = Theme::symbolSize(systemName, glyphSize);
     const qreal contentWidth =
         textWidth + glyph.width() + (glyph.isEmpty() || shown.isEmpty() ? 0 : symbolSpacing);
     qreal x = bounds.center().x() - contentWidth / 2;
     if (!systemName.isEmpty()) {
         Theme::drawSymbol(painter, QRectF(x, bounds.top(), glyph.width(), bounds.height()), systemName,
-                          m.fontSize, ink);
+                          glyphSize, ink);
         x += glyph.width() + symbolSpacing;
     }
     painter.setFont(font);
@@ -188,7 +209,8 @@ QSize GradientButtonStyle::sizeFromContents(ContentsType type, const QStyleOptio
     if (type != CT_PushButton) return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     const QString symbol = widget ? widget->property(symbolProperty).toString() : QString();
-    const QSizeF size = idealSize(button ? button->text : QString(), symbol, controlSize(widget));
+    const QSizeF size =
+        idealSize(button ? button->text : QString(), symbol, controlSize(widget), ownFont(widget));
     return QSize(qCeil(size.width()), qCeil(size.height()));
 }
 
@@ -211,7 +233,8 @@ void GradientButtonStyle::drawControl(ControlElement element, const QStyleOption
     const QString symbol = widget ? widget->property(symbolProperty).toString() : QString();
     // The capsule keeps its ideal height, centred, when the layout makes the button taller.
     QRectF bounds(option->rect);
-    const qreal ideal = idealSize(button->text, symbol, size).height();
+    const std::optional<QFont> font = ownFont(widget);
+    const qreal ideal = idealSize(button->text, symbol, size, font).height();
     if (bounds.height() > ideal) {
         bounds.setHeight(ideal);
         bounds.moveCenter(QRectF(option->rect).center());
@@ -219,7 +242,7 @@ void GradientButtonStyle::drawControl(ControlElement element, const QStyleOption
     painter->save();
     if (widget) painter->setOpacity(painter->opacity() * Theme::opacity(widget));
     paint(*painter, bounds, button->text, symbol, isFilled, size,
-          look(enabled, pressed, AccessibilityPrefs::reduceMotion()));
+          look(enabled, pressed, AccessibilityPrefs::reduceMotion()), font);
     painter->restore();
 }
 

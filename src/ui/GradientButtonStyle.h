@@ -2,7 +2,9 @@
 
 #include "ui/ControlSize.h"
 
+#include <QFont>
 #include <QProxyStyle>
+#include <optional>
 
 class QAbstractButton;
 
@@ -19,6 +21,11 @@ public:
     static void apply(QAbstractButton* button, bool filled);
     // A symbol drawn before the button's text (a label with an icon).
     static void setSymbol(QAbstractButton* button, const QString& systemName);
+    // A label font of the button's own (text and symbol at `size` points), in place of the control
+    // size's semibold; the padding and the capsule stay the control size's.
+    static void setLabelFont(QAbstractButton* button, qreal size, QFont::Weight weight);
+    // The font the button's label draws in.
+    static QFont labelFont(const QWidget* button);
 
     bool filled() const { return isFilled; }
 
@@ -37,9 +44,12 @@ public:
     };
     static Look look(bool enabled, qreal pressed, bool reduceMotion);
 
-    static QSizeF idealSize(const QString& text, const QString& systemName, ControlSize size);
+    // `font` replaces the control size's label font where given.
+    static QSizeF idealSize(const QString& text, const QString& systemName, ControlSize size,
+                            const std::optional<QFont>& font = std::nullopt);
     static void paint(QPainter& painter, const QRectF& bounds, const QString& text, const QString& systemName,
-                      bool filled, ControlSize size, const Look& look);
+                      bool filled, ControlSize size, const Look& look,
+                      const std::optional<QFont>& font = std::nullopt);
 
     void polish(QWidget* widget) override;
     void unpolish(QWidget* widget) override;

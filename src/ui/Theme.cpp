@@ -3,6 +3,7 @@
 #include "platform/Symbols.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScreen>
@@ -85,6 +86,16 @@ const DynamicColor& Theme::tertiary() {
 
 QFont Theme::font(qreal size, QFont::Weight weight) {
     QFont font = QGuiApplication::font();
+    font.setPointSizeF(size * 72.0 / logicalDpi());
+    font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QFont Theme::monospacedFont(qreal size, QFont::Weight weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
     font.setPointSizeF(size * 72.0 / logicalDpi());
     font.setWeight(weight);
     font.setHintingPreference(QFont::PreferNoHinting);

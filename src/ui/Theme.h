@@ -35,6 +35,8 @@ public:
 
     // The system font at `size` points (logical pixels, kept fractional).
     static QFont font(qreal size, QFont::Weight weight = QFont::Normal);
+    // A fixed-pitch face at `size` points and `weight`, for texts the design sets monospaced.
+    static QFont monospacedFont(qreal size, QFont::Weight weight = QFont::Normal);
     // The size in logical pixels a font made by font() draws at.
     static qreal fontSize(const QFont& font);
 
