@@ -4,6 +4,7 @@
 #include "app/PanelRoutes.h"
 #include "app/SheetPresenter.h"
 #include "app/Toast.h"
+#include "panels/tweaks/ScanSheet.h"
 #include "ui/KeyedClearTimer.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -86,8 +87,8 @@ MainWindowView::MainWindowView(AppModel& model, Options options, QWidget* parent
              return scanSheetShown(engine.scanProgress().has_value(), engine.scanSummary().has_value());
          },
          [&engine] { return scanSheetDismissable(engine.scanProgress().has_value()); },
-         [&engine] { engine.setScanSummary(std::nullopt); },
-         [] { return sheetPlaceholder(QStringLiteral("Scan")); }, std::nullopt, QStringLiteral("scanSheet")});
+         [&engine] { engine.setScanSummary(std::nullopt); }, [&engine] { return new ScanSheet(engine); },
+         std::nullopt, QStringLiteral("scanSheet")});
     m_onboardingSheet =
         new SheetPresenter(this, {[this] { return m_model.showOnboarding(); }, [] { return true; },
                                   [this] { m_model.setShowOnboarding(false); },

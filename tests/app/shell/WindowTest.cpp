@@ -11,6 +11,7 @@
 #include "app/WindowGeometry.h"
 #include "app/ZenlarApp.h"
 #include "core/Defaults.h"
+#include "panels/tweaks/ScanSheet.h"
 #include "panels/tweaks/TweakListView.h"
 #include "platform/AccessibilityPrefs.h"
 #include "ui/HeroHeader.h"
@@ -21,10 +22,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -186,6 +190,54 @@ TEST_F(Window, ScanSheetCannotBeDismissedWhileTheScanRuns) {
     // Nothing brings it back but a new scan.
     model->engine().setLastMessage(QStringLiteral("Anything."));
     EXPECT_EQ(view().scanSheet()->sheet(), nullptr);
+}
+
+TEST_F(Window, ScanSheetTurnsWhileScanningAndReturnActsAsDone) {
+    mac.hold = true;
+    QFuture<void> scan = model->engine().refreshAll(true);
+    QCoreApplication::processEvents();
+    auto* content = qobject_cast<ScanSheet*>(view().scanSheet()->content());
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->scanningView()->isVisible());
+    EXPECT_EQ(content->spin()->state(), QAbstractAnimation::Running);
+    mac.hold = false;
+    ASSERT_TRUE(await(scan));
+    ASSERT_TRUE(awaitCondition([&] { return content->doneView()->isVisible(); }));
+    EXPECT_NE(content->spin()->state(), QAbstractAnimation::Running);
+
+    QDialog* sheet = view().scanSheet()->sheet();
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_FALSE(model->engine().scanSummary().has_value());
+    EXPECT_EQ(view().scanSheet()->sheet(), nullptr);
+}
+
+TEST_F(Window, ManyScanChangesScrollAboveAVisibleDone) {
+    ScanSummary summary{30, 30, 0, {}};
+    for (int i = 0; i < 30; ++i)
+        summary.changes << ScanChange{QString::number(i), QStringLiteral("Tweak %1").arg(i),
+                                      TweakState::notApplied, TweakState::applied};
+    model->engine().setScanSummary(summary);
+    QCoreApplication::processEvents();
+    QDialog* sheet = view().scanSheet()->sheet();
+    ASSERT_TRUE(sheet);
+    auto* content = qobject_cast<ScanSheet*>(view().scanSheet()->content());
+    ASSERT_TRUE(content);
+    QScrollArea* scroll = content->changesScroll();
+    ASSERT_TRUE(scroll);
+    EXPECT_LE(scroll->height(), 168);
+    EXPECT_GT(scroll->widget()->height(), scroll->height());
+    QPushButton* done = content->doneButton();
+    EXPECT_TRUE(done->isVisible());
+    const QRect doneInSheet(done->mapTo(sheet, QPoint(0, 0)), done->size());
+    EXPECT_TRUE(sheet->rect().contains(doneInSheet));
+    EXPECT_GE(doneInSheet.top(), scroll->mapTo(sheet, QPoint(0, scroll->height())).y());
+
+    // Without changes: the plain line and no scroll area.
+    model->engine().setScanSummary(ScanSummary{2, 0, 0, {}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content->changesScroll(), nullptr);
+    EXPECT_TRUE(content->noChangesLabel()->isVisible());
+    EXPECT_TRUE(sheet->rect().contains(QRect(done->mapTo(sheet, QPoint(0, 0)), done->size())));
 }
 
 TEST_F(Window, ToastShowsTheStatusLineUntilItsWaitEnds) {

@@ -1,0 +1,332 @@
+#include "panels/tweaks/ScanSheet.h"
+
+#include "tweaks/TweakEngine.h"
+#include "ui/Card.h"
+#include "ui/ControlSize.h"
+#include "ui/GlyphTile.h"
+#include "ui/GradientButtonStyle.h"
+#include "ui/SymbolView.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVariantAnimation>
+
+using namespace ScanSheetLogic;
+
+namespace {
+
+constexpr qreal kTileSize = 52;
+
+TextLabel* selectable(TextLabel* label) {
+    label->setSelectable(true);
+    return label;
+}
+
+// A centre-aligned title over a secondary line, spacing 4.
+QWidget* titleBlock(const QString& title, TextLabel* line) {
+    auto* block = new QWidget;
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(selectable(new TextLabel(title, 18, QFont::DemiBold, Theme::primary())), 0,
+                      Qt::AlignHCenter);
+    line->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(selectable(line), 0, Qt::AlignHCenter);
+    return block;
+}
+
+// The rounded backdrop of a change row.
+class ChangeRowView : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(Theme::opacity(this));
+        QColor fill = Theme::secondary().resolved();
+        fill.setAlphaF(fill.alphaF() * 0.06f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+} // namespace
+
+// The scanning view. The glyph turns about its centre, so its corners reach past its 52-point
+// slot; the view paints it over the slot rather than inside a widget that would cut them off.
+class ScanSheet::Scanning : public QWidget {
+public:
+    Scanning() {
+        m_slot = new QWidget(this);
+        m_slot->setFixedSize(int(kTileSize), int(kTileSize));
+        m_slot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        spin = new QVariantAnimation(this);
+        spin->setStartValue(0.0);
+        spin->setEndValue(360.0);
+        spin->setDuration(1000);
+        spin->setEasingCurve(QEasingCurve::Linear);
+        spin->setLoopCount(-1);
+        connect(spin, &QVariantAnimation::valueChanged, this, [this] { update(tileRect().toAlignedRect()); });
+    }
+    QWidget* slot() const { return m_slot; }
+    qreal angle() const {
+        return spin->state() == QAbstractAnimation::Stopped ? 0 : spin->currentValue().toReal();
+    }
+    QVariantAnimation* spin;
+
+protected:
+    void showEvent(QShowEvent*) override {
+        if (spin->state() == QAbstractAnimation::Paused)
+            spin->resume();
+        else
+            spin->start();
+    }
+    void hideEvent(QHideEvent*) override {
+        if (spin->state() == QAbstractAnimation::Running) spin->pause();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(Theme::opacity(this));
+        const QRectF frame = QRectF(m_slot->geometry());
+        painter.translate(frame.center());
+        painter.rotate(angle());
+        GlyphTile::paint(painter, QPointF(-kTileSize / 2, -kTileSize / 2), kTileSize,
+                         QStringLiteral("arrow.triangle.2.circlepath"));
+    }
+
+private:
+    // The slot and the reach of the turning corners.
+    QRectF tileRect() const {
+        const QRectF frame = QRectF(m_slot->geometry());
+        const qreal reach = frame.width() * 0.21;
+        return frame.adjusted(-reach, -reach, reach, reach);
+    }
+    QWidget* m_slot;
+};
+
+ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
+    setObjectName(QStringLiteral("scanSheetContent"));
+    setFixedWidth(width);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(34, 34, 34, 34);
+    layout->setSpacing(0);
+
+    // Scanning view.
+    m_scanning = new Scanning;
+    m_spin = m_scanning->spin;
+    auto* scanning = new QVBoxLayout(m_scanning);
+    scanning->setContentsMargins(0, 0, 0, 0);
+    scanning->setSpacing(21);
+    scanning->addWidget(m_scanning->slot(), 0, Qt::AlignHCenter);
+    scanning->addWidget(titleBlock(QStringLiteral("Scanning system…"),
+                                   new TextLabel(QStringLiteral("Reading the live state of every tweak"), 13,
+                                                 QFont::Normal, Theme::secondary())));
+    m_bar = new QProgressBar;
+    m_bar->setRange(0, 10000);
+    m_bar->setTextVisible(false);
+    m_bar->setFixedHeight(6);
+    QPalette tinted = m_bar->palette();
+    tinted.setColor(QPalette::Highlight, Theme::accent());
+    m_bar->setPalette(tinted);
+    scanning->addWidget(m_bar);
+    auto* lines = new QHBoxLayout;
+    lines->setSpacing(8);
+    m_current = selectable(new TextLabel(QString(), 12, QFont::Normal, Theme::secondary()));
+    m_current->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lines->addWidget(m_current, 1);
+    m_count = selectable(new TextLabel(QString(), 12, QFont::Medium, Theme::secondary()));
+    lines->addWidget(m_count, 0);
+    scanning->addLayout(lines);
+    layout->addWidget(m_scanning);
+
+    // Done view.
+    m_done = new QWidget;
+    auto* done = new QVBoxLayout(m_done);
+    done->setContentsMargins(0, 0, 0, 0);
+    done->setSpacing(21);
+    done->addWidget(new GlyphTile(QStringLiteral("checkmark"), kTileSize, false, true), 0, Qt::AlignHCenter);
+    m_summary = new TextLabel(QString(), 13, QFont::Normal, Theme::secondary());
+    done->addWidget(titleBlock(QStringLiteral("Scan complete"), m_summary));
+    m_chipRow = new QHBoxLayout;
+    m_chipRow->setSpacing(8);
+    for (const StatChip& chip : ScanSheetLogic::statChips(ScanSummary{})) {
+        QWidget* card = statChip(chip);
+        m_chips << card;
+        m_chipRow->addWidget(card, 1);
+    }
+    done->addLayout(m_chipRow);
+
+    m_changes = new QWidget;
+    auto* changes = new QVBoxLayout(m_changes);
+    changes->setContentsMargins(0, 0, 0, 0);
+    changes->setSpacing(8);
+    m_heading = new TextLabel;
+    sectionTitle(m_heading);
+    selectable(m_heading);
+    changes->addWidget(m_heading);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* rows = new QWidget;
+    rows->setAutoFillBackground(false);
+    m_rowsLayout = new QVBoxLayout(rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(5);
+    m_rowsLayout->addStretch(1);
+    m_scroll->setWidget(rows);
+    changes->addWidget(m_scroll);
+    done->addWidget(m_changes);
+
+    m_noChanges = new QWidget;
+    auto* noChanges = new QHBoxLayout(m_noChanges);
+    noChanges->setContentsMargins(0, 8, 0, 8);
+    noChanges->setSpacing(6);
+    noChanges->addStretch(1);
+    noChanges->addWidget(new SymbolView(QStringLiteral("equal.circle"), 13, Theme::secondary()), 0,
+                         Qt::AlignVCenter);
+    noChanges->addWidget(selectable(new TextLabel(noChangesText(), 13, QFont::Normal, Theme::secondary())), 0,
+                         Qt::AlignVCenter);
+    noChanges->addStretch(1);
+    done->addWidget(m_noChanges);
+
+    m_doneButton = new QPushButton(QStringLiteral("Done"));
+    GradientButtonStyle::apply(m_doneButton, true);
+    setControlSize(m_doneButton, ControlSize::large);
+    m_doneButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_doneButton->setDefault(true);
+    connect(m_doneButton, &QPushButton::clicked, this, [this] { m_engine.setScanSummary(std::nullopt); });
+    done->addWidget(m_doneButton);
+    layout->addWidget(m_done);
+
+    connect(&m_engine, &TweakEngine::changed, this, &ScanSheet::scheduleRefresh);
+    refresh();
+}
+
+QWidget* ScanSheet::statChip(const StatChip& chip) {
+    auto* card = new Card(13);
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addWidget(
+        selectable(new TextLabel(chip.value, 22, QFont::DemiBold,
+                                 chip.prominent ? DynamicColor(Theme::accent()) : Theme::primary())),
+        0, Qt::AlignHCenter);
+    layout->addWidget(selectable(new TextLabel(chip.label, 11, QFont::Normal, Theme::secondary())), 0,
+                      Qt::AlignHCenter);
+    return card;
+}
+
+QWidget* ScanSheet::changeRow(const ChangeRow& row) {
+    auto* view = new ChangeRowView;
+    auto* layout = new QHBoxLayout(view);
+    layout->setContentsMargins(13, 8, 13, 8);
+    layout->setSpacing(8);
+    auto* title = selectable(new TextLabel(row.title, 13, QFont::Medium, Theme::primary()));
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(title, 1);
+    // The flexible spacer's 8 at least, with the row's spacing on either side of it.
+    layout->addSpacing(8 + layout->spacing());
+    layout->addWidget(selectable(new TextLabel(row.from, 12, QFont::Normal, Theme::secondary())));
+    layout->addWidget(new SymbolView(QStringLiteral("arrow.right"), 9, Theme::secondary()), 0,
+                      Qt::AlignVCenter);
+    layout->addWidget(selectable(new TextLabel(
+        row.to, 12, QFont::DemiBold, row.toAccented ? DynamicColor(Theme::accent()) : Theme::primary())));
+    return view;
+}
+
+QWidget* ScanSheet::scanningView() const {
+    return m_scanning;
+}
+
+QScrollArea* ScanSheet::changesScroll() const {
+    return m_changes->isHidden() ? nullptr : m_scroll;
+}
+
+QList<QWidget*> ScanSheet::changeRows() const {
+    QList<QWidget*> list;
+    for (int i = 0; i < m_rowsLayout->count(); ++i)
+        if (QWidget* row = m_rowsLayout->itemAt(i)->widget()) list << row;
+    return list;
+}
+
+void ScanSheet::scheduleRefresh() {
+    if (m_refreshPending) return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void ScanSheet::refresh() {
+    m_refreshPending = false;
+    const Mode now = ScanSheetLogic::mode(m_engine.scanProgress(), m_engine.scanSummary());
+    const bool switched = now != m_mode || m_scanning->isHidden() == m_done->isHidden();
+    m_mode = now;
+    if (now == Mode::scanning) {
+        const ScanProgress progress = scanning(m_engine.scanProgress(), qint64(m_engine.tweaks().size()));
+        const int value = int(fraction(progress) * m_bar->maximum());
+        if (m_bar->value() != value) m_bar->setValue(value);
+        const QString current = currentLine(progress.current);
+        if (m_current->fullText() != current) m_current->setText(current);
+        const QString count = countLine(progress);
+        if (m_count->fullText() != count) m_count->setText(count);
+    } else if (m_shown != m_engine.scanSummary()) {
+        showSummary(*m_engine.scanSummary());
+    }
+    if (switched) {
+        m_done->setVisible(now == Mode::done);
+        m_scanning->setVisible(now == Mode::scanning);
+        // The sheet takes the height of the view it now shows.
+        if (window() != this) window()->adjustSize();
+    }
+}
+
+void ScanSheet::showSummary(const ScanSummary& summary) {
+    m_shown = summary;
+    m_summary->setText(summarySentence(summary.checked));
+
+    const QList<StatChip> chips = ScanSheetLogic::statChips(summary);
+    for (int i = 0; i < chips.size(); ++i) {
+        QWidget* fresh = statChip(chips[i]);
+        m_chipRow->replaceWidget(m_chips[i], fresh);
+        delete m_chips[i];
+        m_chips[i] = fresh;
+    }
+
+    const bool any = !summary.changes.isEmpty();
+    m_changes->setVisible(any);
+    m_noChanges->setVisible(!any);
+    m_heading->setText(ScanSheetLogic::changesHeading(summary.changes.size()));
+
+    // Rows kept by id: a change whose words are the same keeps its row.
+    QHash<QString, Row> kept;
+    for (int i = 0; i < summary.changes.size(); ++i) {
+        const ScanChange& change = summary.changes[i];
+        const ChangeRow values = ScanSheetLogic::changeRow(change);
+        Row row = m_rows.take(change.id);
+        if (row.widget && row.values != values) {
+            delete row.widget;
+            row.widget = nullptr;
+        }
+        if (!row.widget) row = {values, changeRow(values)};
+        kept.insert(change.id, row);
+        if (m_rowsLayout->indexOf(row.widget) != i) {
+            m_rowsLayout->removeWidget(row.widget);
+            m_rowsLayout->insertWidget(i, row.widget);
+        }
+    }
+    for (const Row& gone : std::as_const(m_rows))
+        delete gone.widget;
+    m_rows = kept;
+
+    // At most 168 high; fewer rows take only what they need.
+    m_scroll->widget()->adjustSize();
+    m_scroll->setFixedHeight(std::min(changesMaxHeight, m_scroll->widget()->sizeHint().height()));
+}
