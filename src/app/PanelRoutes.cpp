@@ -1,6 +1,7 @@
 #include "app/PanelRoutes.h"
 
 #include "app/AppModel.h"
+#include "panels/tweaks/ActionsView.h"
 #include "panels/tweaks/TweakListView.h"
 #include "ui/PanelPage.h"
 #include "ui/TextLabel.h"
@@ -53,10 +54,11 @@ const PanelRoute& panelRoute(Panel::Kind kind) {
          },
          {}},                                                           // favorites
         placeholder(QStringLiteral("Benchmark"), PanelPage::wideWidth), // benchmark
-        placeholder(QStringLiteral("Quick Actions")),                   // actions
-        placeholder(QStringLiteral("Process Priority")),                // processPriority
-        placeholder(QStringLiteral("Disk Cleanup")),                    // diskCleanup
-        placeholder(QStringLiteral("Background Services")),             // services
+        {[](AppModel& model, const Panel&) -> QWidget* { return new ActionsView(model.engine()); },
+         {}},                                               // actions
+        placeholder(QStringLiteral("Process Priority")),    // processPriority
+        placeholder(QStringLiteral("Disk Cleanup")),        // diskCleanup
+        placeholder(QStringLiteral("Background Services")), // services
     };
     return routes[static_cast<int>(kind)];
 }

@@ -1,0 +1,203 @@
+#include "panels/tweaks/ActionsView.h"
+
+#include "panels/tweaks/ActionsLogic.h"
+#include "tweaks/TweakEngine.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/GlyphTile.h"
+#include "ui/GradientButtonStyle.h"
+#include "ui/HeroHeader.h"
+#include "ui/Pill.h"
+#include "ui/Spinner.h"
+#include "ui/SymbolView.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+
+#include <QBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+// The layout every card of the panel shares: a centred row, spacing 13.
+QHBoxLayout* cardRow(Card* card) {
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(13);
+    return row;
+}
+
+QVBoxLayout* textColumn(QHBoxLayout* row) {
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    row->addLayout(column, 1);
+    return column;
+}
+
+TextLabel* headline(const QString& text) {
+    auto* label = new TextLabel(text, 15, QFont::DemiBold, Theme::primary());
+    label->setSelectable(true);
+    return label;
+}
+
+TextLabel* bodyLabel(const QString& text) {
+    auto* label = new TextLabel(text, 13, QFont::Normal, Theme::secondary());
+    label->setWordWrap(true);
+    label->setSelectable(true);
+    return label;
+}
+
+// The flexible spacer of at least 8 before the trailing control (the row's spacing on both
+// sides of it included).
+void trailingSpacer(QHBoxLayout* row) {
+    row->addSpacing(8 + row->spacing());
+}
+
+QPushButton* filledButton(const QString& text) {
+    auto* button = new QPushButton(text);
+    GradientButtonStyle::apply(button, true);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+ActionCard::ActionCard(const SystemAction& action, QWidget* parent) : Card(21, parent) {
+    QHBoxLayout* row = cardRow(this);
+    m_tile = new GlyphTile(action.icon, 38, false, false);
+    row->addWidget(m_tile, 0, Qt::AlignVCenter);
+    QVBoxLayout* column = textColumn(row);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(8);
+    m_title = headline(action.title);
+    titleLine->addWidget(m_title, 0, Qt::AlignVCenter);
+    m_lock = new SymbolView(QStringLiteral("lock"), 10, Theme::secondary());
+    titleLine->addWidget(m_lock, 0, Qt::AlignVCenter);
+    m_pill = new Pill;
+    titleLine->addWidget(m_pill, 0, Qt::AlignVCenter);
+    titleLine->addStretch(1);
+    column->addLayout(titleLine);
+    m_summary = bodyLabel(action.summary);
+    column->addWidget(m_summary);
+    trailingSpacer(row);
+
+    m_trailing = new QStackedWidget;
+    m_spinnerFrame = new QWidget;
+    auto* spinnerLayout = new QHBoxLayout(m_spinnerFrame);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new Spinner(ControlSize::small);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_run = filledButton(QStringLiteral("Run"));
+    connect(m_run, &QPushButton::clicked, this, [this] { emit runRequested(m_action); });
+    m_trailing->addWidget(m_run);
+    m_trailing->addWidget(m_spinnerFrame);
+    m_trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(m_trailing, 0, Qt::AlignVCenter);
+
+    setAction(action);
+}
+
+void ActionCard::setAction(const SystemAction& action) {
+    m_action = action;
+    const ActionsLogic::Row shown = ActionsLogic::row(action);
+    if (m_tile->systemName() != shown.icon) m_tile->setSystemName(shown.icon);
+    if (m_title->fullText() != shown.title) m_title->setText(shown.title);
+    if (m_summary->fullText() != shown.summary) m_summary->setText(shown.summary);
+    m_lock->setVisible(shown.lock);
+    m_pill->setText(shown.pill);
+    m_pill->setVisible(!shown.pill.isEmpty());
+}
+
+void ActionCard::setBusy(bool busy) {
+    QWidget* shown = ActionsLogic::trailing(busy) == ActionsLogic::Trailing::spinner
+                         ? m_spinnerFrame
+                         : static_cast<QWidget*>(m_run);
+    if (m_trailing->currentWidget() != shown) m_trailing->setCurrentWidget(shown);
+}
+
+QWidget* ActionCard::trailingControl() const {
+    return m_trailing->currentWidget() == m_spinnerFrame ? static_cast<QWidget*>(m_spinner)
+                                                         : m_trailing->currentWidget();
+}
+
+ActionsView::ActionsView(TweakEngine& engine, QWidget* parent)
+    : PanelPage(PanelPage::standardWidth, parent, PanelPage::ScrollBars::visible), m_engine(engine) {
+    column()->setSpacing(21);
+    const ActionsLogic::Header head = ActionsLogic::header();
+    addWidget(new HeroHeader(head.icon, head.title, head.blurb));
+    column()->addSpacing(5);
+
+    const ActionsLogic::EmergencyScriptRow script = ActionsLogic::emergencyScriptRow();
+    m_script = new Card(21);
+    QHBoxLayout* row = cardRow(m_script);
+    row->addWidget(new GlyphTile(script.icon, 38, false, false), 0, Qt::AlignVCenter);
+    QVBoxLayout* text = textColumn(row);
+    text->addWidget(headline(script.title));
+    text->addWidget(bodyLabel(script.sentence));
+    trailingSpacer(row);
+    m_create = filledButton(script.button);
+    connect(m_create, &QPushButton::clicked, this, [this] { m_engine.writeEmergencyRevertScript(); });
+    row->addWidget(m_create, 0, Qt::AlignVCenter);
+    addWidget(m_script);
+    m_firstCard = column()->indexOf(m_script) + 1;
+    column()->addStretch(1);
+
+    connect(&m_engine, &TweakEngine::changed, this, &ActionsView::scheduleSync);
+    sync();
+}
+
+QList<ActionCard*> ActionsView::rows() const {
+    QList<ActionCard*> list;
+    for (int i = m_firstCard; i < column()->count(); ++i)
+        if (auto* card = qobject_cast<ActionCard*>(column()->itemAt(i)->widget())) list << card;
+    return list;
+}
+
+void ActionsView::scheduleSync() {
+    if (m_syncPending) return;
+    m_syncPending = true;
+    QTimer::singleShot(0, this, [this] { sync(); });
+}
+
+void ActionsView::sync() {
+    m_syncPending = false;
+    const QList<SystemAction>& actions = m_engine.actions();
+    QHash<QString, ActionCard*> kept;
+    for (int i = 0; i < actions.size(); ++i) {
+        const SystemAction& action = actions[i];
+        ActionCard* card = m_cards.take(action.key);
+        if (!card) {
+            card = new ActionCard(action);
+            connect(card, &ActionCard::runRequested, this, &ActionsView::runPressed);
+        } else if (!(card->action() == action)) {
+            card->setAction(action);
+        }
+        card->setBusy(m_engine.busy().contains(action.key));
+        kept.insert(action.key, card);
+        if (column()->indexOf(card) != m_firstCard + i) {
+            column()->removeWidget(card);
+            column()->insertWidget(m_firstCard + i, card);
+        }
+    }
+    qDeleteAll(m_cards);
+    m_cards = kept;
+}
+
+void ActionsView::runPressed(const SystemAction& action) {
+    if (ActionsLogic::runIntent(action) == ActionsLogic::Intent::run) {
+        m_engine.run(action);
+        return;
+    }
+    m_confirming = action;
+    // The confirm action holds the engine and a copy of the action, never the panel, which
+    // may be gone before the dialog ends.
+    TweakEngine* engine = &m_engine;
+    QPointer<ActionsView> self(this);
+    ConfirmDialog::present(
+        window(), ActionsLogic::confirmation(action), [engine, action] { engine->run(action); },
+        [self] {
+            if (self) self->m_confirming.reset();
+        });
+}
