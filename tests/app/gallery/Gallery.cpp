@@ -1,0 +1,180 @@
+// Runs inside the simulated Mac after the seed: boots the real model, opens "main" at
+// 1200 x 800 and runs every registered group of shots; the PNG files and a list of them
+// (gallery.txt) go to the folder given as the only argument.
+#include "Gallery.h"
+
+#include "app/LegacyMigration.h"
+#include "app/WindowGeometry.h"
+#include "core/Background.h"
+#include "platform/Appearance.h"
+#include "support/MacSim.h"
+#include "ui/Theme.h"
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QList<GalleryGroup>& registry() {
+    static QList<GalleryGroup> groups;
+    return groups;
+}
+
+bool animating() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        for (QAbstractAnimation* animation : top->findChildren<QAbstractAnimation*>())
+            if (animation->state() == QAbstractAnimation::Running) return true;
+    }
+    return false;
+}
+
+void say(const QString& line) {
+    std::fprintf(stderr, "gallery: %s\n", qPrintable(line));
+}
+
+} // namespace
+
+GalleryRegistration::GalleryRegistration(const char* name, GalleryShots shots) {
+    registry().append({QString::fromUtf8(name), shots});
+}
+
+QList<GalleryGroup> galleryGroups() {
+    QList<GalleryGroup> groups = registry();
+    std::sort(groups.begin(), groups.end(),
+              [](const GalleryGroup& a, const GalleryGroup& b) { return a.name < b.name; });
+    return groups;
+}
+
+Gallery::Gallery(AppModel& model, MainWindow& window, QString outputDir)
+    : m_model(model), m_window(window), m_outputDir(std::move(outputDir)) {}
+
+bool Gallery::settle(const std::function<bool()>& condition, Wait wait, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    // Two quiet turns in a row: work a turn delivered gets its own turn to publish and paint.
+    int quiet = 0;
+    while (quiet < 2) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const bool done = (!condition || condition()) && !animating() &&
+                          (wait == Wait::busy || Background::pool()->activeThreadCount() == 0);
+        quiet = done ? quiet + 1 : 0;
+        if (quiet < 2) {
+            if (deadline.hasExpired()) return false;
+            QThread::usleep(500);
+        }
+    }
+    return true;
+}
+
+void Gallery::resetState() {
+    m_model.setSearchActive(false);
+    m_model.setSearchQuery(QString());
+    m_model.setSearchSelection(0);
+    m_model.setShowOnboarding(false);
+    m_model.engine().setScanSummary(std::nullopt);
+    m_model.engine().setLastMessage(std::nullopt);
+    m_model.setPanel(Panel::dashboard());
+    settle();
+}
+
+void Gallery::fail(const QString& why) {
+    say(why);
+    m_ok = false;
+}
+
+void Gallery::shoot(const QString& name, Wait wait) {
+    const struct {
+        Appearance::Mode mode;
+        const char* suffix;
+    } appearances[] = {{Appearance::Mode::light, "light"}, {Appearance::Mode::dark, "dark"}};
+    for (const auto& appearance : appearances) {
+        const QString file =
+            name + QLatin1Char('-') + QLatin1String(appearance.suffix) + QStringLiteral(".png");
+        if (m_files.contains(file)) {
+            fail(QStringLiteral("two shots are named %1").arg(name));
+            return;
+        }
+        m_files << file;
+        Appearance::setOverride(appearance.mode);
+        qApp->setPalette(Theme::palette(appearance.mode));
+        if (!settle({}, wait))
+            say(QStringLiteral("%1: still busy after the wait, shot as it stands").arg(file));
+
+        // A Retina Mac's pixels. The sheets are windows of their own: each is painted where it
+        // stands over "main".
+        const qreal dpr = 2;
+        QImage image(m_window.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        m_window.render(&image);
+        QPainter painter(&image);
+        const QPoint origin = m_window.mapToGlobal(QPoint());
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == &m_window || !top->isVisible() || !top->parentWidget() ||
+                top->parentWidget()->window() != &m_window)
+                continue;
+            top->render(&painter, top->mapToGlobal(QPoint()) - origin);
+        }
+        painter.end();
+        if (!image.save(m_outputDir + QLatin1Char('/') + file))
+            fail(QStringLiteral("%1 was not written").arg(file));
+    }
+}
+
+int main(int argc, char** argv) {
+    if (!MacSim::inside()) {
+        say(QStringLiteral("runs only inside the simulated Mac (tests/macsim/macsim)"));
+        return 2;
+    }
+    if (argc != 2) {
+        say(QStringLiteral("usage: zenlar_app_gallery OUTPUT_DIR"));
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(ZENLAR_VERSION));
+    const QString outputDir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(outputDir)) {
+        say(QStringLiteral("cannot make %1").arg(outputDir));
+        return 1;
+    }
+
+    // As the application starts, without the menu-bar window: only "main" is photographed.
+    LegacyMigration::runIfNeeded();
+    AppModel model;
+    MainWindow window(model);
+    window.show();
+    Gallery gallery(model, window, outputDir);
+    const auto booted = [&] { return model.bootChain().isFinished() && LaunchFrameSetter::applied(); };
+    if (!gallery.settle(booted, Gallery::Wait::idle, 60000)) {
+        say(QStringLiteral("boot did not end within a minute"));
+        return 1;
+    }
+    window.resize(1200, 800);
+
+    for (const GalleryGroup& group : galleryGroups()) {
+        gallery.resetState();
+        say(QStringLiteral("group %1").arg(group.name));
+        group.shots(gallery);
+    }
+
+    QFile list(outputDir + QStringLiteral("/gallery.txt"));
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        list.write((gallery.files().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0)
+        return 1;
+    list.close();
+    Appearance::setOverride(std::nullopt);
+    // As the application ends: at once, whatever still runs in the background.
+    std::fflush(stderr);
+    std::_Exit(gallery.ok() ? 0 : 1);
+}

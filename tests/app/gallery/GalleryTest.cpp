@@ -1,0 +1,68 @@
+// Runs the application gallery inside the simulated Mac on the seed and unpacks the tar
+// stream it sends out into <build>/tests/app/gallery; every listed picture must be there and
+// show something, and each light picture must differ from its dark twin.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+int distinctColours(const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 9)
+        for (int x = 0; x < image.width(); x += 9)
+            seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+TEST(AppGallery, EveryShotArrivesAndShowsSomething) {
+    const QString out = QStringLiteral(ZENLAR_BINARY_DIR "/tests/app/gallery");
+    // The folder is also where the gallery is built: only the previous run's pictures go.
+    QDir folder(out);
+    for (const QString& old :
+         folder.entryList({QStringLiteral("*.png"), QStringLiteral("gallery.txt")}, QDir::Files))
+        folder.remove(old);
+
+    // The seed, then the gallery into a folder of the sandbox, then that folder as a tar stream.
+    const QString inner =
+        QStringLiteral(R"(set -e; "$1" >/dev/null; d=$(mktemp -d); "$2" "$d" >&2; tar -C "$d" -cf - .)");
+    QProcess sandbox;
+    QProcess unpack;
+    sandbox.setStandardOutputProcess(&unpack);
+    sandbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    unpack.setWorkingDirectory(out);
+    unpack.start(QStringLiteral("tar"), {QStringLiteral("-xf"), QStringLiteral("-")});
+    sandbox.start(QStringLiteral(ZENLAR_SOURCE_DIR "/tests/macsim/macsim"),
+                  {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"), inner,
+                   QStringLiteral("gallery"), QStringLiteral(ZENLAR_SEED),
+                   QStringLiteral(ZENLAR_APP_GALLERY)});
+    ASSERT_TRUE(sandbox.waitForFinished(600000));
+    ASSERT_TRUE(unpack.waitForFinished(60000));
+    if (sandbox.exitCode() == 77 && qEnvironmentVariable("CI") != QLatin1String("true"))
+        GTEST_SKIP() << "the simulated Mac cannot start here";
+    ASSERT_EQ(sandbox.exitCode(), 0);
+    ASSERT_EQ(unpack.exitCode(), 0);
+
+    QFile list(out + QStringLiteral("/gallery.txt"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QStringList files = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QImage image(out + QLatin1Char('/') + file);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(2400, 1600));
+        EXPECT_GT(distinctColours(image), 8);
+        if (file.endsWith(QLatin1String("-light.png"))) {
+            QString dark = file;
+            dark.replace(QLatin1String("-light.png"), QLatin1String("-dark.png"));
+            EXPECT_NE(image, QImage(out + QLatin1Char('/') + dark).convertToFormat(image.format()));
+        }
+    }
+    std::printf("app gallery: %lld pictures in %s\n", static_cast<long long>(files.size()), qPrintable(out));
+}
+
+} // namespace
