@@ -1,0 +1,121 @@
+#include "panels/tools/PanelControls.h"
+
+#include "platform/AccessibilityPrefs.h"
+#include "ui/GradientButtonStyle.h"
+#include "ui/HeroHeader.h"
+#include "ui/PanelPage.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+
+#include <QBoxLayout>
+
+#include <QPushButton>
+#include <QVariantAnimation>
+
+namespace PanelControls {
+
+QPushButton* button(const QString& text, bool filled, ControlSize size, const QString& symbol) {
+    auto* b = new QPushButton;
+    setButtonText(b, text);
+    setControlSize(b, size);
+    GradientButtonStyle::apply(b, filled);
+    if (!symbol.isEmpty()) GradientButtonStyle::setSymbol(b, symbol);
+    return b;
+}
+
+void setButtonText(QPushButton* button, const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (button->text() != shown) button->setText(shown);
+}
+
+TextLabel* text(const QString& text, qreal size, QFont::Weight weight, const DynamicColor& color, bool wrap) {
+    auto* l = new TextLabel(text, size, weight, color);
+    l->setSelectable(true);
+    if (wrap) {
+        l->setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true); // kept, or a wrapped text gets one line's height
+        l->setSizePolicy(policy);
+    }
+    return l;
+}
+
+TextLabel* figure(qreal size, QFont::Weight weight, const DynamicColor& color, int width) {
+    auto* l = new TextLabel(QString(), size, weight, color);
+    l->setBaseFont(Theme::monospacedFont(size, weight));
+    l->setSelectable(true);
+    l->setFixedWidth(width);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QVBoxLayout* cardColumn(QWidget* card, int spacing) {
+    auto* l = new QVBoxLayout(card);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    return l;
+}
+
+PanelPage* installPage(QWidget* view) {
+    auto* outer = new QVBoxLayout(view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new PanelPage(PanelPage::standardWidth, nullptr, PanelPage::ScrollBars::visible);
+    outer->addWidget(page);
+    return page;
+}
+
+QVBoxLayout* addHeader(PanelPage* page, HeroHeader* hero, int columnSpacing, QPushButton* button) {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(13);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(columnSpacing);
+    column->addWidget(hero);
+    row->addLayout(column, 1);
+    auto* holder = new QVBoxLayout;
+    holder->setContentsMargins(0, 8, 0, 0);
+    holder->addWidget(button);
+    holder->addStretch(1);
+    row->addLayout(holder);
+    page->addWidget(header);
+    return column;
+}
+
+bool setShown(QWidget* widget, bool shown) {
+    if (widget->isHidden() != shown) return false;
+    widget->setVisible(shown);
+    if (shown) fadeIn(widget);
+    return true;
+}
+
+void fadeIn(QWidget* widget) {
+    static const char* const name = "zenlarFadeIn";
+    auto* running = widget->findChild<QVariantAnimation*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    if (running) {
+        running->stop();
+        delete running;
+    }
+    if (AccessibilityPrefs::reduceMotion() || !widget->window()->isVisible()) {
+        Theme::setOpacity(widget, 1.0);
+        return;
+    }
+    auto* fade = new QVariantAnimation(widget);
+    fade->setObjectName(QLatin1String(name));
+    fade->setDuration(150);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, widget,
+                     [widget](const QVariant& v) { Theme::setOpacity(widget, v.toReal()); });
+    Theme::setOpacity(widget, 0.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void swapShown(QWidget* shown, QWidget* hidden) {
+    hidden->hide();
+    setShown(shown, true);
+}
+
+} // namespace PanelControls

@@ -1,0 +1,75 @@
+#pragma once
+// Small pieces the services and priority panels build their controls from.
+
+#include "ui/ControlSize.h"
+#include "ui/DynamicColor.h"
+
+#include <QBoxLayout>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class HeroHeader;
+class PanelPage;
+class QPushButton;
+class TextLabel;
+
+namespace PanelControls {
+
+// A button in the gradient style at a control size, its text shown as it stands (an "&" is
+// doubled, never a mnemonic), with an optional symbol before it.
+QPushButton* button(const QString& text, bool filled, ControlSize size, const QString& symbol = QString());
+void setButtonText(QPushButton* button, const QString& text);
+
+// A selectable plain text in the theme font; `wrap` lets it take as many lines as it needs.
+TextLabel* text(const QString& text, qreal size, QFont::Weight weight, const DynamicColor& color,
+                bool wrap = false);
+// A selectable number in the fixed-pitch font, `width` wide, trailing-aligned.
+TextLabel* figure(qreal size, QFont::Weight weight, const DynamicColor& color, int width);
+// The column inside a card (the card pads it).
+QVBoxLayout* cardColumn(QWidget* card, int spacing = 0);
+
+// A panel page filling `view`.
+PanelPage* installPage(QWidget* view);
+// The page's header row, top-aligned, spacing 13: a column (the hero header first, then what the
+// caller adds to the returned layout) and, 8 below the top, the header's button.
+QVBoxLayout* addHeader(PanelPage* page, HeroHeader* hero, int columnSpacing, QPushButton* button);
+
+// Shows or hides `widget`; on showing it fades in over 0.15 s ease-out (at once under Reduce
+// Motion or while the window is not on screen). Returns whether the visibility changed.
+bool setShown(QWidget* widget, bool shown);
+// The fade alone, for a widget whose contents just changed.
+void fadeIn(QWidget* widget);
+// One of two widgets in the same place: the other goes, `shown` appears (with the fade).
+void swapShown(QWidget* shown, QWidget* hidden);
+
+// Brings the widgets a layout holds for keys in line with `keys`, in order, from position
+// `offset` on: widgets of keys no longer wanted are deleted, new keys get `make(key)`, the others
+// are moved where they belong. Each widget is kept by its key, so nothing is re-created.
+template <typename Key, typename W, typename Make>
+void syncKeyed(QBoxLayout* layout, QHash<Key, W*>& widgets, const QList<Key>& keys, Make make,
+               int offset = 0) {
+    QSet<Key> wanted(keys.begin(), keys.end());
+    for (auto it = widgets.begin(); it != widgets.end();) {
+        if (!wanted.contains(it.key())) {
+            delete it.value();
+            it = widgets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = 0; i < keys.size(); ++i) {
+        W*& widget = widgets[keys[i]];
+        if (!widget) {
+            widget = make(keys[i]);
+            layout->insertWidget(offset + i, widget);
+        } else if (layout->indexOf(widget) != offset + i) {
+            layout->removeWidget(widget);
+            layout->insertWidget(offset + i, widget);
+        }
+    }
+}
+
+} // namespace PanelControls
