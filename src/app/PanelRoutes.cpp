@@ -1,6 +1,7 @@
 #include "app/PanelRoutes.h"
 
 #include "app/AppModel.h"
+#include "panels/tools/DashboardView.h"
 #include "panels/tweaks/ActionsView.h"
 #include "panels/tweaks/TweakListView.h"
 #include "ui/PanelPage.h"
@@ -48,7 +49,11 @@ const PanelRoute& panelRoute(Panel::Kind kind) {
              if (auto* list = qobject_cast<TweakListView*>(view))
                  list->setSection(TweakSection::of(panel.tweakCategory().value()));
          }},
-        placeholder(QStringLiteral("Dashboard"), PanelPage::wideWidth), // dashboard
+        {[](AppModel& model, const Panel&) -> QWidget* {
+             return new DashboardView(model.engine(), model.metrics(), model.thermal(),
+                                      model.audioWatchdog());
+         },
+         {}}, // dashboard
         {[](AppModel& model, const Panel&) -> QWidget* {
              return new TweakListView(model.engine(), TweakSection::favorites());
          },

@@ -16,6 +16,7 @@
 namespace {
 const char* const symbolProperty = "zenlarButtonSymbol";
 const char* const fontProperty = "zenlarButtonFont";
+const char* const slotProperty = "zenlarButtonSlot";
 constexpr qreal symbolSpacing = 5;
 
 // Follows the pressed state of one button: 0 up, 1 down, eased out over 0.12 s.
@@ -75,6 +76,16 @@ std::optional<QFont> ownFont(const QWidget* widget) {
     if (!value.isValid()) return std::nullopt;
     return value.value<QFont>();
 }
+
+qreal slotWidth(const QWidget* widget) {
+    return widget ? widget->property(slotProperty).toReal() : 0;
+}
+
+// The width of what stands before the text: the symbol, else the leading slot.
+qreal leadWidth(const QString& systemName, qreal glyphSize, qreal leadingSlot) {
+    if (!systemName.isEmpty()) return Theme::symbolSize(systemName, glyphSize).width();
+    return leadingSlot > 0 ? leadingSlot : 0;
+}
 } // namespace
 
 GradientButtonStyle::GradientButtonStyle(bool filled) : QProxyStyle(), isFilled(filled) {
@@ -108,6 +119,24 @@ QFont GradientButtonStyle::labelFont(const QWidget* button) {
     return ownFont(button).value_or(sizeFont(controlSize(button)));
 }
 
+void GradientButtonStyle::setLeadingSlot(QAbstractButton* button, qreal width) {
+    if (qFuzzyCompare(1 + slotWidth(button), 1 + width)) return;
+    button->setProperty(slotProperty, width);
+    button->updateGeometry();
+    button->update();
+}
+
+QRectF GradientButtonStyle::leadingSlotRect(const QAbstractButton* button) {
+    const qreal slot = slotWidth(button);
+    const QFont font = labelFont(button);
+    const QString shown = withoutMnemonics(button->text());
+    const qreal textWidth = QFontMetricsF(font).horizontalAdvance(shown);
+    const qreal content = slot + (shown.isEmpty() ? 0 : symbolSpacing) + textWidth;
+    const QRectF bounds(button->rect());
+    const qreal height = std::min(bounds.height(), slot);
+    return QRectF(bounds.center().x() - content / 2, bounds.center().y() - height / 2, slot, height);
+}
+
 GradientButtonStyle::Metrics GradientButtonStyle::metrics(ControlSize size) {
     qreal s = 1.0;
     if (size == ControlSize::mini || size == ControlSize::small)
@@ -123,7 +152,7 @@ GradientButtonStyle::Look GradientButtonStyle::look(bool enabled, qreal pressed,
 }
 
 QSizeF GradientButtonStyle::idealSize(const QString& text, const QString& systemName, ControlSize size,
-                                      const std::optional<QFont>& font) {
+                                      const std::optional<QFont>& font, qreal leadingSlot) {
     const Metrics m = metrics(size);
     const QFont label = font.value_or(sizeFont(size));
     const QFontMetricsF fm(label);
@@ -134,13 +163,16 @@ QSizeF GradientButtonStyle::idealSize(const QString& text, const QString& system
         const QSizeF glyph = Theme::symbolSize(systemName, Theme::fontSize(label));
         width += glyph.width() + (shown.isEmpty() ? 0 : symbolSpacing);
         height = qMax(height, glyph.height() * 0.85);
+    } else if (leadingSlot > 0) {
+        width += leadingSlot + (shown.isEmpty() ? 0 : symbolSpacing);
+        height = qMax(height, leadingSlot);
     }
     return QSizeF(width + 2 * m.paddingH, height + 2 * m.paddingV);
 }
 
 void GradientButtonStyle::paint(QPainter& painter, const QRectF& bounds, const QString& text,
                                 const QString& systemName, bool filled, ControlSize size, const Look& look,
-                                const std::optional<QFont>& labelFont) {
+                                const std::optional<QFont>& labelFont, qreal leadingSlot) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * look.opacity);
@@ -172,16 +204,13 @@ void GradientButtonStyle::paint(QPainter& painter, const QRectF& bounds, const Q
     const qreal glyphSize = Theme::fontSize(font);
     const QFontMetricsF fm(font);
     const qreal textWidth = fm.horizontalAdvance(shown);
-    QSizeF glyph;
-    if (!systemName.isEmpty()) glyph = Theme::symbolSize(systemName, glyphSize);
-    const qreal contentWidth =
-        textWidth + glyph.width() + (glyph.isEmpty() || shown.isEmpty() ? 0 : symbolSpacing);
+    const qreal lead = leadWidth(systemName, glyphSize, leadingSlot);
+    const qreal contentWidth = textWidth + lead + (lead <= 0 || shown.isEmpty() ? 0 : symbolSpacing);
     qreal x = bounds.center().x() - contentWidth / 2;
-    if (!systemName.isEmpty()) {
-        Theme::drawSymbol(painter, QRectF(x, bounds.top(), glyph.width(), bounds.height()), systemName,
-                          glyphSize, ink);
-        x += glyph.width() + symbolSpacing;
-    }
+    if (!systemName.isEmpty())
+        Theme::drawSymbol(painter, QRectF(x, bounds.top(), lead, bounds.height()), systemName, glyphSize,
+                          ink);
+    if (lead > 0) x += lead + symbolSpacing;
     painter.setFont(font);
     painter.setPen(QPen(ink, 1));
     painter.drawText(QRectF(x, bounds.top(), textWidth + 1, bounds.height()),
@@ -234,7 +263,8 @@ void GradientButtonStyle::drawControl(ControlElement element, const QStyleOption
     // The capsule keeps its ideal height, centred, when the layout makes the button taller.
     QRectF bounds(option->rect);
     const std::optional<QFont> font = ownFont(widget);
-    const qreal ideal = idealSize(button->text, symbol, size, font).height();
+    const qreal slot = slotWidth(widget);
+    const qreal ideal = idealSize(button->text, symbol, size, font, slot).height();
     if (bounds.height() > ideal) {
         bounds.setHeight(ideal);
         bounds.moveCenter(QRectF(option->rect).center());
@@ -242,7 +272,7 @@ void GradientButtonStyle::drawControl(ControlElement element, const QStyleOption
     painter->save();
     if (widget) painter->setOpacity(painter->opacity() * Theme::opacity(widget));
     paint(*painter, bounds, button->text, symbol, isFilled, size,
-          look(enabled, pressed, AccessibilityPrefs::reduceMotion()), font);
+          look(enabled, pressed, AccessibilityPrefs::reduceMotion()), font, slot);
     painter->restore();
 }
 

@@ -26,6 +26,11 @@ public:
     static void setLabelFont(QAbstractButton* button, qreal size, QFont::Weight weight);
     // The font the button's label draws in.
     static QFont labelFont(const QWidget* button);
+    // Keeps an empty space `width` wide before the text, where a symbol would stand, for a widget
+    // the owner places there (a spinner while busy); 0 gives the space back.
+    static void setLeadingSlot(QAbstractButton* button, qreal width);
+    // Where that space lies in the button, vertically centred on the capsule.
+    static QRectF leadingSlotRect(const QAbstractButton* button);
 
     bool filled() const { return isFilled; }
 
@@ -45,11 +50,13 @@ public:
     static Look look(bool enabled, qreal pressed, bool reduceMotion);
 
     // `font` replaces the control size's label font where given.
+    // `font` replaces the control size's label font where given; `leadingSlot` is the width of an
+    // empty space before the text when there is no symbol.
     static QSizeF idealSize(const QString& text, const QString& systemName, ControlSize size,
-                            const std::optional<QFont>& font = std::nullopt);
+                            const std::optional<QFont>& font = std::nullopt, qreal leadingSlot = 0);
     static void paint(QPainter& painter, const QRectF& bounds, const QString& text, const QString& systemName,
                       bool filled, ControlSize size, const Look& look,
-                      const std::optional<QFont>& font = std::nullopt);
+                      const std::optional<QFont>& font = std::nullopt, qreal leadingSlot = 0);
 
     void polish(QWidget* widget) override;
     void unpolish(QWidget* widget) override;

@@ -1,4 +1,5 @@
 #include "Render.h"
+#include "support/ScopedLocale.h"
 #include "ui/DateTexts.h"
 #include "ui/Divider.h"
 #include "ui/GradientButtonStyle.h"
@@ -8,29 +9,9 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPushButton>
-#include <clocale>
 #include <gtest/gtest.h>
-#include <string>
 
 namespace {
-// The C library's and Qt's default locale, both, for one scope.
-class ScopedLocales {
-public:
-    explicit ScopedLocales(const char* name) : m_previous(std::setlocale(LC_ALL, nullptr)) {
-        m_ok = std::setlocale(LC_ALL, name) != nullptr;
-        QLocale::setDefault(QLocale(QString::fromLatin1(name).section(u'.', 0, 0)));
-    }
-    ~ScopedLocales() {
-        std::setlocale(LC_ALL, m_previous.c_str());
-        QLocale::setDefault(QLocale::c());
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    std::string m_previous;
-    bool m_ok = false;
-};
-
 void expectMemoryBytes() {
     constexpr quint64 GiB = 1024ull * 1024 * 1024;
     const struct {
@@ -51,12 +32,7 @@ TEST(MemoryBytes, powersOf1024WithOneDecimal) {
 }
 
 TEST(MemoryBytes, sameTextUnderAGermanLocale) {
-    ScopedLocales locale("de_DE.UTF-8");
-    if (!locale.ok()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "de_DE.UTF-8 missing: run scripts/setup";
-        GTEST_SKIP() << "de_DE.UTF-8 is not generated here (scripts/setup generates it)";
-    }
+    ZENLAR_UNDER_GERMAN_LOCALE(locale);
     expectMemoryBytes();
 }
 

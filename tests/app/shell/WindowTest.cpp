@@ -11,6 +11,7 @@
 #include "app/WindowGeometry.h"
 #include "app/ZenlarApp.h"
 #include "core/Defaults.h"
+#include "panels/tools/DashboardView.h"
 #include "panels/tweaks/ScanSheet.h"
 #include "panels/tweaks/TweakListView.h"
 #include "platform/AccessibilityPrefs.h"
@@ -109,6 +110,7 @@ protected:
     MainWindowView& view() { return *window->view(); }
     QString shownName() {
         if (auto* list = qobject_cast<TweakListView*>(view().detailView())) return list->header()->title();
+        if (qobject_cast<DashboardView*>(view().detailView())) return QStringLiteral("Dashboard");
         auto* page = qobject_cast<PlaceholderPanel*>(view().detailView());
         return page ? page->name() : QString();
     }

@@ -1,4 +1,5 @@
 #include "core/NumberFormat.h"
+#include "support/ScopedLocale.h"
 
 #include <clocale>
 #include <cmath>
@@ -72,20 +73,6 @@ std::string printfText(const Row& row) {
     return buffer;
 }
 
-// Sets the process locale for the scope, and back afterwards.
-class ScopedLocale {
-public:
-    explicit ScopedLocale(const char* name) : m_previous(std::setlocale(LC_ALL, nullptr)) {
-        m_ok = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~ScopedLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
-    bool ok() const { return m_ok; }
-
-private:
-    std::string m_previous;
-    bool m_ok = false;
-};
-
 void expectTable() {
     for (const Row& row : kRows)
         EXPECT_EQ(formatFixed(row.value, row.decimals, row.format).toStdString(), row.expected)
@@ -103,12 +90,7 @@ TEST(NumberFormatTest, TablePrintsAsPrintfInTheCLocale) {
 }
 
 TEST(NumberFormatTest, TableHoldsUnderAGermanLocale) {
-    ScopedLocale locale("de_DE.UTF-8");
-    if (!locale.ok()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "de_DE.UTF-8 missing: run scripts/setup";
-        GTEST_SKIP() << "de_DE.UTF-8 is not generated here (scripts/setup generates it)";
-    }
+    ZENLAR_UNDER_GERMAN_LOCALE(locale);
     // The locale really is in force: printf now writes a decimal comma.
     ASSERT_EQ(printfText({5.25, 1, {}, ""}), "5,2");
     expectTable();

@@ -1,0 +1,237 @@
+#include "panels/tools/DashboardView.h"
+
+#include "core/Background.h"
+#include "core/SystemInfo.h"
+#include "monitoring/SystemMetrics.h"
+#include "monitoring/ThermalMonitor.h"
+#include "panels/tools/AudioWatchdogCard.h"
+#include "panels/tools/BusyButton.h"
+#include "panels/tools/DashboardLogic.h"
+#include "panels/tools/LiveMetrics.h"
+#include "panels/tools/PresetButton.h"
+#include "panels/tools/ThermalCard.h"
+#include "tweaks/TweakEngine.h"
+#include "ui/Card.h"
+#include "ui/GradientButtonStyle.h"
+#include "ui/PanelPage.h"
+#include "ui/StatTile.h"
+#include "ui/SymbolView.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+
+#include <QBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace DashboardLogic;
+
+namespace {
+const QString kPurgeKey = QStringLiteral("purge-memory");
+
+TextLabel* selectable(const QString& text, qreal size, QFont::Weight weight, const DynamicColor& colour,
+                      bool wrap = false) {
+    auto* label = new TextLabel(text, size, weight, colour);
+    label->setSelectable(true);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+// A card's heading: the section title over its one-line explanation.
+QVBoxLayout* cardHeading(const QString& title, const QString& blurb) {
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(13);
+    auto* titleLabel = selectable(title, 15, QFont::DemiBold, Theme::secondary());
+    sectionTitle(titleLabel);
+    heading->addWidget(titleLabel);
+    heading->addWidget(selectable(blurb, 13, QFont::Normal, Theme::secondary(), true));
+    return heading;
+}
+
+void applyTile(StatTile* tile, const Tile& t) {
+    tile->setTitle(t.title);
+    tile->setValue(t.value);
+    tile->setSystemImage(t.symbol);
+    tile->setAccent(t.accent);
+}
+
+QList<double> thermalTrend(const SystemMetrics& metrics) {
+    return trend(metrics.history(), &MetricPoint::thermal);
+}
+} // namespace
+
+DashboardView::MacFacts DashboardView::MacFacts::system() {
+    return {&SystemInfo::chip, &SystemInfo::physicalMemory, &SystemInfo::osShortVersion,
+            &SystemInfo::sipEnabledIfKnown, &SystemInfo::sipEnabled};
+}
+
+DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, ThermalMonitor& thermal,
+                             CoreAudioWatchdog& watchdog, QWidget* parent, MacFacts facts)
+    : QWidget(parent), m_engine(engine), m_metrics(metrics), m_facts(std::move(facts)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_page = new PanelPage(PanelPage::wideWidth, nullptr, PanelPage::ScrollBars::visible);
+    m_page->column()->setSpacing(34);
+    outer->addWidget(m_page);
+
+    // Title block.
+    m_hero = new QWidget;
+    auto* hero = new QVBoxLayout(m_hero);
+    hero->setContentsMargins(0, 0, 0, 0);
+    hero->setSpacing(5);
+    hero->addWidget(selectable(QStringLiteral("Overview"), 34, QFont::Bold, Theme::primary()));
+    m_titleLine = selectable(DashboardLogic::titleLine(m_facts.chip(), m_facts.physicalMemory()), 15,
+                             QFont::Normal, Theme::secondary());
+    hero->addWidget(m_titleLine);
+    m_page->addWidget(m_hero);
+
+    TweakEngine* enginePtr = &m_engine;
+    m_live = new LiveMetrics(m_metrics, m_engine.busy().contains(kPurgeKey),
+                             [enginePtr] { enginePtr->clearRAM(); });
+    m_page->addWidget(m_live);
+
+    // Stat tiles.
+    auto* tiles = new QWidget;
+    auto* tileRow = new QHBoxLayout(tiles);
+    tileRow->setContentsMargins(0, 0, 0, 0);
+    tileRow->setSpacing(21);
+    const Tile applied = DashboardLogic::appliedTile(m_engine.appliedCount());
+    m_applied = new StatTile(applied.title, applied.value, applied.symbol, applied.accent);
+    const Tile macOS = DashboardLogic::macOSTile(m_facts.osShortVersion());
+    m_macOS = new StatTile(macOS.title, macOS.value, macOS.symbol, macOS.accent);
+    const Tile sip = DashboardLogic::sipTile(std::nullopt);
+    m_sip = new StatTile(sip.title, sip.value, sip.symbol, sip.accent);
+    for (StatTile* tile : {m_applied, m_macOS, m_sip})
+        tileRow->addWidget(tile, 1, Qt::AlignVCenter);
+    m_page->addWidget(tiles);
+
+    m_thermal = new ThermalCard(thermal, thermalTrend(m_metrics));
+    m_page->addWidget(m_thermal);
+
+    // Administrator access.
+    auto* adminCard = new Card(21);
+    m_adminCard = adminCard;
+    auto* adminRow = new QHBoxLayout(adminCard);
+    adminRow->setContentsMargins(0, 0, 0, 0);
+    adminRow->setSpacing(13);
+    m_adminSymbol = new SymbolView(QString(), 20);
+    m_adminSymbol->setFixedWidth(30);
+    adminRow->addWidget(m_adminSymbol, 0, Qt::AlignVCenter);
+    auto* adminText = new QVBoxLayout;
+    adminText->setSpacing(2);
+    adminText->addWidget(selectable(QStringLiteral("Admin Access"), 15, QFont::DemiBold, Theme::primary()));
+    m_adminStatus = selectable(QString(), 13, QFont::Normal, Theme::secondary(), true);
+    adminText->addWidget(m_adminStatus);
+    adminRow->addLayout(adminText, 1);
+    adminRow->addSpacing(13);
+    m_adminButton = new QPushButton;
+    setControlSize(m_adminButton, ControlSize::large);
+    adminRow->addWidget(m_adminButton, 0, Qt::AlignVCenter);
+    connect(m_adminButton, &QPushButton::clicked, this, [this] {
+        if (m_engine.adminUnlocked())
+            m_engine.lockAdmin();
+        else
+            m_engine.unlockAdmin();
+    });
+    m_page->addWidget(m_adminCard);
+
+    m_watchdog = new AudioWatchdogCard(watchdog, m_engine.adminUnlocked());
+    m_page->addWidget(m_watchdog);
+
+    // Presets.
+    auto* presetsCard = new Card(21);
+    m_presetsCard = presetsCard;
+    auto* presets = new QVBoxLayout(presetsCard);
+    presets->setContentsMargins(0, 0, 0, 0);
+    presets->setSpacing(13);
+    presets->addLayout(
+        cardHeading(QStringLiteral("Presets"), QStringLiteral("Apply a curated bundle in one tap.")));
+    auto* presetRow = new QHBoxLayout;
+    presetRow->setSpacing(8);
+    for (const Preset& preset : Presets::all()) {
+        auto* button = new PresetButton(preset);
+        const QString id = preset.id;
+        connect(button, &QAbstractButton::clicked, this, [this, id] {
+            if (const std::optional<Preset> chosen = Presets::byId(id)) m_engine.apply(*chosen);
+        });
+        m_presets << button;
+        presetRow->addWidget(button, 1);
+    }
+    presets->addLayout(presetRow);
+    m_page->addWidget(m_presetsCard);
+
+    // One-click tune.
+    auto* quickCard = new Card(21);
+    m_quickTune = quickCard;
+    auto* quick = new QVBoxLayout(quickCard);
+    quick->setContentsMargins(0, 0, 0, 0);
+    quick->setSpacing(13);
+    quick->addLayout(
+        cardHeading(QStringLiteral("One-Click Tune"),
+                    QStringLiteral("Apply the recommended safe set, or revert everything to stock.")));
+    auto* quickRow = new QHBoxLayout;
+    quickRow->setContentsMargins(0, 5, 0, 0);
+    quickRow->setSpacing(13);
+    m_applyRecommended = new BusyButton(QStringLiteral("Apply Recommended"), true);
+    m_revertAll = new BusyButton(QStringLiteral("Revert All"), false);
+    for (BusyButton* button : {m_applyRecommended, m_revertAll}) {
+        setControlSize(button, ControlSize::large);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        quickRow->addWidget(button, 1);
+    }
+    connect(m_applyRecommended, &QPushButton::clicked, this, [this] { m_engine.applyRecommended(); });
+    connect(m_revertAll, &QPushButton::clicked, this, [this] { m_engine.revertAll(); });
+    quick->addLayout(quickRow);
+    m_page->addWidget(m_quickTune);
+    m_page->column()->addStretch(1);
+
+    connect(&m_engine, &TweakEngine::changed, this, &DashboardView::scheduleSync);
+    connect(&m_metrics, &SystemMetrics::changed, this, &DashboardView::syncTrend);
+    sync();
+
+    // The SIP status is read by a child process at boot; the panel never waits for it.
+    if (const std::optional<bool> known = m_facts.sipEnabledIfKnown()) {
+        showSip(known);
+    } else {
+        Background::run(this, m_facts.sipEnabled, [this](bool enabled) { showSip(enabled); });
+    }
+}
+
+void DashboardView::showSip(std::optional<bool> enabled) {
+    applyTile(m_sip, DashboardLogic::sipTile(enabled));
+}
+
+void DashboardView::scheduleSync() {
+    if (m_syncPending) return;
+    m_syncPending = true;
+    QTimer::singleShot(0, this, [this] { sync(); });
+}
+
+void DashboardView::syncTrend() {
+    m_thermal->setPressureTrend(thermalTrend(m_metrics));
+}
+
+void DashboardView::sync() {
+    m_syncPending = false;
+    applyTile(m_applied, DashboardLogic::appliedTile(m_engine.appliedCount()));
+    m_live->setClearing(m_engine.busy().contains(kPurgeKey));
+    syncTrend();
+
+    const bool unlocked = m_engine.adminUnlocked();
+    if (m_adminShown != unlocked) {
+        m_adminShown = unlocked;
+        const AdminCard admin = DashboardLogic::adminCard(unlocked);
+        m_adminSymbol->setSystemName(admin.symbol);
+        m_adminSymbol->setColor(admin.accentSymbol ? DynamicColor(Theme::accent()) : Theme::secondary());
+        m_adminStatus->setText(admin.status);
+        m_adminButton->setText(admin.buttonLabel);
+        GradientButtonStyle::apply(m_adminButton, admin.filled);
+    }
+    m_watchdog->setAdminUnlocked(unlocked);
+
+    const BatchButton batch = batchButton(m_engine.batchRunning());
+    for (PresetButton* button : std::as_const(m_presets))
+        button->setBusy(batch.spinner);
+    m_applyRecommended->setBusy(batch.spinner);
+    m_revertAll->setBusy(batch.spinner);
+}

@@ -1,0 +1,119 @@
+#include "panels/tools/LiveMetrics.h"
+
+#include "core/NumberFormat.h"
+#include "core/SystemInfo.h"
+#include "monitoring/SystemMetrics.h"
+#include "panels/tools/ChangeEase.h"
+#include "panels/tools/DashboardLogic.h"
+#include "ui/Card.h"
+#include "ui/MetricMeter.h"
+#include "ui/StatTile.h"
+#include "ui/Theme.h"
+
+#include <QBoxLayout>
+#include <QShowEvent>
+
+using namespace DashboardLogic;
+
+LiveMetrics::LiveMetrics(SystemMetrics& metrics, bool clearing, std::function<void()> onClearRAM,
+                         QWidget* parent)
+    : QWidget(parent), m_metrics(metrics), m_clearing(clearing), m_onClearRAM(std::move(onClearRAM)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(21);
+
+    auto* card = new Card(21);
+    auto* meters = new QVBoxLayout(card);
+    meters->setContentsMargins(0, 0, 0, 0);
+    meters->setSpacing(21);
+    m_cpu = new MetricMeter(0, QStringLiteral("CPU"), cpuDetail(SystemInfo::coreCount()), Theme::accent());
+    m_gpu = new MetricMeter(0, QStringLiteral("GPU"), gpuDetail(0), Theme::gpuAccent());
+    m_memory = new MetricMeter(0, QStringLiteral("Memory"), memoryDetail(0, 0), Theme::memAccent());
+    for (MetricMeter* meter : {m_cpu, m_gpu, m_memory})
+        meters->addWidget(meter);
+    column->addWidget(card);
+
+    m_rates = new QWidget;
+    auto* row = new QHBoxLayout(m_rates);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(21);
+    const StatTile::PeakLabel peak = [](double value) { return formatRate(value); };
+    m_download = new StatTile(QStringLiteral("Download"), formatRate(0), QStringLiteral("arrow.down.circle"),
+                              false, {}, Theme::accent(), peak);
+    m_upload = new StatTile(QStringLiteral("Upload"), formatRate(0), QStringLiteral("arrow.up.circle"), false,
+                            {}, Theme::gpuAccent(), peak);
+    row->addWidget(m_download, 1, Qt::AlignVCenter);
+    row->addWidget(m_upload, 1, Qt::AlignVCenter);
+    column->addWidget(m_rates);
+    m_ratesEase = new ChangeEase(m_rates, 200);
+
+    refreshPurge();
+    connect(&m_metrics, &SystemMetrics::changed, this, &LiveMetrics::refresh);
+    refresh();
+}
+
+LiveMetrics::~LiveMetrics() {
+    uncount();
+}
+
+QString LiveMetrics::formatRate(double kbps) {
+    if (kbps >= 1024) return formatFixed(kbps / 1024, 1) + QStringLiteral(" MB/s");
+    return formatFixed(kbps, 0) + QStringLiteral(" KB/s");
+}
+
+void LiveMetrics::setClearing(bool clearing) {
+    if (clearing == m_clearing) return;
+    m_clearing = clearing;
+    refreshPurge();
+}
+
+void LiveMetrics::refreshPurge() {
+    m_memory->setAction(MetricMeter::Action{QStringLiteral("Purge"), QStringLiteral("Purge inactive memory"),
+                                            QStringLiteral("wind"), m_clearing, m_onClearRAM});
+}
+
+void LiveMetrics::refresh() {
+    const QList<MetricPoint>& history = m_metrics.history();
+    m_cpu->setValue(m_metrics.cpuPercent());
+    m_cpu->setTrend(trend(history, &MetricPoint::cpu));
+    m_gpu->setValue(m_metrics.gpuPercent());
+    m_gpu->setDetail(gpuDetail(m_metrics.gpuInUseBytes()));
+    m_gpu->setTrend(trend(history, &MetricPoint::gpu));
+    m_memory->setValue(m_metrics.memUsedPercent());
+    m_memory->setDetail(memoryDetail(m_metrics.memUsedBytes(), m_metrics.memTotalBytes()));
+    m_memory->setTrend(trend(history, &MetricPoint::mem));
+
+    const double down = m_metrics.netDownKBps();
+    const double up = m_metrics.netUpKBps();
+    m_download->setValue(formatRate(down));
+    m_download->setTrend(trend(history, &MetricPoint::netDown));
+    m_upload->setValue(formatRate(up));
+    m_upload->setTrend(trend(history, &MetricPoint::netUp));
+    const bool first = m_shownDown < 0;
+    if (!first && (down != m_shownDown || up != m_shownUp)) m_ratesEase->play();
+    m_shownDown = down;
+    m_shownUp = up;
+}
+
+void LiveMetrics::count() {
+    if (m_counted) return;
+    m_counted = true;
+    m_metrics.addSubscriber();
+}
+
+void LiveMetrics::uncount() {
+    if (!m_counted) return;
+    m_counted = false;
+    m_metrics.removeSubscriber();
+}
+
+void LiveMetrics::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window coming back from the Dock is spontaneous and changes nothing.
+    if (!event->spontaneous()) count();
+}
+
+void LiveMetrics::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) uncount();
+}
