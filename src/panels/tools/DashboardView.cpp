@@ -37,15 +37,21 @@ TextLabel* selectable(const QString& text, qreal size, QFont::Weight weight, con
     return label;
 }
 
-// A card's heading: the section title over its one-line explanation.
-QVBoxLayout* cardHeading(const QString& title, const QString& blurb) {
+// A card of its own column: the section title over its one-line explanation, then the body
+// the caller adds to the returned layout.
+QVBoxLayout* headedCard(QWidget*& card, const QString& title, const QString& blurb) {
+    card = new Card(21);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(13);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(13);
     auto* titleLabel = selectable(title, 15, QFont::DemiBold, Theme::secondary());
     sectionTitle(titleLabel);
     heading->addWidget(titleLabel);
     heading->addWidget(selectable(blurb, 13, QFont::Normal, Theme::secondary(), true));
-    return heading;
+    column->addLayout(heading);
+    return column;
 }
 
 void applyTile(StatTile* tile, const Tile& t) {
@@ -139,13 +145,8 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     m_page->addWidget(m_watchdog);
 
     // Presets.
-    auto* presetsCard = new Card(21);
-    m_presetsCard = presetsCard;
-    auto* presets = new QVBoxLayout(presetsCard);
-    presets->setContentsMargins(0, 0, 0, 0);
-    presets->setSpacing(13);
-    presets->addLayout(
-        cardHeading(QStringLiteral("Presets"), QStringLiteral("Apply a curated bundle in one tap.")));
+    QVBoxLayout* presets = headedCard(m_presetsCard, QStringLiteral("Presets"),
+                                      QStringLiteral("Apply a curated bundle in one tap."));
     auto* presetRow = new QHBoxLayout;
     presetRow->setSpacing(8);
     for (const Preset& preset : Presets::all()) {
@@ -161,14 +162,9 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     m_page->addWidget(m_presetsCard);
 
     // One-click tune.
-    auto* quickCard = new Card(21);
-    m_quickTune = quickCard;
-    auto* quick = new QVBoxLayout(quickCard);
-    quick->setContentsMargins(0, 0, 0, 0);
-    quick->setSpacing(13);
-    quick->addLayout(
-        cardHeading(QStringLiteral("One-Click Tune"),
-                    QStringLiteral("Apply the recommended safe set, or revert everything to stock.")));
+    QVBoxLayout* quick =
+        headedCard(m_quickTune, QStringLiteral("One-Click Tune"),
+                   QStringLiteral("Apply the recommended safe set, or revert everything to stock."));
     auto* quickRow = new QHBoxLayout;
     quickRow->setContentsMargins(0, 5, 0, 0);
     quickRow->setSpacing(13);

@@ -1,0 +1,381 @@
+// The dashboard offscreen over a real engine (fixture commands in files, FIFOs holding runs
+// open), with the sampler, the thermal monitor and the watchdog over fake readers.
+#include "support/EngineFixture.h"
+
+#include "monitoring/CoreAudioWatchdog.h"
+#include "monitoring/SystemMetrics.h"
+#include "monitoring/ThermalMonitor.h"
+#include "panels/tools/AudioWatchdogCard.h"
+#include "panels/tools/BusyButton.h"
+#include "panels/tools/DashboardView.h"
+#include "panels/tools/LiveMetrics.h"
+#include "panels/tools/PresetButton.h"
+#include "panels/tools/ThermalCard.h"
+#include "platform/GpuStatsFake.h"
+#include "platform/HostStatsFake.h"
+#include "platform/NetCountersFake.h"
+#include "platform/ThermalStateSourceFake.h"
+#include "ui/GlyphTile.h"
+#include "ui/MetricMeter.h"
+#include "ui/Pill.h"
+#include "ui/Sparkline.h"
+#include "ui/Spinner.h"
+#include "ui/StatTile.h"
+#include "ui/SymbolView.h"
+#include "ui/TextLabel.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+
+struct SystemMetricsTestAccess {
+    static void sample(SystemMetrics& m) { m.sample(); }
+    static bool sampling(const SystemMetrics& m) { return m.m_timer != nullptr; }
+};
+struct CoreAudioWatchdogTestAccess {
+    static bool watching(const CoreAudioWatchdog& w) { return w.m_timer != nullptr; }
+};
+
+namespace {
+
+constexpr quint64 GiB = 1024ull * 1024 * 1024;
+
+const QString kSample = QStringLiteral(R"(**** Processor usage ****
+
+E-Cluster HW active frequency: 1180 MHz
+E-Cluster HW active residency:  37.25% (600 MHz:  55% 2064 MHz:  45%)
+E-Cluster idle residency:  62.75%
+
+P0-Cluster HW active frequency: 702 MHz
+P0-Cluster HW active residency:   3.11% (660 MHz: 100% 3504 MHz:   0%)
+P0-Cluster idle residency:  96.89%
+)");
+
+QStringList texts(const QWidget* widget) {
+    QStringList out;
+    for (const TextLabel* label : widget->findChildren<TextLabel*>())
+        if (!label->isHidden()) out << label->fullText();
+    return out;
+}
+
+} // namespace
+
+class DashboardTest : public EngineFixture {
+protected:
+    HostStatsFake host;
+    NetCountersFake net;
+    GpuStatsFake gpu;
+    ThermalStateSourceFake thermalSource;
+    QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(10, 0), QTimeZone::utc());
+    std::unique_ptr<SystemMetrics> metrics;
+    std::unique_ptr<ThermalMonitor> thermal;
+    std::unique_ptr<CoreAudioWatchdog> watchdog;
+    std::unique_ptr<TweakEngine> tweaks;
+    std::atomic<int> oneShots{0};
+    QSemaphore sipGate;
+    std::optional<bool> sipKnown;
+
+    void SetUp() override {
+        host.ticks = HostStats::CpuTicks{0, 0, 0, 0};
+        host.used = 4 * GiB;
+        SystemMetrics::Sources s;
+        s.host = &host;
+        s.net = &net;
+        s.gpu = &gpu;
+        s.thermal = &thermalSource;
+        s.clock = [this] { return now; };
+        s.memTotalBytes = 16 * GiB;
+        metrics = std::make_unique<SystemMetrics>(s);
+
+        ThermalMonitor::Environment t;
+        t.thermal = &thermalSource;
+        t.admin = [this](const QString&) {
+            ++oneShots;
+            return CommandResult{kSample, {}, 0};
+        };
+        t.hasPasswordlessAdmin = [] { return false; };
+        t.streamAdmin = [](const QString&, std::function<void(const QString&)>, std::function<void()>) {
+            return std::shared_ptr<CommandRunner::StreamHandle>();
+        };
+        t.clock = [this] { return now; };
+        thermal = std::make_unique<ThermalMonitor>(t);
+
+        CoreAudioWatchdog::Environment w;
+        w.readCPUSeconds = [] { return std::optional<double>(); };
+        w.clock = [this] { return now; };
+        w.hasPasswordlessAdmin = [] { return false; };
+        w.settings = Defaults::standard();
+        watchdog = std::make_unique<CoreAudioWatchdog>(w);
+    }
+
+    DashboardView::MacFacts facts() {
+        DashboardView::MacFacts f;
+        f.chip = [] { return QStringLiteral("Apple M2"); };
+        f.physicalMemory = [] { return 16 * GiB; };
+        f.osShortVersion = [] { return QStringLiteral("15.3.0"); };
+        f.sipEnabledIfKnown = [this] { return sipKnown; };
+        f.sipEnabled = [this] {
+            sipGate.acquire();
+            return false;
+        };
+        return f;
+    }
+    std::unique_ptr<DashboardView> dashboard(TweakEngine& engine) {
+        sipKnown = true;
+        return std::make_unique<DashboardView>(engine, *metrics, *thermal, *watchdog, nullptr, facts());
+    }
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    static QList<QAbstractButton*> batchButtons(const DashboardView& view) {
+        QList<QAbstractButton*> all;
+        for (PresetButton* p : view.presetButtons())
+            all << p;
+        all << view.applyRecommendedButton() << view.revertAllButton();
+        return all;
+    }
+    static bool spinning(QAbstractButton* button) {
+        if (auto* p = qobject_cast<PresetButton*>(button)) return p->busy() && !p->spinner()->isHidden();
+        auto* b = qobject_cast<BusyButton*>(button);
+        return b->busy() && !b->spinner()->isHidden();
+    }
+};
+
+TEST_F(DashboardTest, PresetsApplyAndEveryBatchButtonWaitsForARunningBatch) {
+    const QString fifo = makeFifo(QStringLiteral("batch.fifo"));
+    Tweak held = stateTweak(QStringLiteral("held"), QStringLiteral("Held"));
+    held.recommended = true;
+    held.applyCommand = holdOn(fifo) + held.applyCommand;
+    writeState(QStringLiteral("held"), "OFF");
+    auto e = engine({held});
+    scan(*e);
+    auto view = dashboard(*e);
+    view->resize(900, 1400);
+    view->show();
+    settle();
+
+    ASSERT_EQ(view->presetButtons().size(), 11);
+    const Preset& third = Presets::all().at(2);
+    EXPECT_EQ(view->presetButtons().at(2)->toolTip(), third.blurb);
+    QTest::mouseClick(view->presetButtons().at(2), Qt::LeftButton);
+    ASSERT_TRUE(awaitCondition([&] { return e->lastMessage().has_value() && !e->batchRunning(); }));
+    EXPECT_TRUE(e->lastMessage()->startsWith(third.name + QStringLiteral(": already active")))
+        << e->lastMessage()->toStdString();
+
+    QTest::mouseClick(view->applyRecommendedButton(), Qt::LeftButton);
+    ASSERT_TRUE(awaitCondition([&] {
+        settle();
+        return e->batchRunning() && !view->revertAllButton()->isEnabled();
+    }));
+    for (QAbstractButton* button : batchButtons(*view)) {
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        EXPECT_TRUE(spinning(button)) << button->text().toStdString();
+    }
+    // Disabled buttons take no click: no second batch starts.
+    QTest::mouseClick(view->revertAllButton(), Qt::LeftButton);
+    release(fifo);
+    ASSERT_TRUE(awaitCondition([&] {
+        settle();
+        return !e->batchRunning() && view->revertAllButton()->isEnabled();
+    }));
+    for (QAbstractButton* button : batchButtons(*view)) {
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+        EXPECT_FALSE(spinning(button)) << button->text().toStdString();
+    }
+    EXPECT_EQ(readState(QStringLiteral("held")), "ON") << "the revert click came while the batch ran";
+    EXPECT_EQ(view->appliedTile()->findChildren<TextLabel*>().size() > 0, true);
+    EXPECT_TRUE(texts(view->appliedTile()).contains(QStringLiteral("1")));
+}
+
+TEST_F(DashboardTest, PurgeChipWaitsForTheLastOfTwoOverlappingPurges) {
+    SystemAction purge;
+    purge.key = QStringLiteral("purge-memory");
+    purge.title = QStringLiteral("Purge Inactive Memory");
+    purge.command = gated(QStringLiteral("true"));
+    auto e = engine({}, {purge});
+    auto view = dashboard(*e);
+    view->show();
+    settle();
+    MetricMeter* memory = view->liveMetrics()->memoryMeter();
+    auto* chip = qobject_cast<MeterActionButton*>(memory->actionButton());
+    ASSERT_TRUE(chip);
+    EXPECT_FALSE(chip->busy());
+
+    QTest::mouseClick(chip, Qt::LeftButton);
+    ASSERT_TRUE(awaitCondition([&] { return arrived(1); }));
+    settle();
+    EXPECT_TRUE(chip->busy());
+    EXPECT_FALSE(chip->isEnabled());
+    QTest::mouseClick(chip, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(arrived(2)) << "a busy chip takes no click";
+
+    // A second purge from elsewhere (the menu window) overlaps the first.
+    QFuture<void> second = e->clearRAM();
+    ASSERT_TRUE(awaitCondition([&] { return arrived(2); }));
+    EXPECT_FALSE(e->lastMessage().has_value());
+    open(1);
+    // The first has ended (its sentence is out); the key stays busy until the second does.
+    ASSERT_TRUE(awaitCondition([&] { return e->lastMessage().has_value(); }));
+    settle();
+    EXPECT_TRUE(chip->busy());
+    open(2);
+    ASSERT_TRUE(await(second));
+    settle();
+    EXPECT_FALSE(e->busy().contains(QStringLiteral("purge-memory")));
+    EXPECT_FALSE(chip->busy());
+    EXPECT_TRUE(chip->isEnabled());
+}
+
+TEST_F(DashboardTest, ASampleUpdatesInPlace) {
+    auto e = engine({});
+    auto view = dashboard(*e);
+    view->show();
+    settle();
+    ASSERT_EQ(metrics->history().size(), 1) << "showing samples once at once";
+    const QList<QWidget*> before = view->findChildren<QWidget*>();
+    const QString memoryBefore = texts(view->liveMetrics()->memoryMeter()).join(u'|');
+
+    now = now.addSecs(1);
+    host.ticks = HostStats::CpuTicks{50, 0, 50, 0};
+    host.used = 8 * GiB;
+    net.sums = NetCounters::Totals{4096 * 1024, 1024};
+    thermalSource.setState(2);
+    SystemMetricsTestAccess::sample(*metrics);
+    now = now.addSecs(1);
+    net.sums = NetCounters::Totals{2 * 4096 * 1024, 2048};
+    SystemMetricsTestAccess::sample(*metrics);
+    settle();
+
+    EXPECT_EQ(view->findChildren<QWidget*>(), before) << "no widget is made or dropped by a sample";
+    EXPECT_NE(texts(view->liveMetrics()->memoryMeter()).join(u'|'), memoryBefore);
+    EXPECT_TRUE(texts(view->liveMetrics()->memoryMeter()).contains(QStringLiteral("8 GB of 16 GB")));
+    EXPECT_TRUE(texts(view->liveMetrics()->downloadTile()).contains(QStringLiteral("4.0 MB/s")));
+    EXPECT_TRUE(view->liveMetrics()->cpuMeter()->showsTrend());
+    EXPECT_TRUE(view->liveMetrics()->downloadTile()->showsTrend());
+    EXPECT_EQ(view->thermalCard()->sparkline()->values(), (QList<double>{0, 2, 2}));
+    EXPECT_FALSE(view->thermalCard()->trend()->isHidden());
+}
+
+TEST_F(DashboardTest, WatchdogSwitchWritesOnlyWhenClicked) {
+    auto e = engine({});
+    auto view = dashboard(*e);
+    view->show();
+    settle();
+    AudioWatchdogCard* card = view->watchdogCard();
+    EXPECT_FALSE(card->toggle()->isOn());
+    EXPECT_FALSE(Defaults::standard().contains(CoreAudioWatchdog::kEnabledKey))
+        << "showing the state writes nothing";
+    EXPECT_FALSE(card->tile()->prominent());
+
+    QTest::mouseClick(card->toggle(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(Defaults::standard().value(CoreAudioWatchdog::kEnabledKey).toBool());
+    EXPECT_TRUE(CoreAudioWatchdogTestAccess::watching(*watchdog));
+    EXPECT_TRUE(card->toggle()->isOn());
+    EXPECT_TRUE(card->tile()->prominent());
+    EXPECT_EQ(card->statusLabel()->fullText(),
+              AudioWatchdogCard::statusLine(true, 0, std::nullopt, e->adminUnlocked()));
+    watchdog->setEnabled(false);
+}
+
+TEST_F(DashboardTest, SipTileFillsWhenTheHeldBackFactArrives) {
+    auto e = engine({});
+    sipKnown.reset();
+    // The read waits until released: building the dashboard must not wait for it.
+    DashboardView view(*e, *metrics, *thermal, *watchdog, nullptr, facts());
+    view.show();
+    settle();
+    EXPECT_EQ(view.titleLine()->fullText(), QStringLiteral("Apple M2 · 16 GB RAM"));
+    EXPECT_FALSE(texts(view.sipTile()).contains(QStringLiteral("Disabled")));
+    EXPECT_FALSE(texts(view.sipTile()).contains(QStringLiteral("Enabled")));
+    sipGate.release();
+    ASSERT_TRUE(awaitCondition([&] { return texts(view.sipTile()).contains(QStringLiteral("Disabled")); }));
+}
+
+TEST_F(DashboardTest, AdminCardFollowsTheEngine) {
+    passwordless = true;
+    auto e = engine({});
+    ASSERT_TRUE(await(e->refreshAdminStatus()));
+    auto view = dashboard(*e);
+    view->show();
+    settle();
+    EXPECT_EQ(view->adminButton()->text(), QStringLiteral("Lock"));
+    EXPECT_EQ(view->adminSymbol()->systemName(), QStringLiteral("lock.open.fill"));
+    passwordless = false;
+    ASSERT_TRUE(await(e->refreshAdminStatus()));
+    settle();
+    EXPECT_EQ(view->adminButton()->text(), QStringLiteral("Unlock"));
+    EXPECT_EQ(view->adminSymbol()->systemName(), QStringLiteral("lock.fill"));
+    EXPECT_EQ(view->adminCard()->findChildren<QPushButton*>().size(), 1);
+}
+
+TEST_F(DashboardTest, ViewerCountFollowsTheDashboardOnScreen) {
+    auto e = engine({});
+    {
+        auto view = dashboard(*e);
+        EXPECT_EQ(metrics->subscribers(), 0) << "not counted before it is shown";
+        view->show();
+        settle();
+        EXPECT_EQ(metrics->subscribers(), 1);
+        EXPECT_TRUE(SystemMetricsTestAccess::sampling(*metrics));
+        view->hide();
+        EXPECT_EQ(metrics->subscribers(), 0);
+        EXPECT_FALSE(SystemMetricsTestAccess::sampling(*metrics));
+        view->show();
+        EXPECT_EQ(metrics->subscribers(), 1);
+        // The menu window's metrics count themselves too.
+        metrics->addSubscriber();
+        EXPECT_EQ(metrics->subscribers(), 2);
+        // Hidden, then destroyed: one uncount only.
+        view->hide();
+    }
+    EXPECT_EQ(metrics->subscribers(), 1);
+    EXPECT_TRUE(SystemMetricsTestAccess::sampling(*metrics));
+    metrics->removeSubscriber();
+}
+
+TEST_F(DashboardTest, ThermalCardRefreshesOnEachShowAndKeepsClusterRows) {
+    auto e = engine({});
+    ThermalCard card(*thermal, {});
+    thermalSource.setState(3);
+    // The source's change notices are queued; before any runs the card still reads nominal.
+    EXPECT_EQ(card.statePill()->text(), QStringLiteral("Nominal"));
+    card.show();
+    settle();
+    EXPECT_EQ(card.statePill()->text(), QStringLiteral("Critical"));
+    EXPECT_TRUE(card.statePill()->prominent());
+    EXPECT_EQ(card.litStep(), 3);
+    EXPECT_TRUE(card.trend()->isHidden());
+    EXPECT_TRUE(card.clusterBlock()->isHidden());
+    EXPECT_EQ(card.sampleButton()->text(), QStringLiteral("Check speed"));
+
+    QTest::mouseClick(card.sampleButton(), Qt::LeftButton);
+    EXPECT_FALSE(card.spinner()->isHidden());
+    EXPECT_TRUE(card.sampleButton()->isHidden());
+    ASSERT_TRUE(awaitCondition([&] { return !thermal->sampling(); }));
+    settle();
+    ASSERT_EQ(card.clusterRows().size(), 2);
+    // In the monitor's order: performance clusters first.
+    EXPECT_EQ(card.clusterRows().at(0)->nameLabel()->fullText(), QStringLiteral("Performance cores 0"));
+    EXPECT_EQ(card.clusterRows().at(1)->nameLabel()->fullText(), QStringLiteral("Efficiency cores"));
+    EXPECT_EQ(card.sampleButton()->text(), QStringLiteral("Re-check"));
+    EXPECT_TRUE(card.liveText()->fullText().startsWith(QStringLiteral("Sampled ")));
+    EXPECT_EQ(card.liveButton()->text(), QStringLiteral("Go live"));
+    const QList<ClusterRowView*> rows = card.clusterRows();
+
+    QTest::mouseClick(card.sampleButton(), Qt::LeftButton);
+    ASSERT_TRUE(awaitCondition([&] { return !thermal->sampling(); }));
+    settle();
+    EXPECT_EQ(card.clusterRows(), rows) << "rows are kept by cluster name";
+    EXPECT_EQ(oneShots.load(), 2);
+
+    // Go live without passwordless access: the blocked sentence, no stream.
+    QTest::mouseClick(card.liveButton(), Qt::LeftButton);
+    ASSERT_TRUE(awaitCondition([&] { return thermal->liveBlocked().has_value(); }));
+    settle();
+    EXPECT_FALSE(card.liveBlockedLabel()->isHidden());
+    EXPECT_EQ(card.liveBlockedLabel()->fullText(), *thermal->liveBlocked());
+}
