@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 #include "panels/tools/DashboardView.h"
+#include "panels/tools/ProcessPriorityView.h"
+#include "panels/tools/ServicesView.h"
 #include "panels/tweaks/ActionsView.h"
 #include "panels/tweaks/TweakListView.h"
 #include "ui/PanelPage.h"
@@ -60,10 +62,12 @@ const PanelRoute& panelRoute(Panel::Kind kind) {
          {}},                                                           // favorites
         placeholder(QStringLiteral("Benchmark"), PanelPage::wideWidth), // benchmark
         {[](AppModel& model, const Panel&) -> QWidget* { return new ActionsView(model.engine()); },
-         {}},                                               // actions
-        placeholder(QStringLiteral("Process Priority")),    // processPriority
-        placeholder(QStringLiteral("Disk Cleanup")),        // diskCleanup
-        placeholder(QStringLiteral("Background Services")), // services
+         {}}, // actions
+        {[](AppModel& model, const Panel&) -> QWidget* { return new ProcessPriorityView(model.priority()); },
+         {}},                                        // processPriority
+        placeholder(QStringLiteral("Disk Cleanup")), // diskCleanup
+        {[](AppModel& model, const Panel&) -> QWidget* { return new ServicesView(model.services()); },
+         {}}, // services
     };
     return routes[static_cast<int>(kind)];
 }
