@@ -113,8 +113,29 @@ void AppModel::setPanel(const Panel& panel) {
 }
 
 void AppModel::setShowOnboarding(bool show) {
+    if (show && !m_showOnboarding) ++m_onboardingPresentations;
     m_showOnboarding = show;
     publish();
+}
+
+QFuture<void> AppModel::finishOnboarding(bool apply) {
+    const auto end = [this](qint64 presentation) {
+        setDidOnboard(true);
+        // A wizard opened again while the batch ran is not the one this call finishes.
+        if (presentation == m_onboardingPresentations) setShowOnboarding(false);
+    };
+    if (!apply) {
+        end(m_onboardingPresentations);
+        return QtFuture::makeReadyFuture();
+    }
+    // Two overlapping batches would set the same tweaks twice, each with its own prompt.
+    if (m_finishingOnboarding) return QtFuture::makeReadyFuture();
+    m_finishingOnboarding = true;
+    const qint64 presentation = m_onboardingPresentations;
+    return m_engine->apply(m_wizard.recommendedKeys()).then(this, [this, end, presentation] {
+        m_finishingOnboarding = false;
+        end(presentation);
+    });
 }
 
 void AppModel::setSearchQuery(const QString& query) {

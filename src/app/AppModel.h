@@ -74,6 +74,15 @@ public:
     // Stored under "didOnboard" in the standard domain; absent reads as false.
     bool didOnboard() const;
     void setDidOnboard(bool done);
+    // How many times `showOnboarding` has turned true: one per presentation of the wizard.
+    qint64 onboardingPresentations() const { return m_onboardingPresentations; }
+
+    // Ends onboarding: with `apply`, applies the keys the current answers select and waits for
+    // that batch; then "didOnboard" is set and the wizard closed, unless a newer presentation of
+    // it has been opened meanwhile. While one such batch runs, a second call with `apply` does
+    // nothing and returns at once.
+    QFuture<void> finishOnboarding(bool apply);
+    bool finishingOnboarding() const { return m_finishingOnboarding; }
 
     // Search mode is on and the query holds more than blanks and tabs.
     bool isSearching() const;
@@ -110,6 +119,8 @@ private:
 
     Panel m_panel = Panel::dashboard();
     bool m_showOnboarding = false;
+    qint64 m_onboardingPresentations = 0;
+    bool m_finishingOnboarding = false;
     QString m_searchQuery;
     bool m_searchActive = false;
     qint64 m_searchSelection = 0;

@@ -1,6 +1,7 @@
 #include "app/MainWindowView.h"
 
 #include "app/AppModel.h"
+#include "app/OnboardingView.h"
 #include "app/PanelRoutes.h"
 #include "app/SheetPresenter.h"
 #include "app/Toast.h"
@@ -38,14 +39,6 @@ QWidget* makeSidebar() {
     layout->addWidget(new TextLabel(QStringLiteral("Zenlar"), 15, QFont::DemiBold, Theme::secondary()));
     layout->addStretch(1);
     return sidebar;
-}
-
-QWidget* sheetPlaceholder(const QString& name) {
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(34, 34, 34, 34);
-    layout->addWidget(new TextLabel(name, 20, QFont::Bold, Theme::primary()));
-    return content;
 }
 
 } // namespace
@@ -89,11 +82,10 @@ MainWindowView::MainWindowView(AppModel& model, Options options, QWidget* parent
          [&engine] { return scanSheetDismissable(engine.scanProgress().has_value()); },
          [&engine] { engine.setScanSummary(std::nullopt); }, [&engine] { return new ScanSheet(engine); },
          std::nullopt, QStringLiteral("scanSheet")});
-    m_onboardingSheet =
-        new SheetPresenter(this, {[this] { return m_model.showOnboarding(); }, [] { return true; },
-                                  [this] { m_model.setShowOnboarding(false); },
-                                  [] { return sheetPlaceholder(QStringLiteral("Guided Setup")); },
-                                  QSize(620, 560), QStringLiteral("onboardingSheet")});
+    m_onboardingSheet = new SheetPresenter(
+        this, {[this] { return m_model.showOnboarding(); }, [] { return true; },
+               [this] { m_model.setShowOnboarding(false); }, [this] { return new OnboardingView(m_model); },
+               QSize(620, 560), QStringLiteral("onboardingSheet")});
 
     // Hidden shortcuts that put the keyboard focus into the search field.
     for (const QKeySequence& keys :

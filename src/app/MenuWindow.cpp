@@ -1,34 +1,14 @@
 #include "app/MenuWindow.h"
 
 #include "app/AppModel.h"
-#include "ui/TextLabel.h"
-#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCursor>
 #include <QDialog>
-#include <QPushButton>
 #include <QScreen>
 
-namespace {
-
-// Stands in the menu view's place until its own view comes.
-QWidget* makeMenuView() {
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("menuView"));
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(13, 13, 13, 13);
-    layout->addWidget(new TextLabel(QStringLiteral("Zenlar"), 15, QFont::DemiBold, Theme::primary()));
-    auto* quit = new QPushButton(QStringLiteral("Quit"));
-    QObject::connect(quit, &QPushButton::clicked, qApp, &QCoreApplication::quit);
-    layout->addWidget(quit);
-    return view;
-}
-
-} // namespace
-
-MenuWindow::MenuWindow(AppModel&, bool ordinaryWindow, QWidget* parent)
+MenuWindow::MenuWindow(AppModel& model, bool ordinaryWindow, MenuView::Options options, QWidget* parent)
     : QWidget(parent, ordinaryWindow ? Qt::Window : Qt::Tool | Qt::FramelessWindowHint),
       m_ordinary(ordinaryWindow) {
     setObjectName(QStringLiteral("menuWindow"));
@@ -37,9 +17,8 @@ MenuWindow::MenuWindow(AppModel&, bool ordinaryWindow, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    QWidget* view = makeMenuView();
-    view->setFixedWidth(kWidth);
-    layout->addWidget(view);
+    m_view = new MenuView(model, options);
+    layout->addWidget(m_view);
     if (ordinaryWindow) {
         adjustSize();
         if (QScreen* screen = QGuiApplication::primaryScreen())

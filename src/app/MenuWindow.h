@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/MenuView.h"
+
 #include <QRect>
 #include <QWidget>
 #include <optional>
@@ -15,7 +17,10 @@ class MenuWindow : public QWidget {
 public:
     static constexpr int kWidth = 288;
 
-    MenuWindow(AppModel& model, bool ordinaryWindow, QWidget* parent = nullptr);
+    MenuWindow(AppModel& model, bool ordinaryWindow, MenuView::Options options = {},
+               QWidget* parent = nullptr);
+
+    MenuView* view() const { return m_view; }
 
     bool ordinaryWindow() const { return m_ordinary; }
     // Opens under `anchor` (the tray icon's place), else at the pointer.
@@ -30,4 +35,5 @@ protected:
 
 private:
     bool m_ordinary;
+    MenuView* m_view;
 };

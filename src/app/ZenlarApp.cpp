@@ -23,7 +23,7 @@ ZenlarApp::ZenlarApp(Options options) {
         options.parts ? std::make_unique<AppModel>(std::move(*options.parts)) : std::make_unique<AppModel>();
     m_tray = options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     m_main = std::make_unique<MainWindow>(*m_model, options.view);
-    m_menu = std::make_unique<MenuWindow>(*m_model, !m_tray);
+    m_menu = std::make_unique<MenuWindow>(*m_model, !m_tray, options.menu);
     m_label = new MenuBarLabel(*m_menu, m_tray, this);
 
     // With a tray, closing "main" only hides it and the menu window's Quit ends the run; without

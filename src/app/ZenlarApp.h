@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/MainWindowView.h"
+#include "app/MenuView.h"
 
 #include <QObject>
 #include <memory>
@@ -19,6 +20,7 @@ public:
     struct Options {
         std::optional<AppModel::Parts> parts; // none: the real Mac
         MainWindowView::Options view;
+        MenuView::Options menu;
         std::optional<bool> tray; // none: whether the desktop has a tray
     };
 

@@ -1,5 +1,6 @@
 #include "ui/MetricMeter.h"
 
+#include "ui/RollingText.h"
 #include "ui/Sparkline.h"
 #include "ui/Spinner.h"
 #include "ui/TextLabel.h"
@@ -105,36 +106,8 @@ protected:
         const qreal base = baseline();
         const QFontMetricsF big(numberFont());
         const QString now = number();
-        p.setFont(numberFont());
-        const QColor ink = Theme::primary().resolved();
-        const qreal lift = big.height() * 0.6;
-        const bool perDigit = previous.size() == now.size();
-        qreal x = 0;
-        for (qsizetype i = 0; i < now.size(); ++i) {
-            const QString digit = now.mid(i, 1);
-            const bool rolls = progress < 1 && (!perDigit || previous[i] != now[i]);
-            if (rolls) {
-                QColor out = ink, in = ink;
-                out.setAlphaF(float(ink.alphaF() * (1 - progress)));
-                in.setAlphaF(float(ink.alphaF() * progress));
-                if (perDigit) {
-                    p.setPen(out);
-                    p.drawText(QPointF(x, base - lift * progress), previous.mid(i, 1));
-                }
-                p.setPen(in);
-                p.drawText(QPointF(x, base + lift * (1 - progress)), digit);
-            } else {
-                p.setPen(ink);
-                p.drawText(QPointF(x, base), digit);
-            }
-            x += big.horizontalAdvance(digit);
-        }
-        if (!perDigit && progress < 1) {
-            QColor out = ink;
-            out.setAlphaF(float(ink.alphaF() * (1 - progress)));
-            p.setPen(out);
-            p.drawText(QPointF(x - big.horizontalAdvance(previous), base - lift * progress), previous);
-        }
+        RollingText::paintRoll(p, QPointF(0, base), numberFont(), Theme::primary().resolved(), previous, now,
+                               progress);
         p.setFont(percentFont());
         p.setPen(Theme::secondary().resolved());
         p.drawText(QPointF(big.horizontalAdvance(now) + 1, base), QStringLiteral("%"));

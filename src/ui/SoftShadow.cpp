@@ -41,10 +41,11 @@ void boxBlur(QImage& image, int radius) {
 }
 
 // A blurred rounded rectangle, small enough to be stretched as a nine-patch.
-QPixmap shadowPatch(int radius, int blur, qreal dpr, int& margin) {
+QPixmap shadowPatch(int radius, int blur, qreal dpr, QRgb colour, int& margin) {
     const int spread = 2 * blur; // room the blur needs around the shape
     margin = radius + spread;
-    const QString key = QStringLiteral("zenlar-soft-shadow-%1-%2-%3").arg(radius).arg(blur).arg(dpr);
+    const QString key =
+        QStringLiteral("zenlar-soft-shadow-%1-%2-%3-%4").arg(radius).arg(blur).arg(dpr).arg(colour, 0, 16);
     QPixmap patch;
     if (QPixmapCache::find(key, &patch)) return patch;
     const int side = 2 * margin + 2;
@@ -59,6 +60,11 @@ QPixmap shadowPatch(int radius, int blur, qreal dpr, int& margin) {
         p.drawRoundedRect(QRectF(spread, spread, side - 2 * spread, side - 2 * spread), radius, radius);
     }
     boxBlur(image, qMax(1, qRound(blur / 2.0 * dpr)));
+    if (qRgb(qRed(colour), qGreen(colour), qBlue(colour)) != qRgb(0, 0, 0)) {
+        QPainter tint(&image);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(image.rect(), QColor(colour));
+    }
     patch = QPixmap::fromImage(image);
     patch.setDevicePixelRatio(dpr);
     QPixmapCache::insert(key, patch);
@@ -68,10 +74,10 @@ QPixmap shadowPatch(int radius, int blur, qreal dpr, int& margin) {
 } // namespace
 
 void paintSoftShadow(QPainter& painter, const QRectF& shape, qreal cornerRadius, int blur, qreal drop,
-                     qreal alpha) {
+                     qreal alpha, const QColor& colour) {
     int margin = 0;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap patch = shadowPatch(qRound(cornerRadius), blur, dpr, margin);
+    const QPixmap patch = shadowPatch(qRound(cornerRadius), blur, dpr, colour.rgb(), margin);
     const int spread = 2 * blur;
     const QRectF area = shape.translated(0, drop).adjusted(-spread, -spread, spread, spread);
     painter.save();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRectF>
 
 class QPainter;
@@ -7,6 +8,6 @@ class QPainter;
 // A soft drop shadow of a rounded rectangle, painted without a graphics effect: a blurred
 // nine-patch of the shape, cached per radius, blur and pixel ratio, stretched to `shape`.
 // `blur` is the design's blur radius (the gaussian's sigma is half of it); the shadow is black
-// at `alpha` (0 to 1), moved `drop` down.
+// at `alpha` (0 to 1), or `colour` at `alpha`, moved `drop` down.
 void paintSoftShadow(QPainter& painter, const QRectF& shape, qreal cornerRadius, int blur, qreal drop,
-                     qreal alpha);
+                     qreal alpha, const QColor& colour = Qt::black);

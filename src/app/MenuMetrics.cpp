@@ -1,0 +1,241 @@
+#include "app/MenuMetrics.h"
+
+#include "monitoring/SystemMetrics.h"
+#include "ui/CpuHistoryMarks.h"
+#include "ui/RollingText.h"
+#include "ui/SymbolView.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+
+#include <QAreaSeries>
+#include <QBoxLayout>
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QGraphicsLayout>
+#include <QLineSeries>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QShowEvent>
+#include <QSplineSeries>
+#include <QValueAxis>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qint64 kRangeSeconds = 90;
+constexpr int kChartHeight = 42;
+
+// A shown whole number: cut toward zero, saturating where a double leaves the range.
+qint64 wholePart(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9.2e18) return std::numeric_limits<qint64>::max();
+    if (value <= -9.2e18) return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(std::trunc(value));
+}
+
+// One tile: the symbol, the value and the label on the secondary colour at 8 %.
+class Tile : public QWidget {
+public:
+    Tile(const MenuMetrics::TileText& text, RollingText* value) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 8, 0, 8);
+        column->setSpacing(3);
+        column->addWidget(
+            new SymbolView(text.icon, 13, text.accent ? DynamicColor(Theme::accent()) : Theme::secondary()),
+            0, Qt::AlignHCenter);
+        column->addWidget(value, 0, Qt::AlignHCenter);
+        column->addWidget(new TextLabel(text.label, 9, QFont::Normal, Theme::secondary()), 0,
+                          Qt::AlignHCenter);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(Theme::opacity(this));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::secondary().withOpacity(0.08).resolved());
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
+} // namespace
+
+QString MenuMetrics::percentText(double percent) {
+    return QString::number(wholePart(percent)) + QLatin1Char('%');
+}
+
+QString MenuMetrics::headerText(double cpuPercent) {
+    return QString::number(wholePart(cpuPercent)) + QStringLiteral("% used");
+}
+
+std::pair<QDateTime, QDateTime> MenuMetrics::xDomain(const QList<MetricPoint>& history,
+                                                     const QDateTime& now) {
+    const QDateTime end = history.isEmpty() ? now : history.last().time;
+    return {end.addSecs(-kRangeSeconds), end};
+}
+
+QList<MenuMetrics::TileText> MenuMetrics::tiles(double cpuPercent, double memPercent, qint64 tweaksApplied) {
+    return {
+        {QStringLiteral("cpu"), percentText(cpuPercent), QStringLiteral("CPU"), false},
+        {QStringLiteral("memorychip"), percentText(memPercent), QStringLiteral("MEM"), false},
+        {QStringLiteral("checkmark.seal"), QString::number(tweaksApplied), QStringLiteral("TWEAKS"), true}};
+}
+
+MenuMetrics::Chart MenuMetrics::makeChart() {
+    Chart parts;
+    parts.chart = new QChart;
+    QChart* chart = parts.chart;
+    chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setBackgroundRoundness(0);
+    chart->legend()->hide();
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+
+    parts.mid = new QLineSeries;
+    parts.mid->setName(QStringLiteral("mid"));
+    QPen rule(Theme::hairline().resolved(), 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    rule.setMiterLimit(10);
+    rule.setDashPattern({3, 3});
+    rule.setDashOffset(0);
+    parts.mid->setPen(rule);
+    chart->addSeries(parts.mid);
+
+    const CpuHistoryMarks marks = cpuHistoryMarks({});
+    parts.areaLine = marks.areaLine;
+    parts.line = marks.line;
+    chart->addSeries(marks.area);
+    chart->addSeries(marks.line);
+
+    parts.last = new QScatterSeries;
+    parts.last->setName(QStringLiteral("cpu"));
+    parts.last->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    parts.last->setMarkerSize(5.5); // an area of 24 square points
+    parts.last->setColor(Theme::accent());
+    parts.last->setBorderColor(Theme::accent());
+    chart->addSeries(parts.last);
+
+    parts.x = new QDateTimeAxis;
+    parts.x->setVisible(false);
+    chart->addAxis(parts.x, Qt::AlignBottom);
+    parts.y = new QValueAxis;
+    parts.y->setRange(0, 100);
+    parts.y->setTickType(QValueAxis::TicksFixed);
+    parts.y->setTickCount(3);
+    parts.y->setLabelFormat(QStringLiteral("%lld"));
+    parts.y->setLabelsFont(Theme::font(7));
+    parts.y->setLabelsColor(Theme::secondary().resolved());
+    parts.y->setGridLineVisible(false);
+    parts.y->setMinorGridLineVisible(false);
+    parts.y->setLineVisible(false); // the axis line and its ticks
+    chart->addAxis(parts.y, Qt::AlignRight);
+    for (QAbstractSeries* series : chart->series()) {
+        series->attachAxis(parts.x);
+        series->attachAxis(parts.y);
+    }
+    return parts;
+}
+
+void MenuMetrics::fill(const Chart& parts, const QList<MetricPoint>& history, const QDateTime& now) {
+    const auto [start, end] = xDomain(history, now);
+    parts.x->setRange(start, end);
+    const qreal from = qreal(start.toMSecsSinceEpoch()), to = qreal(end.toMSecsSinceEpoch());
+    parts.mid->replace(QList<QPointF>{QPointF(from, 50), QPointF(to, 50)});
+    QList<QPointF> points;
+    points.reserve(history.size());
+    for (const MetricPoint& point : history)
+        points.append(QPointF(qreal(point.time.toMSecsSinceEpoch()), point.cpu));
+    parts.areaLine->replace(points);
+    parts.line->replace(points);
+    parts.last->replace(points.isEmpty() ? QList<QPointF>() : QList<QPointF>{points.last()});
+}
+
+MenuMetrics::MenuMetrics(SystemMetrics& metrics, qint64 tweaksApplied, QWidget* parent)
+    : QWidget(parent), m_metrics(&metrics), m_tweaksApplied(tweaksApplied) {
+    setObjectName(QStringLiteral("menuMetrics"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* tileRow = new QHBoxLayout;
+    tileRow->setSpacing(8);
+    for (const TileText& text : tiles(0, 0, tweaksApplied)) {
+        auto* value = new RollingText(Theme::font(15, QFont::DemiBold), Theme::primary(), Qt::AlignHCenter);
+        value->setText(text.value);
+        m_tileValues << value;
+        tileRow->addWidget(new Tile(text, value), 1);
+    }
+    column->addLayout(tileRow);
+
+    auto* block = new QVBoxLayout;
+    block->setSpacing(3);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    auto* title = new TextLabel(QStringLiteral("CPU LOAD"), 9, QFont::DemiBold, Theme::secondary());
+    QFont tracked = title->baseFont();
+    tracked.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    title->setBaseFont(tracked);
+    header->addWidget(title);
+    header->addStretch(1);
+    m_headerValue = new RollingText(Theme::font(11, QFont::Bold), Theme::accent(), Qt::AlignRight);
+    header->addWidget(m_headerValue);
+    block->addLayout(header);
+
+    m_chart = makeChart();
+    m_chartView = new QChartView(m_chart.chart);
+    m_chartView->setObjectName(QStringLiteral("cpuChart"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setFrameShape(QFrame::NoFrame);
+    m_chartView->setStyleSheet(QStringLiteral("background: transparent"));
+    m_chartView->setFixedHeight(kChartHeight);
+    m_chartView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chartView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    block->addWidget(m_chartView);
+    column->addLayout(block);
+
+    connect(&metrics, &SystemMetrics::changed, this, &MenuMetrics::refresh);
+    refresh();
+}
+
+MenuMetrics::~MenuMetrics() {
+    count(false);
+}
+
+void MenuMetrics::setTweaksApplied(qint64 count) {
+    if (count == m_tweaksApplied) return;
+    m_tweaksApplied = count;
+    m_tileValues[2]->setText(QString::number(count));
+}
+
+void MenuMetrics::refresh() {
+    if (!m_metrics) return;
+    const QList<TileText> texts =
+        tiles(m_metrics->cpuPercent(), m_metrics->memUsedPercent(), m_tweaksApplied);
+    for (int i = 0; i < texts.size(); ++i)
+        m_tileValues[i]->setText(texts[i].value);
+    m_headerValue->setText(headerText(m_metrics->cpuPercent()));
+    fill(m_chart, m_metrics->history(), QDateTime::currentDateTime());
+}
+
+void MenuMetrics::count(bool on) {
+    if (on == m_counted || !m_metrics) return;
+    m_counted = on;
+    if (on)
+        m_metrics->addSubscriber();
+    else
+        m_metrics->removeSubscriber();
+}
+
+void MenuMetrics::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) count(true);
+}
+
+void MenuMetrics::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) count(false);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "monitoring/MetricPoint.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <utility>
+
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QLineSeries;
+class QScatterSeries;
+class QSplineSeries;
+class QValueAxis;
+class RollingText;
+class SystemMetrics;
+
+// The menu window's live block: CPU, memory and applied-tweak tiles over a 90-second CPU chart.
+// It counts itself a viewer of the sampler exactly while it is shown (a show or hide the window
+// system makes on its own, such as minimising, changes nothing) and redraws on every sample.
+class MenuMetrics : public QWidget {
+    Q_OBJECT
+public:
+    MenuMetrics(SystemMetrics& metrics, qint64 tweaksApplied, QWidget* parent = nullptr);
+    ~MenuMetrics() override;
+
+    void setTweaksApplied(qint64 count);
+    qint64 tweaksApplied() const { return m_tweaksApplied; }
+    bool counted() const { return m_counted; }
+
+    // ---- what it shows, as plain values ----
+    // The integer part cut toward zero, then "%": 37.9 reads "37%".
+    static QString percentText(double percent);
+    // The chart header's value: "37% used".
+    static QString headerText(double cpuPercent);
+    // [end - 90 s, end], end being the last sample's time or, with no history, `now`.
+    static std::pair<QDateTime, QDateTime> xDomain(const QList<MetricPoint>& history, const QDateTime& now);
+    struct TileText {
+        QString icon;
+        QString value;
+        QString label;
+        bool accent;
+        friend bool operator==(const TileText&, const TileText&) = default;
+    };
+    static QList<TileText> tiles(double cpuPercent, double memPercent, qint64 tweaksApplied);
+
+    // The chart and its marks, made once; a redraw replaces the points of its series.
+    struct Chart {
+        QChart* chart = nullptr;
+        QLineSeries* mid = nullptr;
+        QLineSeries* areaLine = nullptr;
+        QSplineSeries* line = nullptr;
+        QScatterSeries* last = nullptr;
+        QDateTimeAxis* x = nullptr;
+        QValueAxis* y = nullptr;
+    };
+    static Chart makeChart();
+    static void fill(const Chart& chart, const QList<MetricPoint>& history, const QDateTime& now);
+
+    // ---- the parts, for tests and the gallery ----
+    QList<RollingText*> tileValues() const { return m_tileValues; }
+    RollingText* headerValue() const { return m_headerValue; }
+    QChartView* chartView() const { return m_chartView; }
+    const Chart& chart() const { return m_chart; }
+
+    // Redraws from the sampler; public for the bench, which redraws without a timer.
+    void refresh();
+
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void count(bool on);
+
+    QPointer<SystemMetrics> m_metrics;
+    qint64 m_tweaksApplied;
+    bool m_counted = false;
+    QList<RollingText*> m_tileValues;
+    RollingText* m_headerValue;
+    QChartView* m_chartView;
+    Chart m_chart;
+};

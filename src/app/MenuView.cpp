@@ -1,0 +1,463 @@
+#include "app/MenuView.h"
+
+#include "app/AppModel.h"
+#include "app/MenuMetrics.h"
+#include "platform/AppActivator.h"
+#include "ui/BetaWarningDialog.h"
+#include "ui/ClickCursor.h"
+#include "ui/Disclosure.h"
+#include "ui/Divider.h"
+#include "ui/KeyedClearTimer.h"
+#include "ui/Spinner.h"
+#include "ui/SymbolView.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+#include "ui/ToggleSwitch.h"
+#include "ui/UiAccessibility.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QHideEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QtMath>
+#include <algorithm>
+
+namespace {
+constexpr qreal kFontSize = 13;
+constexpr int kGap = 6; // the platform's spacing between a label's symbol and its text
+
+// The product mark: the accent-gradient tile with the sliders symbol.
+class HeaderTile : public QWidget {
+public:
+    HeaderTile() { setFixedSize(22, 22); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(Theme::opacity(this));
+        const QRectF box(rect());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::accentGradient(box));
+        painter.drawRoundedRect(box, 6, 6);
+        Theme::drawSymbol(painter, box, QStringLiteral("slider.horizontal.3"), 11, QColor(Qt::white));
+    }
+};
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+MenuButton::MenuButton(const QString& title, const QString& systemImage, QWidget* parent)
+    : QAbstractButton(parent), m_title(title), m_symbol(systemImage),
+      m_spinner(new Spinner(ControlSize::small, this)) {
+    // Doubled so that an "&" makes no mnemonic shortcut; the title is drawn as given.
+    setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_spinner->hide();
+    clickCursor(this);
+}
+
+void MenuButton::setIndent(int indent) {
+    m_indent = indent;
+    updateGeometry();
+    update();
+}
+
+void MenuButton::setBusy(bool busy) {
+    if (busy == m_busy) return;
+    m_busy = busy;
+    m_spinner->setVisible(busy);
+    setEnabled(!busy);
+    update();
+}
+
+QSize MenuButton::sizeHint() const {
+    const QFontMetricsF metrics(Theme::font(kFontSize));
+    const QSizeF glyph = Theme::symbolSize(m_symbol, kFontSize);
+    const qreal width = m_indent + glyph.width() + kGap + metrics.horizontalAdvance(m_title) +
+                        (m_busy ? kGap + Spinner::diameter(ControlSize::small) : 0);
+    const qreal height = std::max({metrics.height(), glyph.height(), Spinner::diameter(ControlSize::small)});
+    return QSize(qCeil(width), qCeil(height));
+}
+
+void MenuButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    const QSize spin = m_spinner->sizeHint();
+    m_spinner->setGeometry(width() - spin.width(), (height() - spin.height()) / 2, spin.width(),
+                           spin.height());
+}
+
+void MenuButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(Theme::opacity(this) * (isDown() ? 0.6 : 1.0) * (isEnabled() ? 1.0 : 0.45));
+    const QColor ink = Theme::primary().resolved();
+    qreal x = m_indent;
+    const QSizeF glyph = Theme::symbolSize(m_symbol, kFontSize);
+    Theme::drawSymbol(painter, QRectF(x, 0, glyph.width(), height()), m_symbol, kFontSize, ink);
+    x += glyph.width() + kGap;
+    painter.setFont(Theme::font(kFontSize));
+    painter.setPen(ink);
+    const qreal room = width() - x - (m_busy ? Spinner::diameter(ControlSize::small) + kGap : 0);
+    const QString shown =
+        QFontMetricsF(painter.font()).elidedText(m_title, Qt::ElideRight, qMax<qreal>(0, room));
+    painter.drawText(QRectF(x, 0, qMax<qreal>(0, room), height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class MenuView::FavoriteRow : public QWidget {
+public:
+    FavoriteRow(MenuView* view, const Tweak& tweak) : tweak(tweak) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        auto* icon = new SymbolView(tweak.icon(), kFontSize, Theme::secondary());
+        icon->setFixedWidth(18);
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+        title = new TextLabel(tweak.title, kFontSize, QFont::Normal, Theme::primary());
+        title->setSelectable(true);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(title, 1, Qt::AlignVCenter);
+
+        control = new QStackedWidget;
+        control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        spinner = new Spinner(ControlSize::small);
+        unavailable = new SymbolView(QStringLiteral("nosign"), 12, Theme::secondary());
+        unavailable->setToolTip(unavailableHelp());
+        toggle = new ToggleSwitch(ControlSize::mini);
+        toggle->setAccessibleName(QString());
+        for (QWidget* w : {static_cast<QWidget*>(spinner), static_cast<QWidget*>(unavailable),
+                           static_cast<QWidget*>(toggle)}) {
+            auto* cell = new QWidget;
+            auto* layout = new QHBoxLayout(cell);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(w, 0, Qt::AlignRight | Qt::AlignVCenter);
+            control->addWidget(cell);
+        }
+        row->addWidget(control, 0, Qt::AlignVCenter);
+        QObject::connect(toggle, &ToggleSwitch::toggleRequested, view,
+                         [view, this](bool on) { view->flip(this->tweak, on); });
+    }
+
+    void show(Trailing what) {
+        QWidget* shown = what == Trailing::spinner       ? spinner
+                         : what == Trailing::unavailable ? static_cast<QWidget*>(unavailable)
+                                                         : static_cast<QWidget*>(toggle);
+        if (control->currentWidget() != shown->parentWidget())
+            control->setCurrentWidget(shown->parentWidget());
+        const bool on = what == Trailing::switchOn;
+        if (toggle->isOn() != on) toggle->setOn(on);
+    }
+    QWidget* trailing() const {
+        QWidget* cell = control->currentWidget();
+        return cell->layout()->itemAt(0)->widget();
+    }
+
+    Tweak tweak;
+    TextLabel* title;
+    QStackedWidget* control;
+    Spinner* spinner;
+    SymbolView* unavailable;
+    ToggleSwitch* toggle;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+QList<Tweak> MenuView::favoritesShown(const QList<Tweak>& favorites) {
+    return favorites.mid(0, kMaxFavorites);
+}
+
+MenuView::Trailing MenuView::trailing(std::optional<TweakState> state, bool busy) {
+    if (busy) return Trailing::spinner;
+    if (state == TweakState::unavailable) return Trailing::unavailable;
+    return state == TweakState::applied ? Trailing::switchOn : Trailing::switchOff;
+}
+
+MenuView::Intent MenuView::switchIntent(const Tweak& tweak, bool on) {
+    if (!on) return Intent::revert;
+    return tweak.isBeta ? Intent::askBeta : Intent::apply;
+}
+
+QString MenuView::unavailableHelp() {
+    return QStringLiteral("Unavailable — needs SIP disabled. Open ") + QStringLiteral("Zenlar") +
+           QStringLiteral(" for details.");
+}
+
+QString MenuView::emptyFavoritesHint() {
+    return QStringLiteral("Pin tweaks with the star to control them here.");
+}
+
+QList<Preset> MenuView::securityPresets(const QList<Preset>& presets) {
+    QList<Preset> picked;
+    for (const Preset& preset : presets)
+        if (preset.id == QLatin1String("hardened") || preset.id == QLatin1String("lowlatency"))
+            picked << preset;
+    return picked;
+}
+
+MenuView::MenuView(AppModel& model, QWidget* parent) : MenuView(model, Options(), parent) {}
+
+MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("menuView"));
+    setFixedWidth(288);
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Highlight, Theme::accent());
+    setPalette(tinted);
+    TweakEngine& engine = model.engine();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(13, 13, 13, 13);
+    column->setSpacing(13);
+    column->setAlignment(Qt::AlignTop);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new HeaderTile, 0, Qt::AlignVCenter);
+    header->addWidget(new TextLabel(QStringLiteral("Zenlar"), 14, QFont::DemiBold, Theme::primary()), 0,
+                      Qt::AlignVCenter);
+    header->addStretch(1);
+    column->addLayout(header);
+
+    m_metrics = new MenuMetrics(model.metrics(), engine.appliedCount());
+    column->addWidget(m_metrics);
+    column->addWidget(new Divider);
+
+    m_favorites = new QWidget;
+    m_favoriteColumn = new QVBoxLayout(m_favorites);
+    m_favoriteColumn->setContentsMargins(0, 0, 0, 0);
+    m_favoriteColumn->setSpacing(8);
+    m_emptyHint = new TextLabel(emptyFavoritesHint(), 11, QFont::Normal, Theme::secondary());
+    m_emptyHint->setWordWrap(true);
+    m_favoriteColumn->addWidget(m_emptyHint);
+    column->addWidget(m_favorites);
+    column->addWidget(new Divider);
+
+    m_open = new MenuButton(QStringLiteral("Open Zenlar"), QStringLiteral("macwindow"));
+    connect(m_open, &QAbstractButton::clicked, this, [] { AppActivator::current().activate(); });
+    column->addWidget(m_open);
+
+    m_recommended = new MenuButton(QStringLiteral("Apply Recommended"), QStringLiteral("wand.and.sparkles"));
+    connect(m_recommended, &QAbstractButton::clicked, this, [&engine] { engine.applyRecommended(); });
+    column->addWidget(m_recommended);
+
+    m_presets = new Disclosure(QStringLiteral("Security & Network Presets"),
+                               QStringLiteral("shield.lefthalf.filled"));
+    m_presets->setTint(Theme::primary());
+    m_presets->setBodySpacing(8);
+    m_presets->setBodyTopMargin(8);
+    for (const Preset& preset : securityPresets()) {
+        auto* button = new MenuButton(preset.name, preset.icon);
+        button->setObjectName(preset.id);
+        button->setIndent(13);
+        button->setToolTip(preset.blurb);
+        const QString id = preset.id;
+        connect(button, &QAbstractButton::clicked, this, [&engine, id] { engine.applyPreset(id); });
+        m_presetButtons << button;
+        m_presets->bodyLayout()->addWidget(button);
+    }
+    connect(m_presets, &Disclosure::expandedChanged, this,
+            [this](bool open) { m_securityPresetsExpanded = open; });
+    column->addWidget(m_presets);
+    column->addWidget(new Divider);
+
+    m_quit = new MenuButton(QStringLiteral("Quit"), QStringLiteral("power"));
+    connect(m_quit, &QAbstractButton::clicked, qApp, &QCoreApplication::quit);
+    column->addWidget(m_quit);
+
+    m_statusDivider = new Divider;
+    column->addWidget(m_statusDivider);
+    m_status = new QWidget;
+    m_status->setObjectName(QStringLiteral("menuStatusLine"));
+    auto* statusRow = new QHBoxLayout(m_status);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(8);
+    statusRow->addWidget(new SymbolView(QStringLiteral("info.circle"), kFontSize, Theme::accent()), 0,
+                         Qt::AlignTop);
+    m_statusText = new TextLabel(QString(), 11, QFont::Normal, Theme::secondary());
+    m_statusText->setWordWrap(true);
+    m_statusText->setSelectable(true);
+    m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusRow->addWidget(m_statusText, 1, Qt::AlignTop);
+    column->addWidget(m_status);
+    m_statusDivider->hide();
+    m_status->hide();
+
+    m_statusTimer = new KeyedClearTimer(
+        options.statusWait, [&engine] { engine.setLastMessage(std::nullopt); }, this,
+        options.clock ? *options.clock : WaitClock::system());
+    m_statusTimer->setShown(false);
+    m_statusFade = new QVariantAnimation(this);
+    m_statusFade->setDuration(200);
+    m_statusFade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_statusFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_statusPresence = v.toReal();
+        Theme::setOpacity(m_status, m_statusPresence);
+    });
+    connect(m_statusFade, &QVariantAnimation::finished, this, [this] {
+        if (m_statusPresence > 0) return;
+        m_status->hide();
+        m_statusDivider->hide();
+    });
+
+    connect(&model, &AppModel::changed, this, &MenuView::scheduleRefresh);
+    refresh();
+}
+
+MenuView::~MenuView() {
+    if (m_betaAlert) delete m_betaAlert.data();
+}
+
+QList<QWidget*> MenuView::favoriteRows() const {
+    QList<QWidget*> rows;
+    for (FavoriteRow* row : m_rows)
+        rows << row;
+    return rows;
+}
+
+QWidget* MenuView::favoriteRow(const QString& key) const {
+    for (FavoriteRow* row : m_rows)
+        if (row->tweak.key == key) return row;
+    return nullptr;
+}
+
+ToggleSwitch* MenuView::favoriteSwitch(const QString& key) const {
+    auto* row = static_cast<FavoriteRow*>(favoriteRow(key));
+    return row ? row->toggle : nullptr;
+}
+
+QWidget* MenuView::favoriteTrailing(const QString& key) const {
+    auto* row = static_cast<FavoriteRow*>(favoriteRow(key));
+    return row ? row->trailing() : nullptr;
+}
+
+void MenuView::scheduleRefresh() {
+    if (m_refreshPending) return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void MenuView::refresh() {
+    m_refreshPending = false;
+    TweakEngine& engine = m_model.engine();
+    m_metrics->setTweaksApplied(engine.appliedCount());
+    refreshFavorites();
+    const bool batch = engine.batchRunning();
+    m_recommended->setBusy(batch);
+    for (MenuButton* button : m_presetButtons)
+        button->setBusy(batch);
+    refreshStatus();
+}
+
+void MenuView::refreshFavorites() {
+    TweakEngine& engine = m_model.engine();
+    const QList<Tweak> shown = favoritesShown(engine.favoriteTweaks());
+    QStringList keys, current;
+    for (const Tweak& t : shown)
+        keys << t.key;
+    for (FavoriteRow* row : m_rows)
+        current << row->tweak.key;
+    if (keys != current) {
+        // Rows are kept by key: a row that stays keeps its widgets, in the new order.
+        QHash<QString, FavoriteRow*> kept;
+        for (FavoriteRow* row : m_rows)
+            kept.insert(row->tweak.key, row);
+        QList<FavoriteRow*> rows;
+        for (const Tweak& t : shown) {
+            FavoriteRow* row = kept.take(t.key);
+            if (!row) row = new FavoriteRow(this, t);
+            rows << row;
+        }
+        for (FavoriteRow* gone : kept)
+            delete gone;
+        for (FavoriteRow* row : rows) {
+            m_favoriteColumn->removeWidget(row);
+            m_favoriteColumn->addWidget(row);
+        }
+        m_rows = rows;
+        m_emptyHint->setVisible(rows.isEmpty());
+    }
+    for (FavoriteRow* row : m_rows) {
+        const auto found = engine.state().constFind(row->tweak.key);
+        const std::optional<TweakState> state =
+            found == engine.state().constEnd() ? std::nullopt : std::optional<TweakState>(*found);
+        row->show(trailing(state, engine.busy().contains(row->tweak.key)));
+    }
+}
+
+void MenuView::refreshStatus() {
+    const std::optional<QString>& message = m_model.engine().lastMessage();
+    m_statusTimer->setText(message);
+    const bool shown = message.has_value();
+    if (shown) {
+        m_statusText->setText(*message);
+        m_statusDivider->show();
+        m_status->show();
+    }
+    const qreal target = shown ? 1 : 0;
+    if (target == m_statusTarget) return;
+    m_statusTarget = target;
+    m_statusFade->stop();
+    if (!isVisible()) {
+        m_statusPresence = target;
+        Theme::setOpacity(m_status, target);
+        m_status->setVisible(shown);
+        m_statusDivider->setVisible(shown);
+        return;
+    }
+    m_statusFade->setStartValue(m_statusPresence);
+    m_statusFade->setEndValue(target);
+    m_statusFade->start();
+}
+
+void MenuView::flip(const Tweak& tweak, bool on) {
+    TweakEngine& engine = m_model.engine();
+    switch (switchIntent(tweak, on)) {
+    case Intent::askBeta: {
+        if (m_betaAlert) return; // one pending at most
+        m_betaAlertTweak = tweak;
+        TweakEngine* target = &engine;
+        QPointer<MenuView> self(this);
+        m_betaAlert = BetaWarningDialog::present(
+            window(), tweak.title, [target, tweak] { target->set(tweak, TweakState::applied); },
+            [self] {
+                if (self) self->m_betaAlertTweak.reset();
+            });
+        return;
+    }
+    case Intent::apply:
+        engine.set(tweak, TweakState::applied);
+        return;
+    case Intent::revert:
+        engine.set(tweak, TweakState::notApplied);
+        return;
+    }
+}
+
+void MenuView::dropBetaAlert() {
+    m_betaAlertTweak.reset();
+    if (m_betaAlert) m_betaAlert->reject();
+}
+
+void MenuView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    refresh();
+    m_statusTimer->setShown(true);
+}
+
+void MenuView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    m_statusTimer->setShown(false);
+    dropBetaAlert();
+}
+
+void MenuView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Theme::canvas().resolved());
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "tweaks/Preset.h"
+#include "ui/BetaWarningDialog.h"
+#include "tweaks/Tweak.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <optional>
+
+class AppModel;
+class Disclosure;
+class KeyedClearTimer;
+class MenuMetrics;
+class QVBoxLayout;
+class QVariantAnimation;
+class Spinner;
+class TextLabel;
+class ToggleSwitch;
+class WaitClock;
+
+// A plain row button: the symbol and the title as given ("&" included), 13 points, full width
+// and leading, the pointing hand over it; optionally a small spinner at its trailing edge.
+class MenuButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    MenuButton(const QString& title, const QString& systemImage, QWidget* parent = nullptr);
+
+    QString title() const { return m_title; }
+    QString systemImage() const { return m_symbol; }
+    void setIndent(int indent);
+    // While busy: the spinner shows and the button is disabled.
+    void setBusy(bool busy);
+    bool busy() const { return m_busy; }
+    Spinner* spinner() const { return m_spinner; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString m_title;
+    QString m_symbol;
+    int m_indent = 0;
+    bool m_busy = false;
+    Spinner* m_spinner;
+};
+
+// The menu window's content: the name, the live block, up to six favourite switches, "Open
+// Zenlar", "Apply Recommended", the presets group, "Quit" and, while the engine holds a status
+// sentence, that sentence, cleared after its own wait. One lives for the process.
+class MenuView : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        std::chrono::milliseconds statusWait{5000};
+        WaitClock* clock = nullptr; // none: real timers
+    };
+
+    explicit MenuView(AppModel& model, QWidget* parent = nullptr);
+    MenuView(AppModel& model, Options options, QWidget* parent = nullptr);
+    ~MenuView() override;
+
+    // ---- view state ----
+    std::optional<Tweak> betaAlertTweak() const { return m_betaAlertTweak; }
+    bool securityPresetsExpanded() const { return m_securityPresetsExpanded; }
+
+    // ---- what it shows, as plain values ----
+    static constexpr int kMaxFavorites = 6;
+    static QList<Tweak> favoritesShown(const QList<Tweak>& favorites);
+    enum class Trailing { spinner, unavailable, switchOff, switchOn };
+    // First match wins: busy, then unavailable, then the switch (on only when applied).
+    static Trailing trailing(std::optional<TweakState> state, bool busy);
+    // What flipping a favourite's switch to `on` does: only beta asks, advanced risk included.
+    enum class Intent { askBeta, apply, revert };
+    static Intent switchIntent(const Tweak& tweak, bool on);
+    static QString unavailableHelp();
+    static QString emptyFavoritesHint();
+    // "hardened" and "lowlatency" of `presets`, in their order.
+    static QList<Preset> securityPresets(const QList<Preset>& presets = Presets::all());
+
+    // ---- the parts, for tests and the gallery ----
+    MenuMetrics* metricsBlock() const { return m_metrics; }
+    QList<QWidget*> favoriteRows() const;
+    QWidget* favoriteRow(const QString& key) const;
+    ToggleSwitch* favoriteSwitch(const QString& key) const;
+    QWidget* favoriteTrailing(const QString& key) const;
+    TextLabel* emptyHint() const { return m_emptyHint; }
+    MenuButton* openButton() const { return m_open; }
+    MenuButton* recommendedButton() const { return m_recommended; }
+    QList<MenuButton*> presetButtons() const { return m_presetButtons; }
+    Disclosure* presetsGroup() const { return m_presets; }
+    MenuButton* quitButton() const { return m_quit; }
+    QWidget* statusLine() const { return m_status; }
+    TextLabel* statusText() const { return m_statusText; }
+    KeyedClearTimer* statusTimer() const { return m_statusTimer; }
+    BetaWarningDialog* betaAlert() const { return m_betaAlert; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class FavoriteRow;
+    void scheduleRefresh();
+    void refresh();
+    void refreshFavorites();
+    void refreshStatus();
+    void flip(const Tweak& tweak, bool on);
+    void dropBetaAlert();
+
+    AppModel& m_model;
+    std::optional<Tweak> m_betaAlertTweak;
+    bool m_securityPresetsExpanded = false;
+    bool m_refreshPending = false;
+
+    MenuMetrics* m_metrics;
+    QWidget* m_favorites;
+    QVBoxLayout* m_favoriteColumn;
+    TextLabel* m_emptyHint;
+    QList<FavoriteRow*> m_rows;
+    MenuButton* m_open;
+    MenuButton* m_recommended;
+    Disclosure* m_presets;
+    QList<MenuButton*> m_presetButtons;
+    MenuButton* m_quit;
+    QWidget* m_statusDivider;
+    QWidget* m_status;
+    TextLabel* m_statusText;
+    KeyedClearTimer* m_statusTimer;
+    QVariantAnimation* m_statusFade;
+    qreal m_statusPresence = 0;
+    qreal m_statusTarget = 0;
+    QPointer<BetaWarningDialog> m_betaAlert;
+};

@@ -1,0 +1,736 @@
+#include "app/OnboardingView.h"
+
+#include "app/AppModel.h"
+#include "ui/ClickCursor.h"
+#include "ui/ControlSize.h"
+#include "ui/Divider.h"
+#include "ui/GradientButtonStyle.h"
+#include "ui/Pill.h"
+#include "ui/SoftShadow.h"
+#include "ui/SymbolView.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVariantAnimation>
+#include <QtMath>
+
+namespace {
+
+constexpr int kReviewMaxHeight = 267;
+
+// A rounded box on the surface colour with a hairline border inside it, padded.
+class RoundedBox : public QWidget {
+public:
+    RoundedBox(int padV, int padH, qreal radius = 10) : m_radius(radius) {
+        setContentsMargins(padH, padV, padH, padV);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(Theme::opacity(this));
+        painter.setBrush(Theme::surface().resolved());
+        painter.setPen(QPen(Theme::hairline().resolved(), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5,
+                                m_radius - 0.5);
+    }
+
+private:
+    qreal m_radius;
+};
+
+// A text button without chrome.
+class PlainTextButton : public QAbstractButton {
+public:
+    PlainTextButton(const QString& title, const DynamicColor& colour) : m_colour(colour) {
+        setText(title);
+        setFocusPolicy(Qt::TabFocus);
+        clickCursor(this);
+    }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(Theme::font(13));
+        return QSize(qCeil(metrics.horizontalAdvance(text())) + 2, qCeil(metrics.height()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(Theme::opacity(this) * (isDown() ? 0.6 : 1.0));
+        painter.setFont(Theme::font(13));
+        painter.setPen(m_colour.resolved());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    DynamicColor m_colour;
+};
+
+class Dot : public QWidget {
+public:
+    Dot() { setFixedSize(7, 7); }
+    bool filled = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(Theme::opacity(this));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(filled ? QColor(Theme::accent()) : Theme::secondary().withOpacity(0.25).resolved());
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+
+// The posture picker: one segment per case, the chosen one filled with the accent.
+class SegmentedPicker : public QWidget {
+public:
+    SegmentedPicker(QStringList labels, std::function<void(int)> chosen)
+        : m_labels(std::move(labels)), m_chosen(std::move(chosen)) {
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(QString()); // its own label stays hidden
+        clickCursor(this);
+    }
+    int index = 0;
+    QStringList labels() const { return m_labels; }
+    void setIndex(int i) {
+        if (i == index) return;
+        index = i;
+        update();
+    }
+    QRectF segment(int i) const {
+        const qreal w = qreal(width()) / m_labels.size();
+        return QRectF(i * w, 0, w, height());
+    }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(Theme::font(13));
+        qreal widest = 0;
+        for (const QString& label : m_labels)
+            widest = qMax(widest, metrics.horizontalAdvance(label));
+        return QSize(qCeil((widest + 20) * m_labels.size()), qCeil(metrics.height() + 8));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(Theme::opacity(this));
+        const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(Theme::hairline().resolved(), 1));
+        painter.setBrush(Theme::secondary().withOpacity(0.08).resolved());
+        painter.drawRoundedRect(track, 6, 6);
+        painter.setFont(Theme::font(13));
+        for (int i = 0; i < m_labels.size(); ++i) {
+            const QRectF cell = segment(i).adjusted(2, 2, -2, -2);
+            if (i == index) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Theme::accent());
+                painter.drawRoundedRect(cell, 5, 5);
+            }
+            painter.setPen(i == index ? QColor(Qt::white) : Theme::primary().resolved());
+            painter.drawText(cell, Qt::AlignCenter, m_labels[i]);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        for (int i = 0; i < m_labels.size(); ++i)
+            if (segment(i).contains(event->position())) m_chosen(i);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Left && index > 0) return m_chosen(index - 1);
+        if (event->key() == Qt::Key_Right && index + 1 < m_labels.size()) return m_chosen(index + 1);
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    QStringList m_labels;
+    std::function<void(int)> m_chosen;
+};
+
+// A priority card: the symbol over the text, filled with the accent when chosen.
+class PriorityCard : public QAbstractButton {
+public:
+    PriorityCard(const QString& symbol, const QString& title) : m_symbol(symbol) {
+        setText(title);
+        setCheckable(true);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        clickCursor(this);
+    }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(Theme::font(15, QFont::DemiBold));
+        const QSizeF glyph = Theme::symbolSize(m_symbol, 28);
+        return QSize(qCeil(qMax(glyph.width(), metrics.horizontalAdvance(text()))) + 26,
+                     qCeil(34 + glyph.height() + 13 + metrics.height() + 34));
+    }
+    QString symbol() const { return m_symbol; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(Theme::opacity(this) * (isDown() ? 0.8 : 1.0));
+        const bool chosen = isChecked();
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setBrush(chosen ? QColor(Theme::accent()) : Theme::surface().resolved());
+        painter.setPen(chosen ? QPen(Qt::NoPen) : QPen(Theme::hairline().resolved(), 1));
+        painter.drawRoundedRect(box, 12.5, 12.5);
+        const QColor ink = chosen ? QColor(Qt::white) : Theme::primary().resolved();
+        const QFontMetricsF metrics(Theme::font(15, QFont::DemiBold));
+        const QSizeF glyph = Theme::symbolSize(m_symbol, 28);
+        const qreal top = (height() - (glyph.height() + 13 + metrics.height())) / 2;
+        Theme::drawSymbol(painter, QRectF(0, top, width(), glyph.height()), m_symbol, 28, ink);
+        painter.setFont(Theme::font(15, QFont::DemiBold));
+        painter.setPen(ink);
+        painter.drawText(QRectF(0, top + glyph.height() + 13, width(), metrics.height()), Qt::AlignCenter,
+                         text());
+    }
+    void nextCheckState() override {} // the model decides
+
+private:
+    QString m_symbol;
+};
+
+// The welcome page draws the glyph and its shadow itself, where its place holder sits, so
+// that the shadow is not clipped and takes no room.
+class WelcomePage : public QWidget {
+public:
+    QWidget* glyph = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!glyph) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(Theme::opacity(this));
+        const QRectF shape(glyph->geometry());
+        paintSoftShadow(painter, shape, 21, 18, 8, 0.25, Theme::accent());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::accent());
+        painter.drawRoundedRect(shape, 21, 21);
+        Theme::drawSymbol(painter, shape, QStringLiteral("wand.and.stars"), 38, QColor(Qt::white));
+    }
+};
+
+QWidget* stepTitle(const QString& title, const QString& subtitle, TextLabel** subtitleLabel = nullptr) {
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(new TextLabel(title, 22, QFont::Bold, Theme::primary()));
+    auto* sub = new TextLabel(subtitle, 14, QFont::Normal, Theme::secondary());
+    sub->setWordWrap(true);
+    column->addWidget(sub);
+    if (subtitleLabel) *subtitleLabel = sub;
+    return block;
+}
+
+// Symbol, title and subtitle, as a switch row's label and the posture card's header.
+QLayout* questionLabel(const QString& symbol, const QString& title, const QString& subtitle) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(13);
+    auto* icon = new SymbolView(symbol, 16, Theme::secondary());
+    icon->setFixedWidth(26);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(new TextLabel(title, 13, QFont::DemiBold, Theme::primary()));
+    auto* sub = new TextLabel(subtitle, 11, QFont::Normal, Theme::secondary());
+    sub->setWordWrap(true);
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    return row;
+}
+
+// Holds the pages, each filling it.
+class PageArea : public QWidget {
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            child->setGeometry(rect());
+    }
+};
+
+QWidget* paddedDivider() {
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->addWidget(new Divider);
+    return holder;
+}
+
+QScrollArea* scrollOver(QWidget* content) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QPushButton* wizardButton(bool filled) {
+    auto* button = new QPushButton;
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    setControlSize(button, ControlSize::large);
+    GradientButtonStyle::apply(button, filled);
+    return button;
+}
+
+} // namespace
+
+// Slides the old page out toward the leading edge and the new one in from the trailing edge,
+// both fading, over pictures of the two pages; the real new page shows when it ends.
+class OnboardingView::Transition : public QWidget {
+public:
+    explicit Transition(QWidget* parent) : QWidget(parent), m_animation(new QVariantAnimation(this)) {
+        m_animation->setDuration(400);
+        m_animation->setEasingCurve(QEasingCurve::OutCubic); // settles without overshoot
+        m_animation->setStartValue(0.0);
+        m_animation->setEndValue(1.0);
+        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_progress = v.toReal();
+            update();
+        });
+        connect(m_animation, &QVariantAnimation::finished, this, [this] {
+            hide();
+            if (m_incoming) m_incoming->show();
+        });
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    void run(QWidget* outgoing, QWidget* incoming) {
+        m_animation->stop();
+        m_old = outgoing ? outgoing->grab() : QPixmap();
+        incoming->setGeometry(parentWidget()->rect());
+        m_new = incoming->grab();
+        m_incoming = incoming;
+        for (QWidget* page : parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (page != this) page->hide();
+        setGeometry(parentWidget()->rect());
+        m_progress = 0;
+        show();
+        raise();
+        m_animation->start();
+    }
+    bool running() const { return m_animation->state() == QAbstractAnimation::Running; }
+    void finish() {
+        if (running()) m_animation->setCurrentTime(m_animation->duration());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const qreal w = width();
+        painter.setOpacity(1 - m_progress);
+        painter.drawPixmap(QPointF(-w * m_progress, 0), m_old);
+        painter.setOpacity(m_progress);
+        painter.drawPixmap(QPointF(w * (1 - m_progress), 0), m_new);
+    }
+
+private:
+    QVariantAnimation* m_animation;
+    QPixmap m_old, m_new;
+    QPointer<QWidget> m_incoming;
+    qreal m_progress = 1;
+};
+
+// ---- plain values ----
+
+OnboardingView::Page OnboardingView::page(int step) {
+    switch (step) {
+    case 0:
+        return Page::welcome;
+    case 1:
+        return Page::usage;
+    case 2:
+        return Page::priority;
+    default:
+        return Page::review;
+    }
+}
+
+bool OnboardingView::showsBack(int step) {
+    return step >= 1;
+}
+
+QString OnboardingView::forwardTitle(int step) {
+    return step >= lastStep ? QStringLiteral("Apply Setup") : QStringLiteral("Next");
+}
+
+bool OnboardingView::dotFilled(int dot, int step) {
+    return dot == step;
+}
+
+QList<Tweak> OnboardingView::picks(const QList<Tweak>& tweaks, const QSet<QString>& keys) {
+    QList<Tweak> picked;
+    for (const Tweak& tweak : tweaks)
+        if (keys.contains(tweak.key)) picked << tweak;
+    return picked;
+}
+
+QString OnboardingView::reviewSubtitle(qsizetype picks) {
+    return QString::number(picks) + QStringLiteral(" tweaks selected. You can change any of these later.");
+}
+
+QString OnboardingView::noChangesText() {
+    return QStringLiteral("No changes — you're keeping everything as-is. 👍");
+}
+
+QString OnboardingView::riskLabel(Risk risk) {
+    switch (risk) {
+    case Risk::safe:
+        return QStringLiteral("Safe");
+    case Risk::moderate:
+        return QStringLiteral("Moderate");
+    case Risk::advanced:
+        return QStringLiteral("Advanced");
+    }
+    return QString();
+}
+
+QString OnboardingView::postureLabel(SecurityPosture posture) {
+    switch (posture) {
+    case SecurityPosture::hardened:
+        return QStringLiteral("Security-Hardened");
+    case SecurityPosture::balanced:
+        return QStringLiteral("Balanced");
+    case SecurityPosture::performanceFirst:
+        return QStringLiteral("Performance-First");
+    }
+    return QString();
+}
+
+QString OnboardingView::prioritySymbol(Priority priority) {
+    switch (priority) {
+    case Priority::battery:
+        return QStringLiteral("leaf.fill");
+    case Priority::balanced:
+        return QStringLiteral("circle.lefthalf.filled");
+    case Priority::performance:
+        return QStringLiteral("flame.fill");
+    }
+    return QString();
+}
+
+const QList<OnboardingView::Question>& OnboardingView::questions() {
+    static const QList<Question> table{
+        {QStringLiteral("sparkles"), QStringLiteral("Disable Apple Intelligence & Siri"),
+         QStringLiteral("Turns off on-device AI, Siri and Lookup suggestions"), &WizardAnswers::usesAI, true},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("Disable Spotlight indexing"),
+         QStringLiteral("Stops ⌘Space from searching file contents"), &WizardAnswers::usesSpotlight, true},
+        {QStringLiteral("photo.stack"), QStringLiteral("Disable Photos analysis"),
+         QStringLiteral("Turns off face recognition and auto Memories"), &WizardAnswers::usesPhotos, true},
+        {QStringLiteral("airplayvideo"), QStringLiteral("Disable AirDrop & AirPlay"),
+         QStringLiteral("Stops nearby sharing and screen mirroring"), &WizardAnswers::usesAirDrop, true},
+        {QStringLiteral("hand.raised"), QStringLiteral("Prioritize privacy"),
+         QStringLiteral("Also disable telemetry and suggestions"), &WizardAnswers::privacyFocused, false},
+        {QStringLiteral("hare"), QStringLiteral("Snappy interface"),
+         QStringLiteral("Cut animation and input delays"), &WizardAnswers::wantsSnappyUI, false},
+        {QStringLiteral("server.rack"), QStringLiteral("Run network services"),
+         QStringLiteral("Web servers, SSH, or containers"), &WizardAnswers::runsNetworkServices, false},
+        {QStringLiteral("gauge.with.dots.needle.67percent"), QStringLiteral("Need low latency"),
+         QStringLiteral("Gaming or remote desktop"), &WizardAnswers::needsLowLatency, false},
+    };
+    return table;
+}
+
+// ---- the view ----
+
+OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("onboardingView"));
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Highlight, Theme::accent());
+    setPalette(tinted);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(34, 34, 34, 34);
+    column->setSpacing(0);
+    m_pageArea = new PageArea;
+    m_pageArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_pages = {makeWelcome(), makeUsage(), makePriority(), makeReview()};
+    for (QWidget* page : m_pages) {
+        page->setParent(m_pageArea);
+        page->hide();
+    }
+    m_transition = new Transition(m_pageArea);
+    column->addWidget(m_pageArea, 1);
+    column->addSpacing(13);
+    column->addWidget(makeControls());
+
+    connect(&model, &AppModel::changed, this, &OnboardingView::refresh);
+    refresh();
+    m_pages[0]->show();
+}
+
+QWidget* OnboardingView::makeWelcome() {
+    auto* page = new WelcomePage;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(21);
+    column->addStretch(1);
+    page->glyph = new QWidget;
+    page->glyph->setFixedSize(89, 89);
+    column->addWidget(page->glyph, 0, Qt::AlignHCenter);
+    column->addWidget(new TextLabel(QStringLiteral("Let's tune your Mac"), 30, QFont::Bold, Theme::primary()),
+                      0, Qt::AlignHCenter);
+    auto* text =
+        new TextLabel(QStringLiteral("Answer a few quick questions and ") + QStringLiteral("Zenlar") +
+                          QStringLiteral(" will build a setup\ntailored to how you work — nothing you "
+                                         "rely on gets disabled."),
+                      15, QFont::Normal, Theme::secondary());
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* OnboardingView::makeUsage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(13);
+    column->addWidget(stepTitle(QStringLiteral("What should we turn off?"),
+                                QStringLiteral("Every switch you turn on applies a change. Anything left off "
+                                               "stays exactly as it is.")));
+    auto* rows = new QWidget;
+    auto* list = new QVBoxLayout(rows);
+    list->setContentsMargins(0, 0, 0, 8);
+    list->setSpacing(13);
+
+    auto addSwitch = [this, list](const Question& q) {
+        auto* box = new RoundedBox(13, 13);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(13);
+        row->addLayout(questionLabel(q.symbol, q.title, q.subtitle), 1);
+        auto* toggle = new ToggleSwitch(ControlSize::regular);
+        toggle->setAccessibleName(q.title);
+        row->addWidget(toggle, 0, Qt::AlignVCenter);
+        const Question question = q;
+        connect(toggle, &ToggleSwitch::toggleRequested, this, [this, question](bool on) {
+            WizardAnswers answers = m_model.wizard();
+            answers.*question.answer = question.negated ? !on : on;
+            writeAnswers(answers);
+        });
+        m_switches << toggle;
+        list->addWidget(box);
+    };
+    const QList<Question>& table = questions();
+    for (int i = 0; i < 4; ++i)
+        addSwitch(table[i]);
+    list->addWidget(paddedDivider());
+    addSwitch(table[4]);
+    addSwitch(table[5]);
+    list->addWidget(paddedDivider());
+    addSwitch(table[6]);
+
+    auto* posture = new RoundedBox(13, 13);
+    auto* card = new QVBoxLayout(posture);
+    card->setContentsMargins(0, 0, 0, 0);
+    card->setSpacing(13);
+    card->addLayout(questionLabel(QStringLiteral("lock.shield"), QStringLiteral("Security posture"),
+                                  QStringLiteral("Firewall, stealth mode, and privacy DNS")));
+    QStringList labels;
+    for (SecurityPosture p : allSecurityPostures())
+        labels << postureLabel(p);
+    m_picker = new SegmentedPicker(labels, [this](int index) {
+        WizardAnswers answers = m_model.wizard();
+        answers.securityPosture = allSecurityPostures().at(index);
+        writeAnswers(answers);
+    });
+    card->addWidget(m_picker);
+    list->addWidget(posture);
+    addSwitch(table[7]);
+
+    column->addWidget(scrollOver(rows), 1);
+    return page;
+}
+
+QWidget* OnboardingView::makePriority() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(21);
+    column->addWidget(stepTitle(QStringLiteral("What matters most?"),
+                                QStringLiteral("This biases the borderline tweaks.")));
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(13);
+    for (Priority priority : allPriorities()) {
+        auto* card = new PriorityCard(prioritySymbol(priority), rawValue(priority));
+        connect(card, &QAbstractButton::clicked, this, [this, priority] {
+            WizardAnswers answers = m_model.wizard();
+            answers.priority = priority;
+            writeAnswers(answers);
+        });
+        m_cards << card;
+        cards->addWidget(card, 1);
+    }
+    column->addLayout(cards);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* OnboardingView::makeReview() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(13);
+    column->addWidget(stepTitle(QStringLiteral("Your tailored setup"), reviewSubtitle(0), &m_reviewSubtitle));
+    auto* rows = new QWidget;
+    m_reviewColumn = new QVBoxLayout(rows);
+    m_reviewColumn->setContentsMargins(0, 0, 0, 0);
+    m_reviewColumn->setSpacing(8);
+    m_noChanges = new TextLabel(noChangesText(), 13, QFont::Normal, Theme::secondary());
+    QFont withEmoji = m_noChanges->baseFont();
+    withEmoji.setFamilies({withEmoji.family(), QStringLiteral("Noto Color Emoji")});
+    m_noChanges->setBaseFont(withEmoji);
+    m_noChanges->setWordWrap(true);
+    m_noChanges->setContentsMargins(8, 8, 8, 8);
+    m_reviewColumn->addWidget(m_noChanges);
+    m_reviewColumn->addStretch(1);
+    m_reviewScroll = scrollOver(rows);
+    column->addWidget(m_reviewScroll);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* OnboardingView::makeControls() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_skip = new PlainTextButton(QStringLiteral("Skip"), Theme::secondary());
+    connect(m_skip, &QAbstractButton::clicked, this, [this] {
+        m_model.setDidOnboard(true);
+        m_model.setShowOnboarding(false);
+    });
+    row->addWidget(m_skip);
+    row->addStretch(1);
+    auto* dots = new QHBoxLayout;
+    dots->setSpacing(8);
+    for (int i = 0; i <= lastStep; ++i) {
+        auto* dot = new Dot;
+        m_dots << dot;
+        dots->addWidget(dot, 0, Qt::AlignVCenter);
+    }
+    row->addLayout(dots);
+    row->addStretch(1);
+    m_back = wizardButton(false);
+    m_back->setText(QStringLiteral("Back"));
+    connect(m_back, &QPushButton::clicked, this, [this] { setStep(m_step - 1); });
+    row->addWidget(m_back);
+    m_forward = wizardButton(true);
+    connect(m_forward, &QPushButton::clicked, this, [this] {
+        if (m_step >= lastStep)
+            m_model.finishOnboarding(true);
+        else
+            setStep(m_step + 1);
+    });
+    row->addWidget(m_forward);
+    return bar;
+}
+
+bool OnboardingView::transitionRunning() const {
+    return m_transition->running();
+}
+
+void OnboardingView::setStep(int step) {
+    if (step == m_step) return;
+    QWidget* outgoing = m_pages[int(page(m_step))];
+    m_step = step;
+    QWidget* incoming = m_pages[int(page(m_step))];
+    refreshControls();
+    if (outgoing == incoming) return;
+    if (isVisible()) {
+        m_transition->run(outgoing, incoming);
+    } else {
+        outgoing->hide();
+        incoming->setGeometry(m_pageArea->rect());
+        incoming->show();
+    }
+}
+
+void OnboardingView::writeAnswers(const WizardAnswers& answers) {
+    m_model.setWizard(answers);
+}
+
+void OnboardingView::refresh() {
+    const WizardAnswers& answers = m_model.wizard();
+    const QList<Question>& table = questions();
+    for (int i = 0; i < table.size(); ++i) {
+        const bool value = answers.*table[i].answer;
+        const bool on = table[i].negated ? !value : value;
+        if (m_switches[i]->isOn() != on) m_switches[i]->setOn(on);
+    }
+    static_cast<SegmentedPicker*>(m_picker)->setIndex(
+        int(allSecurityPostures().indexOf(answers.securityPosture)));
+    for (int i = 0; i < m_cards.size(); ++i) {
+        const bool chosen = allPriorities().at(i) == answers.priority;
+        if (m_cards[i]->isChecked() != chosen) m_cards[i]->setChecked(chosen);
+    }
+    refreshReview();
+    refreshControls();
+}
+
+void OnboardingView::refreshControls() {
+    m_back->setVisible(showsBack(m_step));
+    m_forward->setText(forwardTitle(m_step));
+    for (int i = 0; i < m_dots.size(); ++i) {
+        auto* dot = static_cast<Dot*>(m_dots[i]);
+        if (dot->filled == dotFilled(i, m_step)) continue;
+        dot->filled = dotFilled(i, m_step);
+        dot->update();
+    }
+}
+
+void OnboardingView::refreshReview() {
+    const QList<Tweak> picked = picks(m_model.engine().tweaks(), m_model.wizard().recommendedKeys());
+    QStringList keys;
+    for (const Tweak& t : picked)
+        keys << t.key;
+    m_reviewSubtitle->setText(reviewSubtitle(picked.size()));
+    if (m_reviewBuilt && keys == m_reviewKeys) return;
+    m_reviewBuilt = true;
+    m_reviewKeys = keys;
+    qDeleteAll(m_reviewRows);
+    m_reviewRows.clear();
+    int at = 0;
+    for (const Tweak& tweak : picked) {
+        auto* box = new RoundedBox(8, 13);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(13);
+        auto* icon = new SymbolView(tweak.icon(), 13, Theme::secondary());
+        icon->setFixedWidth(22);
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+        row->addWidget(new TextLabel(tweak.title, 13, QFont::Medium, Theme::primary()), 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        row->addWidget(new Pill(riskLabel(tweak.risk)), 0, Qt::AlignVCenter);
+        box->setObjectName(tweak.key);
+        m_reviewColumn->insertWidget(at++, box);
+        m_reviewRows << box;
+    }
+    m_noChanges->setVisible(picked.isEmpty());
+    m_reviewColumn->parentWidget()->adjustSize();
+    const int content = m_reviewColumn->sizeHint().height();
+    m_reviewScroll->setFixedHeight(qMin(content, kReviewMaxHeight));
+}
+
+void OnboardingView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Theme::canvas().resolved());
+}

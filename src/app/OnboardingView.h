@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/WizardAnswers.h"
+#include "tweaks/Tweak.h"
+
+#include <QList>
+#include <QSet>
+#include <QWidget>
+
+class AppModel;
+class QAbstractButton;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class QVariantAnimation;
+class TextLabel;
+class ToggleSwitch;
+
+// The first-run wizard in its 620 x 560 sheet: welcome, usage questions, priority and the review
+// of the tweaks the answers select, over a row of Skip, progress dots, Back and Next or "Apply
+// Setup". The answers are the model's own and are written at once; the view keeps only the step.
+class OnboardingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit OnboardingView(AppModel& model, QWidget* parent = nullptr);
+
+    static constexpr int lastStep = 3;
+    int step() const { return m_step; }
+
+    // ---- what it shows, as plain values ----
+    enum class Page { welcome, usage, priority, review };
+    static Page page(int step);
+    static bool showsBack(int step);
+    static QString forwardTitle(int step); // "Next", or "Apply Setup" from the last step
+    static bool dotFilled(int dot, int step);
+    // The tweaks of `tweaks` whose key is in `keys`, in the order of `tweaks`.
+    static QList<Tweak> picks(const QList<Tweak>& tweaks, const QSet<QString>& keys);
+    static QString reviewSubtitle(qsizetype picks);
+    static QString noChangesText();
+    static QString riskLabel(Risk risk);
+    static QString postureLabel(SecurityPosture posture);
+    static QString prioritySymbol(Priority priority);
+
+    // One switch of the usage page; the first four show and write the negated answer.
+    struct Question {
+        QString symbol;
+        QString title;
+        QString subtitle;
+        bool WizardAnswers::*answer;
+        bool negated;
+    };
+    static const QList<Question>& questions();
+
+    // ---- the parts, for tests and the gallery ----
+    QWidget* pageWidget(Page page) const { return m_pages[int(page)]; }
+    QAbstractButton* skipButton() const { return m_skip; }
+    QPushButton* backButton() const { return m_back; }
+    QPushButton* forwardButton() const { return m_forward; }
+    QList<QWidget*> dots() const { return m_dots; }
+    QList<ToggleSwitch*> questionSwitches() const { return m_switches; }
+    QWidget* posturePicker() const { return m_picker; }
+    QList<QAbstractButton*> priorityCards() const { return m_cards; }
+    TextLabel* reviewSubtitleLabel() const { return m_reviewSubtitle; }
+    QList<QWidget*> reviewRows() const { return m_reviewRows; }
+    TextLabel* noChangesLabel() const { return m_noChanges; }
+    QScrollArea* reviewScroll() const { return m_reviewScroll; }
+    bool transitionRunning() const;
+
+    void setStep(int step);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class Transition;
+    QWidget* makeWelcome();
+    QWidget* makeUsage();
+    QWidget* makePriority();
+    QWidget* makeReview();
+    QWidget* makeControls();
+    void refresh();
+    void refreshControls();
+    void refreshReview();
+    void writeAnswers(const WizardAnswers& answers);
+
+    AppModel& m_model;
+    int m_step = 0;
+    QWidget* m_pageArea;
+    QList<QWidget*> m_pages;
+    Transition* m_transition;
+
+    QAbstractButton* m_skip;
+    QPushButton* m_back;
+    QPushButton* m_forward;
+    QList<QWidget*> m_dots;
+    QList<ToggleSwitch*> m_switches;
+    QWidget* m_picker;
+    QList<QAbstractButton*> m_cards;
+    TextLabel* m_reviewSubtitle;
+    QScrollArea* m_reviewScroll;
+    QVBoxLayout* m_reviewColumn;
+    QList<QWidget*> m_reviewRows;
+    QStringList m_reviewKeys;
+    bool m_reviewBuilt = false;
+    TextLabel* m_noChanges;
+};
