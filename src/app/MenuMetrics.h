@@ -69,7 +69,6 @@ public:
     // Redraws from the sampler; public for the bench, which redraws without a timer.
     void refresh();
 
-
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tweaks/Preset.h"
-#include "ui/BetaWarningDialog.h"
 #include "tweaks/Tweak.h"
+#include "ui/BetaWarningDialog.h"
 
 #include <QAbstractButton>
 #include <QHash>
