@@ -377,6 +377,19 @@ void TweakEngine::setThen(const Tweak& tweak, TweakState target, Done done) {
         done();
         return;
     }
+    if (target != TweakState::applied || !tweak.sipRequired) {
+        setWithSip(tweak, target, std::nullopt, std::move(done));
+        return;
+    }
+    // The first SIP read runs csrutil (or waits for another read): never on the main thread.
+    Background::run(
+        this, [sip = m_env.sipEnabled] { return sip(); },
+        [this, tweak, target, done = std::move(done)](bool sipOn) mutable {
+            setWithSip(tweak, target, sipOn, std::move(done));
+        });
+}
+
+void TweakEngine::setWithSip(const Tweak& tweak, TweakState target, std::optional<bool> sipOn, Done done) {
     const TweakState previous = stateOf(tweak.key);
     QMap<QString, QString> fields{
         {QStringLiteral("key"), tweak.key},
@@ -385,8 +398,7 @@ void TweakEngine::setThen(const Tweak& tweak, TweakState target, Done done) {
         {QStringLiteral("privilege"), caseName(tweak.privilege)},
     };
 
-    if ((target == TweakState::applied && tweak.sipRequired && m_env.sipEnabled()) ||
-        previous == TweakState::unavailable) {
+    if (sipOn.value_or(false) || previous == TweakState::unavailable) {
         m_lastMessage = tweak.title + QStringLiteral(" isn't available on this Mac (SIP is enabled).");
         fields.insert(QStringLiteral("reason"), QStringLiteral("unavailable"));
         Log::audit(QStringLiteral("tweak.set"), fields, Log::Outcome::skipped);
@@ -621,7 +633,15 @@ QFuture<void> TweakEngine::apply(const Preset& preset) {
 }
 
 void TweakEngine::applyPresetThen(const Preset& preset, Done done) {
-    const QSet<QString> keys = preset.keys(m_tweaks, m_env.sipEnabled());
+    Background::run(
+        this, [sip = m_env.sipEnabled] { return sip(); },
+        [this, preset, done = std::move(done)](bool sipOn) mutable {
+            applyPresetWithSip(preset, sipOn, std::move(done));
+        });
+}
+
+void TweakEngine::applyPresetWithSip(const Preset& preset, bool sipOn, Done done) {
+    const QSet<QString> keys = preset.keys(m_tweaks, sipOn);
     QList<Tweak> pending;
     for (const Tweak& tweak : m_tweaks) {
         if (keys.contains(tweak.key) && stateOf(tweak.key) == TweakState::notApplied) pending << tweak;

@@ -159,11 +159,14 @@ private:
     void refreshThen(const Tweak& tweak, Done done);
     void finishScan(const std::shared_ptr<Scan>& scan);
     void setThen(const Tweak& tweak, TweakState target, Done done);
+    // sipOn: the SIP reading when switching on a SIP-bound tweak, else none.
+    void setWithSip(const Tweak& tweak, TweakState target, std::optional<bool> sipOn, Done done);
     void runThen(const SystemAction& action, Done done);
     void runBatch(const QList<Tweak>& tweaks, TweakState target,
                   std::function<void(qint64 done, qint64 failed)> finished);
     void batchStep(const std::shared_ptr<Batch>& batch);
     void applyPresetThen(const Preset& preset, Done done);
+    void applyPresetWithSip(const Preset& preset, bool sipOn, Done done);
     void refreshAdminStatusThen(Done done);
     void switchAdminThen(bool unlocking, Done done);
 

@@ -2,6 +2,11 @@
 // and the state-change hook.
 #include "support/EngineFixture.h"
 
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+
 namespace {
 
 const char* const kEarlier = "An earlier sentence.";
@@ -137,7 +142,8 @@ TEST_F(EngineSet, Table) {
             EXPECT_EQ(e->lastMessage(), std::optional<QString>(kEarlier)); // nothing decided yet
             release(fifo);
         } else {
-            EXPECT_TRUE(done.isFinished());
+            // Only switching on a SIP-bound tweak waits, for the SIP reading.
+            EXPECT_EQ(done.isFinished(), !(row.sipRequired && row.target == TweakState::applied));
         }
         ASSERT_TRUE(await(done));
 
@@ -151,5 +157,63 @@ TEST_F(EngineSet, Table) {
         EXPECT_EQ(readCount() - readsBefore,
                   row.hookCalls); // re-read exactly when the command ran to its end
         EXPECT_EQ(adminRuns, row.runs && row.privilege == Privilege::admin ? 1 : 0);
+    }
+}
+
+// The SIP reading can run csrutil or wait for another read: the main thread goes on meanwhile,
+// and once it ends the refusals read exactly as they do without the wait.
+TEST_F(EngineSet, AHeldSipReadingLeavesTheMainThreadFree) {
+    Tweak t = stateTweak(QStringLiteral("fx"), QStringLiteral("Fixture"));
+    t.sipRequired = true;
+    const Preset preset{"pick-fx", "Picks", "star", "fx", [](const Tweak&) { return true; }};
+    std::atomic<bool> held{true};
+    std::atomic<int> readings{0};
+    TweakEngine::Environment env = environment({t}, {}, {preset});
+    std::atomic<bool> readOnMain{false};
+    env.sipEnabled = [&] {
+        ++readings;
+        // Held on the main thread, the test itself would hang: note it instead.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            readOnMain = true;
+        else
+            while (held.load())
+                QThread::usleep(200);
+        return true;
+    };
+    TweakEngine e(env);
+
+    struct Op {
+        const char* name;
+        std::function<QFuture<void>()> start;
+        const char* message;
+        const char* audit;
+    };
+    const Op ops[] = {
+        {"set", [&] { return e.set(t, TweakState::applied); },
+         "Fixture isn't available on this Mac (SIP is enabled).",
+         "event=tweak.set from=unknown key=fx privilege=user reason=unavailable to=applied result=skipped"},
+        {"preset", [&] { return e.applyPreset(QStringLiteral("pick-fx")); },
+         "Picks: already active (0 tweaks).",
+         "event=preset.apply preset=pick-fx reason=already-active result=skipped"},
+    };
+    for (const Op& op : ops) {
+        SCOPED_TRACE(op.name);
+        held = true;
+        readings = 0;
+        LogCapture log;
+        QFuture<void> done = op.start();
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(1);
+        ASSERT_TRUE(awaitCondition([&] { return ticks >= 3 && readings.load() == 1; }));
+        EXPECT_FALSE(done.isFinished());
+        EXPECT_TRUE(log.auditLines().isEmpty());
+
+        held = false;
+        ASSERT_TRUE(await(done));
+        EXPECT_EQ(e.lastMessage(), std::optional<QString>(QString::fromUtf8(op.message)));
+        EXPECT_EQ(log.auditLines(), QStringList{QString::fromUtf8(op.audit)});
+        EXPECT_FALSE(readOnMain.load());
     }
 }
