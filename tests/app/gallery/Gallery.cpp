@@ -33,8 +33,10 @@ QList<GalleryGroup>& registry() {
 bool animating() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
+        // An endless animation (the scan sheet's turning glyph) never ends: it is shot as it stands.
         for (QAbstractAnimation* animation : top->findChildren<QAbstractAnimation*>())
-            if (animation->state() == QAbstractAnimation::Running) return true;
+            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1)
+                return true;
     }
     return false;
 }
