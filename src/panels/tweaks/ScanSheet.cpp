@@ -10,12 +10,14 @@
 #include "ui/Theme.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <cmath>
 
 using namespace ScanSheetLogic;
 
@@ -58,21 +60,18 @@ protected:
 
 } // namespace
 
-// The scanning view. The glyph turns about its centre, so its corners reach past its 52-point
-// slot; the view paints it over the slot rather than inside a widget that would cut them off.
+// The scanning view: its glyph's slot and the animation that turns it.
 class ScanSheet::Scanning : public QWidget {
 public:
     Scanning() {
         m_slot = new QWidget(this);
         m_slot->setFixedSize(int(kTileSize), int(kTileSize));
-        m_slot->setAttribute(Qt::WA_TransparentForMouseEvents);
         spin = new QVariantAnimation(this);
         spin->setStartValue(0.0);
         spin->setEndValue(360.0);
         spin->setDuration(1000);
         spin->setEasingCurve(QEasingCurve::Linear);
         spin->setLoopCount(-1);
-        connect(spin, &QVariantAnimation::valueChanged, this, [this] { update(tileRect().toAlignedRect()); });
     }
     QWidget* slot() const { return m_slot; }
     qreal angle() const {
@@ -81,6 +80,7 @@ public:
     QVariantAnimation* spin;
 
 protected:
+    // Turns only while shown.
     void showEvent(QShowEvent*) override {
         if (spin->state() == QAbstractAnimation::Paused)
             spin->resume();
@@ -90,25 +90,38 @@ protected:
     void hideEvent(QHideEvent*) override {
         if (spin->state() == QAbstractAnimation::Running) spin->pause();
     }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setOpacity(Theme::opacity(this));
-        const QRectF frame = QRectF(m_slot->geometry());
-        painter.translate(frame.center());
-        painter.rotate(angle());
-        GlyphTile::paint(painter, QPointF(-kTileSize / 2, -kTileSize / 2), kTileSize,
-                         QStringLiteral("arrow.triangle.2.circlepath"));
-    }
 
 private:
-    // The slot and the reach of the turning corners.
-    QRectF tileRect() const {
-        const QRectF frame = QRectF(m_slot->geometry());
-        const qreal reach = frame.width() * 0.21;
-        return frame.adjusted(-reach, -reach, reach, reach);
-    }
     QWidget* m_slot;
 };
+
+namespace {
+
+// The bar: a capsule track with the accent filling its share.
+class ProgressLine : public QProgressBar {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(Theme::opacity(this));
+        const QRectF track = QRectF(rect());
+        const qreal radius = track.height() / 2;
+        QColor groove = Theme::secondary().resolved();
+        groove.setAlphaF(groove.alphaF() * 0.15f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(groove);
+        painter.drawRoundedRect(track, radius, radius);
+        const int span = maximum() - minimum();
+        const qreal share = span > 0 ? qreal(value() - minimum()) / span : 0;
+        if (share <= 0) return;
+        QRectF filled = track;
+        filled.setWidth(std::max(track.height(), track.width() * share));
+        painter.setBrush(Theme::accent());
+        painter.drawRoundedRect(filled, radius, radius);
+    }
+};
+
+} // namespace
 
 ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
     setObjectName(QStringLiteral("scanSheetContent"));
@@ -120,6 +133,8 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
     // Scanning view.
     m_scanning = new Scanning;
     m_spin = m_scanning->spin;
+    // The turning glyph's corners reach past its slot, so the sheet, not the slot, paints it.
+    connect(m_spin, &QVariantAnimation::valueChanged, this, [this] { update(spinningTileRect()); });
     auto* scanning = new QVBoxLayout(m_scanning);
     scanning->setContentsMargins(0, 0, 0, 0);
     scanning->setSpacing(21);
@@ -127,13 +142,10 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
     scanning->addWidget(titleBlock(QStringLiteral("Scanning system…"),
                                    new TextLabel(QStringLiteral("Reading the live state of every tweak"), 13,
                                                  QFont::Normal, Theme::secondary())));
-    m_bar = new QProgressBar;
+    m_bar = new ProgressLine;
     m_bar->setRange(0, 10000);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(6);
-    QPalette tinted = m_bar->palette();
-    tinted.setColor(QPalette::Highlight, Theme::accent());
-    m_bar->setPalette(tinted);
     scanning->addWidget(m_bar);
     auto* lines = new QHBoxLayout;
     lines->setSpacing(8);
@@ -243,6 +255,24 @@ QWidget* ScanSheet::changeRow(const ChangeRow& row) {
     return view;
 }
 
+QRect ScanSheet::spinningTileRect() const {
+    QWidget* slot = m_scanning->slot();
+    const QRect frame(slot->mapTo(this, QPoint(0, 0)), slot->size());
+    const int reach = int(std::ceil(kTileSize * 0.21)); // half the diagonal beyond half the edge
+    return frame.adjusted(-reach, -reach, reach, reach);
+}
+
+void ScanSheet::paintEvent(QPaintEvent*) {
+    if (m_scanning->isHidden()) return;
+    QPainter painter(this);
+    painter.setOpacity(Theme::opacity(this));
+    const QRectF frame = QRectF(spinningTileRect());
+    painter.translate(frame.center());
+    painter.rotate(m_scanning->angle());
+    GlyphTile::paint(painter, QPointF(-kTileSize / 2, -kTileSize / 2), kTileSize,
+                     QStringLiteral("arrow.triangle.2.circlepath"));
+}
+
 QWidget* ScanSheet::scanningView() const {
     return m_scanning;
 }
@@ -276,7 +306,13 @@ void ScanSheet::refresh() {
         const QString current = currentLine(progress.current);
         if (m_current->fullText() != current) m_current->setText(current);
         const QString count = countLine(progress);
-        if (m_count->fullText() != count) m_count->setText(count);
+        if (m_count->fullText() != count) {
+            // As wide as the widest count of this total (digits share one advance), so the
+            // line keeps its width as the count grows and is never cut.
+            const QString widest = countLine({progress.total, progress.total, QString()});
+            m_count->setMinimumWidth(qCeil(QFontMetricsF(m_count->baseFont()).horizontalAdvance(widest)) + 1);
+            m_count->setText(count);
+        }
     } else if (m_shown != m_engine.scanSummary()) {
         showSummary(*m_engine.scanSummary());
     }

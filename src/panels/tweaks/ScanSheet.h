@@ -51,8 +51,12 @@ public:
     QList<QWidget*> changeRows() const;
     QPushButton* doneButton() const { return m_doneButton; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     class Scanning;
+    QRect spinningTileRect() const;
     void scheduleRefresh();
     void showSummary(const ScanSummary& summary);
 

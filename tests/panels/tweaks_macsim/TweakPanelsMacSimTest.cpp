@@ -132,6 +132,7 @@ TEST_F(TweakPanelsMacSim, AReportingScanShowsItsProgressThenTheStockProfilesCoun
     EXPECT_EQ(progress.total, 51);
     EXPECT_LT(progress.done, 51);
     EXPECT_EQ(sheet->countLabel()->fullText(), QString::number(progress.done) + QStringLiteral(" / 51"));
+    EXPECT_EQ(sheet->countLabel()->shownText(), sheet->countLabel()->fullText()) << "never cut";
     EXPECT_EQ(sheet->currentLabel()->fullText(),
               QStringLiteral("Checking ") + progress.current + QStringLiteral("…"));
 
