@@ -125,10 +125,15 @@ TEST_F(TweakPanelsMacSim, AReportingScanShowsItsProgressThenTheStockProfilesCoun
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(awaitCondition(
         [&] { return model->engine().scanProgress() && model->engine().scanProgress()->done > 0; }, 30000));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    // Reads still arrive while the held ones wait: look once the sheet has caught up.
+    ScanProgress progress;
+    ASSERT_TRUE(awaitCondition(
+        [&] {
+            progress = model->engine().scanProgress().value_or(ScanProgress{});
+            return sheet->countLabel()->fullText() == ScanSheetLogic::countLine(progress);
+        },
+        10000));
     EXPECT_EQ(sheet->mode(), ScanSheetLogic::Mode::scanning);
-    const ScanProgress progress = *model->engine().scanProgress();
     EXPECT_EQ(progress.total, 51);
     EXPECT_LT(progress.done, 51);
     EXPECT_EQ(sheet->countLabel()->fullText(), QString::number(progress.done) + QStringLiteral(" / 51"));
