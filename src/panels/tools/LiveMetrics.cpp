@@ -72,27 +72,43 @@ void LiveMetrics::refreshPurge() {
                                             QStringLiteral("wind"), m_clearing, m_onClearRAM});
 }
 
+namespace {
+// Each setter re-lays its meter or tile out: only what really changed is handed on.
+template <typename Widget, typename Value>
+void setIfChanged(Widget* widget, void (Widget::*set)(const Value&), Value& shown, const Value& now) {
+    if (now == shown) return;
+    shown = now;
+    (widget->*set)(now);
+}
+} // namespace
+
 void LiveMetrics::refresh() {
     const QList<MetricPoint>& history = m_metrics.history();
-    m_cpu->setValue(m_metrics.cpuPercent());
-    m_cpu->setTrend(trend(history, &MetricPoint::cpu));
-    m_gpu->setValue(m_metrics.gpuPercent());
-    m_gpu->setDetail(gpuDetail(m_metrics.gpuInUseBytes()));
-    m_gpu->setTrend(trend(history, &MetricPoint::gpu));
-    m_memory->setValue(m_metrics.memUsedPercent());
-    m_memory->setDetail(memoryDetail(m_metrics.memUsedBytes(), m_metrics.memTotalBytes()));
-    m_memory->setTrend(trend(history, &MetricPoint::mem));
+    if (m_metrics.cpuPercent() != m_shown.cpu) m_cpu->setValue(m_shown.cpu = m_metrics.cpuPercent());
+    if (m_metrics.gpuPercent() != m_shown.gpu) m_gpu->setValue(m_shown.gpu = m_metrics.gpuPercent());
+    if (m_metrics.memUsedPercent() != m_shown.mem)
+        m_memory->setValue(m_shown.mem = m_metrics.memUsedPercent());
+    setIfChanged(m_gpu, &MetricMeter::setDetail, m_shown.gpuDetail, gpuDetail(m_metrics.gpuInUseBytes()));
+    setIfChanged(m_memory, &MetricMeter::setDetail, m_shown.memDetail,
+                 memoryDetail(m_metrics.memUsedBytes(), m_metrics.memTotalBytes()));
+    if (history.size() != m_shown.historySize ||
+        (!history.isEmpty() && history.last().id != m_shown.lastId)) {
+        m_shown.historySize = history.size();
+        m_shown.lastId = history.isEmpty() ? -1 : history.last().id;
+        m_cpu->setTrend(trend(history, &MetricPoint::cpu));
+        m_gpu->setTrend(trend(history, &MetricPoint::gpu));
+        m_memory->setTrend(trend(history, &MetricPoint::mem));
+        m_download->setTrend(trend(history, &MetricPoint::netDown));
+        m_upload->setTrend(trend(history, &MetricPoint::netUp));
+    }
 
-    const double down = m_metrics.netDownKBps();
-    const double up = m_metrics.netUpKBps();
-    m_download->setValue(formatRate(down));
-    m_download->setTrend(trend(history, &MetricPoint::netDown));
-    m_upload->setValue(formatRate(up));
-    m_upload->setTrend(trend(history, &MetricPoint::netUp));
-    const bool first = m_shownDown < 0;
-    if (!first && (down != m_shownDown || up != m_shownUp)) m_ratesEase->play();
-    m_shownDown = down;
-    m_shownUp = up;
+    const QString down = formatRate(m_metrics.netDownKBps());
+    const QString up = formatRate(m_metrics.netUpKBps());
+    const bool ratesChanged = down != m_shown.down || up != m_shown.up;
+    const bool first = m_shown.down.isNull();
+    setIfChanged(m_download, &StatTile::setValue, m_shown.down, down);
+    setIfChanged(m_upload, &StatTile::setValue, m_shown.up, up);
+    if (ratesChanged && !first) m_ratesEase->play();
 }
 
 void LiveMetrics::count() {

@@ -49,8 +49,13 @@ private:
     bool m_clearing;
     std::function<void()> m_onClearRAM;
     bool m_counted = false;
-    double m_shownDown = -1;
-    double m_shownUp = -1;
+    // What the meters and tiles were last handed.
+    struct Shown {
+        double cpu = -1, gpu = -1, mem = -1;
+        QString gpuDetail, memDetail, down, up;
+        qsizetype historySize = -1;
+        qint64 lastId = -1;
+    } m_shown;
     MetricMeter* m_cpu;
     MetricMeter* m_gpu;
     MetricMeter* m_memory;

@@ -1,0 +1,1 @@
+zenlar_bench(bench_dashboard LINKS zenlar_panels_tools)
