@@ -5,6 +5,7 @@
 #include "app/LegacyMigration.h"
 #include "core/CommandRunner.h"
 #include "core/Defaults.h"
+#include "core/ShellQuote.h"
 #include "platform/AppActivatorFake.h"
 #include "tweaks/TweakCatalog.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -105,6 +107,79 @@ TEST_F(ModelMacSim, BootsFirstReconcileFollowsTheScannedState) {
     }
 }
 
+// Switching "hosts-adblock" through the engine brings the agent in line with the state read
+// again after the command, whether the command worked or not; another key touches nothing.
+TEST_F(ModelMacSim, SwitchingTheAdBlockTweakReconcilesTheAgentWithTheRereadState) {
+    // One model for every row, over the two tweaks it switches (a short boot scan); the
+    // tweak's commands fail while a flag file exists.
+    const QString failFlag = QDir::homePath() + QStringLiteral("/adblock-fails");
+    AppModel::Parts parts = partsWithAdBlock();
+    parts.engine.tweaks.removeIf([](const Tweak& t) { return t.key != kKey && t.key != "reduce-motion"; });
+    for (Tweak& t : parts.engine.tweaks)
+        if (t.key == kKey) {
+            t.applyCommand = QStringLiteral("[[ -e ") + shellQuote(failFlag) +
+                             QStringLiteral(" ]] && exit 1; ") + t.applyCommand;
+            t.revertCommand = QStringLiteral("[[ -e ") + shellQuote(failFlag) +
+                              QStringLiteral(" ]] && exit 1; ") + t.revertCommand;
+        }
+    AppModel model(std::move(parts));
+    ASSERT_TRUE(await(model.bootChain(), 60000));
+    const auto byKey = [&](const QString& key) {
+        return *std::find_if(model.engine().tweaks().cbegin(), model.engine().tweaks().cend(),
+                             [&](const Tweak& t) { return t.key == key; });
+    };
+    const Tweak adBlock = byKey(kKey);
+
+    struct Case {
+        const char* name;
+        bool failing;
+        bool on;    // the marker before the switch
+        bool agent; // the current agent before the switch
+        bool formerAgent;
+        TweakState target;
+        bool agentAfter;
+    };
+    for (const Case& c : {
+             Case{"on: installed", false, false, false, false, TweakState::applied, true},
+             Case{"off with the former agent: both and the script removed", false, true, true, true,
+                  TweakState::notApplied, false},
+             Case{"on fails: still off, the agent removed", true, false, true, false, TweakState::applied,
+                  false},
+             Case{"off fails: still on, the agent installed", true, true, false, false,
+                  TweakState::notApplied, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(await(AdBlockManager::runOnAgentWorker([] {})));
+        setHostsBlock(false);
+        setHostsBlock(c.on);
+        ASSERT_TRUE(await(model.engine().refresh(adBlock)));
+        if (c.agent)
+            touch(currentAgent());
+        else
+            QFile::remove(currentAgent());
+        if (c.formerAgent) touch(formerAgent());
+        if (c.failing) touch(failFlag, "");
+
+        ASSERT_TRUE(await(model.engine().set(adBlock, c.target), 60000));
+        QFile::remove(failFlag);
+        EXPECT_EQ(model.engine().stateOf(kKey),
+                  c.failing ? (c.on ? TweakState::applied : TweakState::notApplied) : c.target);
+        ASSERT_TRUE(awaitCondition([&] { return QFileInfo::exists(currentAgent()) == c.agentAfter; }));
+        ASSERT_TRUE(await(AdBlockManager::runOnAgentWorker([] {})));
+        EXPECT_FALSE(QFileInfo::exists(formerAgent()));
+        EXPECT_EQ(QFileInfo::exists(script()), c.agentAfter);
+    }
+
+    // Another key: no launchctl call, the agent's files as they were.
+    MacSim::reset();
+    ASSERT_TRUE(
+        await(model.engine().set(byKey(QStringLiteral("reduce-motion")), TweakState::applied), 60000));
+    ASSERT_TRUE(await(AdBlockManager::runOnAgentWorker([] {})));
+    EXPECT_TRUE(launchctlLines().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(currentAgent()));
+    EXPECT_TRUE(QFileInfo::exists(script()));
+}
+
 TEST_F(ModelMacSim, ThePromptRoadActivatesTheAppAndTheRevertScriptHoldsThePriorityLines) {
     AppActivatorFake activator;
     AppActivator::setCurrent(&activator);
@@ -170,6 +245,18 @@ TEST_F(ModelMacSim, TheFormerAgentIsReplacedAtEveryStartWhileItExists) {
                                              QStringLiteral("load ") + currentAgent()}));
     EXPECT_TRUE(log.auditLines().contains(QStringLiteral(
         "event=migration.adblockAgent from=com.corvanel.adblock to=app.zenlar.adblock result=ok")));
+
+    // The job left unloaded: the replacement is reported as failed.
+    touch(formerAgent());
+    MacSim::reset();
+    MacSim::setKnob(QStringLiteral("launchctl-load-fails"));
+    LogCapture unloaded;
+    LegacyMigration::runIfNeeded();
+    ASSERT_TRUE(await(LegacyMigration::agentReplacement()));
+    EXPECT_FALSE(QFileInfo::exists(formerAgent()));
+    EXPECT_TRUE(unloaded.auditLines().contains(QStringLiteral(
+        "event=migration.adblockAgent from=com.corvanel.adblock to=app.zenlar.adblock result=failed")))
+        << unloaded.auditLines().join(QLatin1Char('\n')).toStdString();
 
     // A former agent the deletion cannot remove (a folder in its place): replaced again next time.
     QDir().mkpath(formerAgent() + QStringLiteral("/inside"));
