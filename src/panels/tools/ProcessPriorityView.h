@@ -119,6 +119,7 @@ public:
         : ProcessPriorityView(manager, Options{}, parent) {}
 
     // Brings every widget in line with `snapshot`, in place.
+    using QWidget::render;
     void render(const PrioritySnapshot& snapshot);
 
     bool confirmingReset() const { return m_confirmingReset; }

@@ -99,6 +99,7 @@ public:
         : ServicesView(manager, Options{}, parent) {}
 
     // Brings every widget in line with `snapshot`, in place.
+    using QWidget::render;
     void render(const ServicesSnapshot& snapshot);
 
     const ServicesLogic::Pending& pending() const { return m_pending; }
