@@ -114,6 +114,10 @@ ServiceRow::ServiceRow(QWidget* parent) : QWidget(parent) {
 }
 
 void ServiceRow::setJob(const LaunchService& job, bool busy) {
+    // A render walks every row; most are as they were.
+    if (m_shown && job == m_job && busy == m_busy) return;
+    m_shown = true;
+    m_busy = busy;
     m_job = job;
     static_cast<StatusDot*>(m_dot)->setLit(job.pid.has_value());
     m_name->setText(job.displayName());

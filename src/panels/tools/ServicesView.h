@@ -40,6 +40,8 @@ public:
 
 private:
     LaunchService m_job;
+    bool m_busy = false;
+    bool m_shown = false; // set once the first job has been shown
     QWidget* m_dot;
     TextLabel* m_name;
     QWidget* m_pillLine;
