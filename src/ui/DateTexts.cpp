@@ -1,5 +1,7 @@
 #include "ui/DateTexts.h"
 
+#include "ui/DateSkeleton.h"
+
 namespace {
 // The locale's long time format without its zone field ("t"), and without the blank that set it off.
 QString withoutZone(const QString& format) {
@@ -24,4 +26,18 @@ DateTexts::DateTexts(const QLocale& locale, const QTimeZone& zone) : m_locale(lo
 QString DateTexts::standardTime(const QDateTime& moment) const {
     const QTime time = moment.toTimeZone(m_zone).time();
     return m_locale.toString(time, withoutZone(m_locale.timeFormat(QLocale::LongFormat)));
+}
+
+// The locale decides order, names and the hour cycle: QLocale has no skeletons, and a fixed
+// pattern would write a German date in English order.
+QString DateTexts::nextDue(const QDateTime& moment) const {
+    return formatSkeleton(moment, QStringLiteral("EEEjmm"), m_locale, m_zone);
+}
+
+QString DateTexts::historyRow(const QDateTime& moment) const {
+    return formatSkeleton(moment, QStringLiteral("EEEMMMdjmm"), m_locale, m_zone);
+}
+
+QString DateTexts::axisMonthDay(const QDateTime& moment) const {
+    return formatSkeleton(moment, QStringLiteral("MMMd"), m_locale, m_zone);
 }
