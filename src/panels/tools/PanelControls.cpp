@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 
 #include <QPushButton>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace PanelControls {
@@ -57,6 +58,22 @@ QVBoxLayout* cardColumn(QWidget* card, int spacing) {
     return l;
 }
 
+QWidget* holder(QLayout* layout) {
+    auto* widget = new QWidget;
+    layout->setContentsMargins(0, 0, 0, 0);
+    widget->setLayout(layout);
+    return widget;
+}
+
+void onNextTurn(QObject* context, bool& pending, std::function<void()> work) {
+    if (pending) return;
+    pending = true;
+    QTimer::singleShot(0, context, [&pending, work = std::move(work)] {
+        pending = false;
+        work();
+    });
+}
+
 PanelPage* installPage(QWidget* view) {
     auto* outer = new QVBoxLayout(view);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -87,7 +104,8 @@ QVBoxLayout* addHeader(PanelPage* page, HeroHeader* hero, int columnSpacing, QPu
 }
 
 bool setShown(QWidget* widget, bool shown) {
-    if (widget->isHidden() != shown) return false;
+    // Until then a child follows its parent, and a parent not yet shown counts as hidden.
+    if (widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden() != shown) return false;
     widget->setVisible(shown);
     if (shown) fadeIn(widget);
     return true;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class HeroHeader;
 class PanelPage;
@@ -31,6 +32,13 @@ TextLabel* figure(qreal size, QFont::Weight weight, const DynamicColor& color, i
 // The column inside a card (the card pads it).
 QVBoxLayout* cardColumn(QWidget* card, int spacing = 0);
 
+// A plain widget around `layout`, which keeps no margins of its own.
+QWidget* holder(QLayout* layout);
+
+// Runs `work` once on the next turn of the event loop however often it is asked before then;
+// `pending` is the caller's flag for it. Nothing runs once `context` is gone.
+void onNextTurn(QObject* context, bool& pending, std::function<void()> work);
+
 // A panel page filling `view`.
 PanelPage* installPage(QWidget* view);
 // The page's header row, top-aligned, spacing 13: a column (the hero header first, then what the
@@ -38,7 +46,8 @@ PanelPage* installPage(QWidget* view);
 QVBoxLayout* addHeader(PanelPage* page, HeroHeader* hero, int columnSpacing, QPushButton* button);
 
 // Shows or hides `widget`; on showing it fades in over 0.15 s ease-out (at once under Reduce
-// Motion or while the window is not on screen). Returns whether the visibility changed.
+// Motion or while the window is not on screen). Returns whether the visibility changed. A child
+// that was never shown or hidden on its own gets its first word even when it matches.
 bool setShown(QWidget* widget, bool shown);
 // The fade alone, for a widget whose contents just changed.
 void fadeIn(QWidget* widget);

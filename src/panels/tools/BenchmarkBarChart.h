@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+// The overall scores of the current results as rounded bars, one band per result: the whole
+// score above each bar, its label below, a value axis from 0 with hairline grid lines.
+class BenchmarkBarChart : public QWidget {
+    Q_OBJECT
+public:
+    struct Bar {
+        QString label;
+        double score = 0;
+        friend bool operator==(const Bar&, const Bar&) = default;
+    };
+
+    explicit BenchmarkBarChart(QWidget* parent = nullptr);
+
+    void setBars(const QList<Bar>& bars);
+    const QList<Bar>& bars() const { return m_bars; }
+
+    static constexpr qreal barWidth = 55;
+    static constexpr qreal cornerRadius = 6;
+    // Where the bars stand in a chart of `size`: the plot's band of each bar.
+    QList<QRectF> barRects(const QSizeF& size) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Frame {
+        QRectF plot;
+        qreal top;
+    };
+    Frame frame(const QSizeF& size) const;
+    QList<Bar> m_bars;
+};

@@ -1,0 +1,396 @@
+#include "panels/tools/BenchmarkView.h"
+
+#include "monitoring/BenchmarkEngine.h"
+#include "panels/tools/BenchmarkBarChart.h"
+#include "panels/tools/BenchmarkTimeline.h"
+#include "panels/tools/PanelControls.h"
+#include "ui/Card.h"
+#include "ui/ControlSize.h"
+#include "ui/Divider.h"
+#include "ui/GradientButtonStyle.h"
+#include "ui/HeroHeader.h"
+#include "ui/LinkButton.h"
+#include "ui/PanelPage.h"
+#include "ui/Pill.h"
+#include "ui/SymbolView.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+using PanelControls::setShown;
+using PanelControls::text;
+
+QVBoxLayout* cardColumn(Card* card) {
+    return PanelControls::cardColumn(card, 13);
+}
+
+QWidget* bare(QLayout* layout) {
+    return PanelControls::holder(layout);
+}
+
+void setLabel(TextLabel* label, const QString& content) {
+    if (label->fullText() != content) label->setText(content);
+}
+
+void setPill(Pill* pill, const QString& content, bool up) {
+    if (pill->text() != content) pill->setText(content);
+    if (pill->prominent() != up) pill->setProminent(up);
+    const QString symbol = BenchmarkLogic::pillSymbol(up);
+    if (pill->systemImage() != symbol) pill->setSystemImage(symbol);
+}
+
+// A value column of the breakdown: at least 74 wide while there is room, giving way before the
+// names and pills when there is not.
+class MetricCell : public QWidget {
+public:
+    QSize sizeHint() const override {
+        const QSize natural = QWidget::sizeHint();
+        return {std::max(74, natural.width()), natural.height()};
+    }
+    QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
+};
+
+} // namespace
+
+BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QWidget* parent)
+    : QWidget(parent), m_engine(engine), m_dates(dates) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_page = new PanelPage(PanelPage::wideWidth, nullptr, PanelPage::ScrollBars::visible);
+    outer->addWidget(m_page);
+
+    // Header, 5 more below it.
+    auto* header = new QVBoxLayout;
+    header->addWidget(
+        new HeroHeader(QStringLiteral("chart.bar"), QStringLiteral("Benchmark"),
+                       QStringLiteral("Measure CPU, memory and disk before and after your tweaks.")));
+    QWidget* headerHolder = bare(header);
+    header->setContentsMargins(0, 0, 0, 5);
+    m_page->addWidget(headerHolder);
+
+    // Runner.
+    auto* runner = new Card(21);
+    QVBoxLayout* runnerColumn = cardColumn(runner);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(13);
+    m_run = new QPushButton;
+    GradientButtonStyle::apply(m_run, true);
+    GradientButtonStyle::setSymbol(m_run, QStringLiteral("play.fill"));
+    setControlSize(m_run, ControlSize::large);
+    m_run->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_clear = new QPushButton(QStringLiteral("Clear"));
+    GradientButtonStyle::apply(m_clear, false);
+    GradientButtonStyle::setSymbol(m_clear, QStringLiteral("trash"));
+    setControlSize(m_clear, ControlSize::large);
+    buttons->addWidget(m_run, 1);
+    buttons->addWidget(m_clear, 0);
+    runnerColumn->addLayout(buttons);
+    auto* progress = new QVBoxLayout;
+    progress->setSpacing(8);
+    m_progress = new QProgressBar;
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_task = text(QString(), 11, QFont::Normal, Theme::secondary());
+    progress->addWidget(m_progress);
+    progress->addWidget(m_task);
+    m_progressBlock = bare(progress);
+    runnerColumn->addWidget(m_progressBlock);
+    m_hint =
+        text(QStringLiteral("Run a Baseline, apply some tweaks, then run After tweaks to see the delta."), 13,
+             QFont::Normal, Theme::secondary(), true);
+    runnerColumn->addWidget(m_hint);
+    m_page->addWidget(runner);
+
+    // Schedule.
+    m_scheduleCard = new Card(21);
+    QVBoxLayout* scheduleColumn = cardColumn(m_scheduleCard);
+    auto* top = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(text(QStringLiteral("Daily Benchmark"), 14, QFont::DemiBold, Theme::primary()));
+    titles->addWidget(
+        text(QStringLiteral("Runs once a day on its own and saves the score to the timeline below."), 12,
+             QFont::Normal, Theme::secondary(), true));
+    top->addLayout(titles, 1);
+    m_switch = new ToggleSwitch;
+    m_switch->setAccessibleName(QStringLiteral("Daily Benchmark"));
+    top->addWidget(m_switch, 0, Qt::AlignTop);
+    scheduleColumn->addLayout(top);
+    auto* details = new QVBoxLayout;
+    details->setSpacing(13);
+    details->addWidget(new Divider);
+    auto* hourRow = new QHBoxLayout;
+    hourRow->setSpacing(13);
+    hourRow->addWidget(text(QStringLiteral("Run at"), 13, QFont::Medium, Theme::primary()));
+    m_hour = new QComboBox;
+    m_hour->addItems(BenchmarkLogic::hourLabels());
+    m_hour->setFixedWidth(92);
+    m_hour->setAccessibleName(QStringLiteral("Run at"));
+    hourRow->addWidget(m_hour);
+    hourRow->addStretch(1);
+    m_nextDue = text(QString(), 12, QFont::Normal, Theme::secondary());
+    hourRow->addWidget(m_nextDue);
+    details->addLayout(hourRow);
+    auto* note = new QHBoxLayout;
+    note->setSpacing(4);
+    note->addWidget(new SymbolView(QStringLiteral("clock.badge.exclamationmark"), 12, Theme::secondary()));
+    m_note = text(QString(), 12, QFont::Normal, Theme::secondary(), true);
+    note->addWidget(m_note, 1);
+    m_noteRow = bare(note);
+    details->addWidget(m_noteRow);
+    details->addWidget(
+        text(QStringLiteral("A run pegs every core for a few seconds. It's postponed while the Mac is "
+                            "warm or busy, so a build or a call never lands in the numbers."),
+             11, QFont::Normal, Theme::secondary(), true));
+    m_scheduleDetails = bare(details);
+    scheduleColumn->addWidget(m_scheduleDetails);
+    m_page->addWidget(m_scheduleCard);
+
+    // Overall score.
+    m_overallCard = new Card(21);
+    QVBoxLayout* overallColumn = cardColumn(m_overallCard);
+    auto* overallTitle = text(QStringLiteral("Overall Score"), 15, QFont::DemiBold, Theme::secondary());
+    sectionTitle(overallTitle);
+    overallColumn->addWidget(overallTitle);
+    m_bars = new BenchmarkBarChart;
+    overallColumn->addWidget(m_bars);
+    auto* gain = new QHBoxLayout;
+    gain->setSpacing(6);
+    m_gainSymbol = new SymbolView(QString(), 15, Theme::secondary());
+    m_gain = text(QString(), 15, QFont::DemiBold, Theme::secondary());
+    gain->addWidget(m_gainSymbol);
+    gain->addWidget(m_gain, 1);
+    m_gainRow = bare(gain);
+    overallColumn->addWidget(m_gainRow);
+    m_page->addWidget(m_overallCard);
+
+    // Breakdown.
+    m_breakdownCard = new Card(21);
+    QVBoxLayout* breakdownColumn = cardColumn(m_breakdownCard);
+    auto* breakdownTitle = text(QStringLiteral("Breakdown"), 15, QFont::DemiBold, Theme::secondary());
+    sectionTitle(breakdownTitle);
+    breakdownColumn->addWidget(breakdownTitle);
+    for (const BenchmarkLogic::MetricRow& metric : BenchmarkLogic::metricRows()) {
+        if (!m_metricRows.isEmpty()) breakdownColumn->addWidget(new Divider);
+        MetricRowWidgets w;
+        auto* row = new QHBoxLayout;
+        w.name = text(metric.name, 13, QFont::Medium, Theme::primary());
+        w.name->setFixedWidth(110);
+        row->addWidget(w.name);
+        row->addStretch(1);
+        auto* columns = new QHBoxLayout;
+        w.columns = bare(columns);
+        w.columns->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        row->addWidget(w.columns);
+        w.pill = new Pill;
+        w.pill->setFixedWidth(74);
+        row->addWidget(w.pill);
+        w.row = bare(row);
+        breakdownColumn->addWidget(w.row);
+        m_metricRows << w;
+    }
+    m_page->addWidget(m_breakdownCard);
+
+    // Timeline.
+    m_timelineCard = new Card(21);
+    QVBoxLayout* timelineColumn = cardColumn(m_timelineCard);
+    auto* timelineHead = new QHBoxLayout;
+    auto* timelineTitle = text(QStringLiteral("Timeline"), 15, QFont::DemiBold, Theme::secondary());
+    sectionTitle(timelineTitle);
+    timelineHead->addWidget(timelineTitle);
+    timelineHead->addStretch(1);
+    m_clearHistory = new LinkButton(QStringLiteral("Clear history"), 11);
+    timelineHead->addWidget(m_clearHistory);
+    timelineColumn->addLayout(timelineHead);
+    m_timeline = new BenchmarkTimeline(m_dates);
+    timelineColumn->addWidget(m_timeline);
+    timelineColumn->addWidget(
+        text(QStringLiteral("◆ manual · ● scheduled — run-to-run variance is normally a few "
+                            "percent, so read the trend rather than a single point."),
+             11, QFont::Normal, Theme::secondary(), true));
+    timelineColumn->addWidget(new Divider);
+    m_recentLayout = new QVBoxLayout;
+    m_recentLayout->setSpacing(13);
+    timelineColumn->addWidget(bare(m_recentLayout));
+    m_page->addWidget(m_timelineCard);
+    m_page->column()->addStretch(1);
+
+    connect(m_run, &QPushButton::clicked, this,
+            [this] { m_engine.run(m_engine.nextLabel(), BenchmarkRecord::Trigger::manual); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_engine.setResults({}); });
+    connect(m_switch, &ToggleSwitch::toggleRequested, this,
+            [this](bool on) { m_engine.setDailyEnabled(on); });
+    // Only a real change writes: a write forgets today's attempt.
+    connect(m_hour, &QComboBox::activated, this, [this](int hour) {
+        if (hour != m_engine.dailyHour()) m_engine.setDailyHour(hour);
+    });
+    connect(m_clearHistory, &QAbstractButton::clicked, this, [this] { m_engine.clearHistory(); });
+    // Queued and coalesced: no control is rebuilt or hidden inside its own click.
+    connect(&m_engine, &BenchmarkEngine::changed, this, &BenchmarkView::scheduleRender, Qt::QueuedConnection);
+
+    render(BenchmarkSnapshot::of(m_engine));
+}
+
+void BenchmarkView::scheduleRender() {
+    PanelControls::onNextTurn(this, m_renderPending, [this] { render(BenchmarkSnapshot::of(m_engine)); });
+}
+
+void BenchmarkView::render(const BenchmarkSnapshot& s) {
+    // Runner.
+    PanelControls::setButtonText(m_run, BenchmarkLogic::runTitle(s));
+    m_run->setEnabled(!s.isRunning);
+    m_clear->setEnabled(!s.isRunning && !s.results.isEmpty());
+    setShown(m_progressBlock, s.isRunning);
+    if (s.isRunning) {
+        m_progress->setValue(int(std::clamp(s.progress, 0.0, 1.0) * 1000));
+        setLabel(m_task, s.currentTask);
+    }
+    setShown(m_hint, BenchmarkLogic::showsHint(s));
+
+    // Schedule.
+    if (m_switch->isOn() != s.dailyEnabled) m_switch->setOn(s.dailyEnabled);
+    setShown(m_scheduleDetails, s.dailyEnabled);
+    {
+        const QSignalBlocker blocker(m_hour);
+        const int index = BenchmarkLogic::hourIndex(s.dailyHour).value_or(-1);
+        if (m_hour->currentIndex() != index) m_hour->setCurrentIndex(index);
+    }
+    const std::optional<QString> due = BenchmarkLogic::nextDueText(s, m_dates);
+    setShown(m_nextDue, due.has_value());
+    if (due) setLabel(m_nextDue, *due);
+    setShown(m_noteRow, s.scheduleNote.has_value());
+    if (s.scheduleNote) setLabel(m_note, *s.scheduleNote);
+
+    // Overall and breakdown.
+    const bool hasResults = !s.results.isEmpty();
+    setShown(m_overallCard, hasResults);
+    setShown(m_breakdownCard, hasResults);
+    if (hasResults) {
+        QList<BenchmarkBarChart::Bar> bars;
+        for (const BenchmarkResult& r : s.results)
+            bars << BenchmarkBarChart::Bar{r.label, overallScore(r)};
+        m_bars->setBars(bars);
+        const std::optional<BenchmarkLogic::Change> gain = BenchmarkLogic::overallGain(s);
+        setShown(m_gainRow, gain.has_value());
+        if (gain) {
+            setLabel(m_gain, gain->text);
+            const DynamicColor colour = gain->up ? DynamicColor(Theme::accent()) : Theme::secondary();
+            if (m_gain->color() != colour) m_gain->setColor(colour);
+            m_gainSymbol->setSystemName(BenchmarkLogic::gainSymbol(*gain));
+            m_gainSymbol->setColor(colour);
+        }
+        renderBreakdown(s);
+    }
+
+    // Timeline.
+    const bool hasHistory = !s.history.isEmpty();
+    setShown(m_timelineCard, hasHistory);
+    if (hasHistory) {
+        m_timeline->setRecords(BenchmarkLogic::timelinePoints(s.history));
+        renderRecent(s);
+    }
+}
+
+void BenchmarkView::renderBreakdown(const BenchmarkSnapshot& s) {
+    const QList<BenchmarkLogic::MetricRow>& metrics = BenchmarkLogic::metricRows();
+    for (qsizetype m = 0; m < metrics.size(); ++m) {
+        MetricRowWidgets& w = m_metricRows[m];
+        auto* columns = static_cast<QHBoxLayout*>(w.columns->layout());
+        while (w.cells.size() < s.results.size()) {
+            auto* cell = new QVBoxLayout;
+            cell->setSpacing(1);
+            TextLabel* value = text(QString(), 15, QFont::DemiBold, Theme::primary());
+            TextLabel* label = text(QString(), 10, QFont::Normal, Theme::secondary());
+            value->setAlignment(Qt::AlignHCenter);
+            label->setAlignment(Qt::AlignHCenter);
+            cell->addWidget(value);
+            cell->addWidget(label);
+            auto* holder = new MetricCell;
+            cell->setContentsMargins(0, 0, 0, 0);
+            holder->setLayout(cell);
+            columns->addWidget(holder);
+            w.cells << holder;
+            w.values << value;
+            w.labels << label;
+        }
+        const qsizetype shown = s.results.size();
+        for (qsizetype i = 0; i < w.cells.size(); ++i) {
+            setShown(w.cells[i], i < shown);
+            if (i >= shown) continue;
+            setLabel(w.values[i],
+                     BenchmarkLogic::metricValue(BenchmarkLogic::value(s.results[i], metrics[m].field)));
+            setLabel(w.labels[i], s.results[i].label);
+        }
+        const std::optional<BenchmarkLogic::Change> delta = BenchmarkLogic::metricDelta(s, metrics[m].field);
+        setShown(w.pill, delta.has_value());
+        if (delta) setPill(w.pill, delta->text, delta->up);
+    }
+}
+
+BenchmarkView::RecentRowWidgets BenchmarkView::makeRecentRow() {
+    RecentRowWidgets w;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(13);
+    w.symbol = new SymbolView(QString(), 11, Theme::secondary());
+    w.symbol->setFixedWidth(16);
+    row->addWidget(w.symbol);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    w.date = text(QString(), 13, QFont::Medium, Theme::primary());
+    w.trigger = text(QString(), 10, QFont::Normal, Theme::secondary());
+    texts->addWidget(w.date);
+    texts->addWidget(w.trigger);
+    row->addLayout(texts);
+    row->addStretch(1);
+    w.score = text(QString(), 15, QFont::DemiBold, Theme::primary());
+    row->addWidget(w.score);
+    w.pill = new Pill;
+    w.pill->setFixedWidth(74);
+    row->addWidget(w.pill);
+    w.spacer = new QWidget;
+    w.spacer->setFixedSize(74, 1);
+    row->addWidget(w.spacer);
+    w.row = bare(row);
+    row->setContentsMargins(0, 2, 0, 2);
+    w.divider = new Divider;
+    m_recentLayout->addWidget(w.row);
+    m_recentLayout->addWidget(w.divider);
+    return w;
+}
+
+void BenchmarkView::renderRecent(const BenchmarkSnapshot& s) {
+    const QList<BenchmarkLogic::RecentRow> rows = BenchmarkLogic::recentRows(s.history);
+    // Rows go by position: a hand-edited history may repeat an id.
+    while (m_recent.size() < rows.size())
+        m_recent << makeRecentRow();
+    for (qsizetype i = 0; i < m_recent.size(); ++i) {
+        RecentRowWidgets& w = m_recent[i];
+        const bool shown = i < rows.size();
+        setShown(w.row, shown);
+        setShown(w.divider, shown && i + 1 < rows.size());
+        if (!shown) continue;
+        const BenchmarkLogic::RecentRow& r = rows[i];
+        w.symbol->setSystemName(BenchmarkLogic::triggerSymbol(r.record.trigger));
+        setLabel(w.date, m_dates.historyRow(r.record.date));
+        setLabel(w.trigger, BenchmarkLogic::triggerWord(r.record.trigger));
+        setLabel(w.score, BenchmarkLogic::wholeNumber(overallScore(r.record)));
+        setShown(w.pill, r.deltaPct.has_value());
+        setShown(w.spacer, !r.deltaPct.has_value());
+        if (r.deltaPct) setPill(w.pill, BenchmarkLogic::deltaText(*r.deltaPct), *r.deltaPct >= 0);
+    }
+}
+
+QList<BenchmarkView::RecentRowWidgets> BenchmarkView::recentRows() const {
+    QList<RecentRowWidgets> shown;
+    for (const RecentRowWidgets& w : m_recent)
+        if (!w.row->isHidden()) shown << w;
+    return shown;
+}

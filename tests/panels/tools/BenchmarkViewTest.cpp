@@ -1,0 +1,261 @@
+#include "panels/tools/BenchmarkView.h"
+#include "monitoring/benchmark/EngineFixture.h"
+#include "panels/tools/BenchmarkBarChart.h"
+#include "panels/tools/BenchmarkTimeline.h"
+#include "ui/Card.h"
+#include "ui/LinkButton.h"
+#include "ui/Pill.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using Trigger = BenchmarkRecord::Trigger;
+
+// The real engine on stub measurements and a set clock, in a home of its own, under a panel
+// shown offscreen.
+class BenchmarkViewTest : public BenchmarkEngineTest {
+protected:
+    ~BenchmarkViewTest() override { views.clear(); }
+
+    BenchmarkView& show(BenchmarkEngine& e) {
+        views.push_back(std::make_unique<BenchmarkView>(
+            e, DateTexts(QLocale(QStringLiteral("en_US")), QTimeZone::utc())));
+        BenchmarkView& v = *views.back();
+        v.setAttribute(Qt::WA_DontShowOnScreen);
+        v.resize(900, 1400);
+        v.show();
+        return v;
+    }
+
+    // Lets the queued render run.
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    static bool shown(const QWidget* w) { return !w->isHidden(); }
+
+    static QStringList pills(const BenchmarkView& v) {
+        QStringList texts;
+        for (const BenchmarkView::MetricRowWidgets& row : v.metricRows())
+            texts << (shown(row.pill) ? row.pill->text() : QStringLiteral("-"));
+        return texts;
+    }
+
+    // Clicks Run and waits for the result.
+    void runOnce(BenchmarkView& v) {
+        const qsizetype before = engine->history().size();
+        v.runButton()->click();
+        ASSERT_TRUE(
+            awaitCondition([&] { return !engine->isRunning() && engine->history().size() > before; }));
+        settle();
+    }
+
+    std::vector<std::unique_ptr<BenchmarkView>> views;
+};
+
+TEST_F(BenchmarkViewTest, RunsClearAndClearHistoryAsOneSession) {
+    BenchmarkEngine& e = make();
+    BenchmarkView& v = show(e);
+
+    // No results.
+    EXPECT_EQ(v.runButton()->text(), QStringLiteral("Run Baseline"));
+    EXPECT_TRUE(shown(v.hintLabel()));
+    EXPECT_FALSE(v.clearButton()->isEnabled());
+    EXPECT_FALSE(shown(v.overallCard()));
+    EXPECT_FALSE(shown(v.breakdownCard()));
+    EXPECT_FALSE(shown(v.timelineCard()));
+
+    // One run: the hint stays, one bar, no gain, no pills.
+    runOnce(v);
+    EXPECT_EQ(v.runButton()->text(), QStringLiteral("Run After tweaks"));
+    EXPECT_TRUE(shown(v.hintLabel()));
+    EXPECT_TRUE(shown(v.overallCard()));
+    EXPECT_EQ(v.barChart()->bars(), (QList<BenchmarkBarChart::Bar>{{QStringLiteral("Baseline"), 565.0}}));
+    EXPECT_FALSE(shown(v.gainRow()));
+    EXPECT_EQ(pills(v), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
+                                     QStringLiteral("-")}));
+    EXPECT_TRUE(v.clearButton()->isEnabled());
+
+    // Two: no hint, the gain and the pills.
+    scores = {11.0, 50.0, 20'000.0, 990.0};
+    runOnce(v);
+    EXPECT_FALSE(shown(v.hintLabel()));
+    ASSERT_TRUE(shown(v.gainRow()));
+    EXPECT_EQ(v.gainLabel()->fullText(), QStringLiteral("+0.6% overall vs baseline"));
+    EXPECT_EQ(v.gainLabel()->color(), DynamicColor(Theme::accent()));
+    EXPECT_EQ(pills(v), (QStringList{QStringLiteral("+10%"), QStringLiteral("+0%"), QStringLiteral("+0%"),
+                                     QStringLiteral("-1%")}));
+    EXPECT_FALSE(v.metricRows()[3].pill->prominent());
+    EXPECT_EQ(v.runButton()->text(), QStringLiteral("Run 3"));
+
+    // A third run's result carries the bare label.
+    runOnce(v);
+    EXPECT_EQ(e.results().last().label, QStringLiteral("Run 3"));
+    ASSERT_EQ(v.metricRows()[0].values.size(), 3);
+    EXPECT_EQ(v.metricRows()[0].labels[2]->fullText(), QStringLiteral("Run 3"));
+
+    // A held run: Running…, both buttons off, the bar and the task in place of the hint.
+    holding = true;
+    v.runButton()->click();
+    ASSERT_TRUE(awaitCondition([&] { return v.runButton()->text() == QStringLiteral("Running…"); }));
+    EXPECT_FALSE(v.runButton()->isEnabled());
+    EXPECT_FALSE(v.clearButton()->isEnabled());
+    EXPECT_TRUE(shown(v.progressBlock()));
+    EXPECT_EQ(v.taskLabel()->fullText(), e.currentTask());
+    EXPECT_FALSE(e.currentTask().isEmpty());
+    EXPECT_FALSE(shown(v.hintLabel()));
+    holding = false;
+    gate.release();
+    ASSERT_TRUE(awaitCondition([&] { return !e.isRunning(); }));
+    settle();
+    EXPECT_FALSE(shown(v.progressBlock()));
+
+    // Clear: both cards go, Run Baseline is back, the timeline stays as it was.
+    const QList<BenchmarkRecord> history = v.timeline()->records();
+    v.clearButton()->click();
+    settle();
+    EXPECT_FALSE(shown(v.overallCard()));
+    EXPECT_FALSE(shown(v.breakdownCard()));
+    EXPECT_EQ(v.runButton()->text(), QStringLiteral("Run Baseline"));
+    EXPECT_TRUE(shown(v.timelineCard()));
+    EXPECT_EQ(v.timeline()->records(), history);
+
+    // Clear then Run in the same turn: the label is read at the click.
+    runOnce(v);
+    v.clearButton()->click();
+    v.runButton()->click();
+    ASSERT_TRUE(awaitCondition([&] { return !e.isRunning() && e.results().size() == 1; }));
+    EXPECT_EQ(e.results()[0].label, QStringLiteral("Baseline"));
+    settle();
+
+    // Clear history: the timeline card goes at once, the overall card stays.
+    v.clearHistoryButton()->click();
+    settle();
+    EXPECT_FALSE(shown(v.timelineCard()));
+    EXPECT_TRUE(shown(v.overallCard()));
+}
+
+TEST_F(BenchmarkViewTest, ARunGoesOnWhenThePanelIsLeft) {
+    BenchmarkEngine& e = make();
+    holding = true;
+    {
+        BenchmarkView& first = show(e);
+        first.runButton()->click();
+        ASSERT_TRUE(e.isRunning());
+        views.clear();
+    }
+    settle();
+    BenchmarkView& second = show(e);
+    EXPECT_EQ(second.runButton()->text(), QStringLiteral("Running…"));
+    EXPECT_TRUE(shown(second.progressBlock()));
+    holding = false;
+    gate.release();
+    ASSERT_TRUE(awaitCondition([&] { return !e.isRunning(); }));
+    settle();
+    EXPECT_EQ(e.results().size(), 1);
+    EXPECT_EQ(e.history().size(), 1);
+    EXPECT_EQ(second.barChart()->bars().size(), 1);
+    EXPECT_EQ(second.recentRows().size(), 1);
+}
+
+TEST_F(BenchmarkViewTest, ScheduleControlsWriteOnlyRealChanges) {
+    load = 6.0; // a due check waits and leaves a note
+    BenchmarkEngine& e = make();
+    BenchmarkView& v = show(e);
+    EXPECT_FALSE(shown(v.scheduleDetails()));
+
+    QTest::mouseClick(v.dailySwitch(), Qt::LeftButton);
+    EXPECT_TRUE(settings().boolValue(QStringLiteral("benchmark.daily"), false));
+    settle();
+    EXPECT_TRUE(v.dailySwitch()->isOn());
+    EXPECT_TRUE(shown(v.scheduleDetails()));
+    EXPECT_EQ(v.hourPicker()->currentText(), QStringLiteral("12:00"));
+    EXPECT_TRUE(shown(v.nextDueLabel()));
+    EXPECT_TRUE(v.nextDueLabel()->fullText().startsWith(QStringLiteral("Next: ")));
+    EXPECT_FALSE(shown(v.noteRow()));
+
+    // Another hour writes it and clears the note at once.
+    e.setDailyHour(9);
+    ASSERT_TRUE(await(BenchmarkEngineTestAccess::checkSchedule(e)));
+    settle();
+    ASSERT_TRUE(shown(v.noteRow()));
+    EXPECT_EQ(v.noteLabel()->fullText(), *e.scheduleNote());
+    v.hourPicker()->setCurrentIndex(7);
+    emit v.hourPicker()->activated(7);
+    EXPECT_EQ(settings().intValue(QStringLiteral("benchmark.dailyHour"), -1), 7);
+    settle();
+    EXPECT_FALSE(shown(v.noteRow()));
+    EXPECT_EQ(v.hourPicker()->currentIndex(), 7);
+
+    // The shown hour again writes nothing.
+    QFile file(settings().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    int changes = 0;
+    QObject::connect(&e, &BenchmarkEngine::changed, [&] { ++changes; });
+    emit v.hourPicker()->activated(7);
+    settle();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(BenchmarkViewTest, NoRenderWritesASetting) {
+    Defaults s = settings();
+    s.setBool(QStringLiteral("benchmark.daily"), true);
+    s.setString(QStringLiteral("benchmark.lastAttemptDay"), QStringLiteral("2025-03-05T08:00:00Z"));
+    BenchmarkEngine& e = make();
+    BenchmarkView& v = show(e);
+    runOnce(v);
+    e.setDailyEnabled(false);
+    settle();
+    e.setDailyEnabled(true);
+    settle();
+    EXPECT_EQ(settings().stringValue(QStringLiteral("benchmark.lastAttemptDay")),
+              QStringLiteral("2025-03-05T08:00:00Z"));
+    EXPECT_EQ(settings().intValue(QStringLiteral("benchmark.dailyHour"), -1), -1);
+}
+
+TEST_F(BenchmarkViewTest, ClearHistoryStraightAfterARunLeavesNoFile) {
+    BenchmarkEngine& e = make();
+    BenchmarkView& v = show(e);
+    v.runButton()->click();
+    ASSERT_TRUE(awaitCondition([&] { return !e.isRunning(); }));
+    // The run's save is queued; the delete goes behind it.
+    v.clearHistoryButton()->click();
+    flushHistoryWorker();
+    EXPECT_FALSE(QFile::exists(BenchmarkHistoryStore::url()));
+    BenchmarkEngine next(environment());
+    EXPECT_TRUE(next.history().isEmpty());
+}
+
+TEST_F(BenchmarkViewTest, AProgressChangeRebuildsNothing) {
+    BenchmarkEngine& e = make();
+    BenchmarkView& v = show(e);
+    for (int i = 0; i < 3; ++i)
+        runOnce(v);
+    const QList<QWidget*> before = v.findChildren<QWidget*>();
+    const QList<QPointF> points = v.timeline()->line()->points();
+
+    holding = true;
+    v.runButton()->click();
+    ASSERT_TRUE(awaitCondition([&] { return shown(v.progressBlock()); }));
+    EXPECT_EQ(v.findChildren<QWidget*>(), before);
+    EXPECT_EQ(v.timeline()->line()->points(), points);
+    holding = false;
+    gate.release();
+    ASSERT_TRUE(awaitCondition([&] { return !e.isRunning(); }));
+}
+
+} // namespace
