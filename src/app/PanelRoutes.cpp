@@ -1,7 +1,9 @@
 #include "app/PanelRoutes.h"
 
 #include "app/AppModel.h"
+#include "panels/tools/BenchmarkView.h"
 #include "panels/tools/DashboardView.h"
+#include "panels/tools/DiskCleanupView.h"
 #include "panels/tools/ProcessPriorityView.h"
 #include "panels/tools/ServicesView.h"
 #include "panels/tweaks/ActionsView.h"
@@ -29,17 +31,6 @@ QString PlaceholderPanel::name() const {
     return m_name->fullText();
 }
 
-namespace {
-
-PanelRoute placeholder(const QString& name, int maxWidth = PanelPage::standardWidth) {
-    return {[name, maxWidth](AppModel&, const Panel&) -> QWidget* {
-                return new PlaceholderPanel(name, maxWidth);
-            },
-            {}};
-}
-
-} // namespace
-
 const PanelRoute& panelRoute(Panel::Kind kind) {
     // One row per kind, in the order of Panel::Kind.
     static const PanelRoute routes[] = {
@@ -59,13 +50,15 @@ const PanelRoute& panelRoute(Panel::Kind kind) {
         {[](AppModel& model, const Panel&) -> QWidget* {
              return new TweakListView(model.engine(), TweakSection::favorites());
          },
-         {}},                                                           // favorites
-        placeholder(QStringLiteral("Benchmark"), PanelPage::wideWidth), // benchmark
+         {}}, // favorites
+        {[](AppModel& model, const Panel&) -> QWidget* { return new BenchmarkView(model.benchmark()); },
+         {}}, // benchmark
         {[](AppModel& model, const Panel&) -> QWidget* { return new ActionsView(model.engine()); },
          {}}, // actions
         {[](AppModel& model, const Panel&) -> QWidget* { return new ProcessPriorityView(model.priority()); },
-         {}},                                        // processPriority
-        placeholder(QStringLiteral("Disk Cleanup")), // diskCleanup
+         {}}, // processPriority
+        {[](AppModel& model, const Panel&) -> QWidget* { return new DiskCleanupView(model.diskCleanup()); },
+         {}}, // diskCleanup
         {[](AppModel& model, const Panel&) -> QWidget* { return new ServicesView(model.services()); },
          {}}, // services
     };
