@@ -1,0 +1,1 @@
+zenlar_bench(bench_benchmark_panel LINKS zenlar_panels_tools)
