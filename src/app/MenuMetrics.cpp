@@ -11,7 +11,7 @@
 #include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QPainter>
@@ -19,6 +19,7 @@
 #include <QShowEvent>
 #include <QSplineSeries>
 #include <QValueAxis>
+#include <QtMath>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,15 @@ namespace {
 
 constexpr qint64 kRangeSeconds = 90;
 constexpr int kChartHeight = 42;
+constexpr qint64 kLabels[] = {0, 50, 100};
+constexpr qreal kLabelGap = 4;
+
+QFont labelFont() {
+    return Theme::font(7);
+}
+qreal labelRoom() {
+    return QFontMetricsF(labelFont()).horizontalAdvance(QStringLiteral("100")) + 1;
+}
 
 // A shown whole number: cut toward zero, saturating where a double leaves the range.
 qint64 wholePart(double value) {
@@ -62,6 +72,30 @@ protected:
     }
 };
 
+// Qt Charts elides the value labels of an axis this short, so the view draws the three labels
+// itself, in the room the chart leaves on its trailing side.
+class CpuChartView : public QChartView {
+public:
+    explicit CpuChartView(QChart* chart) : QChartView(chart) {}
+
+protected:
+    void drawForeground(QPainter* painter, const QRectF&) override {
+        QChart* shown = chart();
+        const QRectF plot = shown->plotArea();
+        painter->save();
+        painter->setFont(labelFont());
+        painter->setPen(Theme::secondary().resolved());
+        const QFontMetricsF metrics(labelFont());
+        for (const qint64 value : kLabels) {
+            const qreal y = plot.bottom() - plot.height() * qreal(value) / 100;
+            const QRectF box(plot.right() + kLabelGap, y - metrics.height() / 2, labelRoom(),
+                             metrics.height());
+            painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QString::number(value));
+        }
+        painter->restore();
+    }
+};
+
 } // namespace
 
 QString MenuMetrics::percentText(double percent) {
@@ -93,7 +127,7 @@ MenuMetrics::Chart MenuMetrics::makeChart() {
     chart->setPlotAreaBackgroundVisible(false);
     chart->setBackgroundRoundness(0);
     chart->legend()->hide();
-    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setMargins(QMargins(0, 0, qCeil(kLabelGap + labelRoom()), 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
 
     parts.mid = new QLineSeries;
@@ -119,16 +153,17 @@ MenuMetrics::Chart MenuMetrics::makeChart() {
     parts.last->setBorderColor(Theme::accent());
     chart->addSeries(parts.last);
 
-    parts.x = new QDateTimeAxis;
+    // x is seconds before the end of the domain, so the axis keeps one range and a sample
+    // only replaces points.
+    parts.x = new QValueAxis;
+    parts.x->setRange(-qreal(kRangeSeconds), 0);
     parts.x->setVisible(false);
     chart->addAxis(parts.x, Qt::AlignBottom);
     parts.y = new QValueAxis;
     parts.y->setRange(0, 100);
     parts.y->setTickType(QValueAxis::TicksFixed);
     parts.y->setTickCount(3);
-    parts.y->setLabelFormat(QStringLiteral("%lld"));
-    parts.y->setLabelsFont(Theme::font(7));
-    parts.y->setLabelsColor(Theme::secondary().resolved());
+    parts.y->setLabelsVisible(false); // drawn by the view
     parts.y->setGridLineVisible(false);
     parts.y->setMinorGridLineVisible(false);
     parts.y->setLineVisible(false); // the axis line and its ticks
@@ -137,18 +172,21 @@ MenuMetrics::Chart MenuMetrics::makeChart() {
         series->attachAxis(parts.x);
         series->attachAxis(parts.y);
     }
+    parts.mid->append(-qreal(kRangeSeconds), 50);
+    parts.mid->append(0, 50);
     return parts;
 }
 
+qreal MenuMetrics::plotX(const QDateTime& time, const QDateTime& end) {
+    return qreal(time.toMSecsSinceEpoch() - end.toMSecsSinceEpoch()) / 1000;
+}
+
 void MenuMetrics::fill(const Chart& parts, const QList<MetricPoint>& history, const QDateTime& now) {
-    const auto [start, end] = xDomain(history, now);
-    parts.x->setRange(start, end);
-    const qreal from = qreal(start.toMSecsSinceEpoch()), to = qreal(end.toMSecsSinceEpoch());
-    parts.mid->replace(QList<QPointF>{QPointF(from, 50), QPointF(to, 50)});
+    const QDateTime end = xDomain(history, now).second;
     QList<QPointF> points;
     points.reserve(history.size());
     for (const MetricPoint& point : history)
-        points.append(QPointF(qreal(point.time.toMSecsSinceEpoch()), point.cpu));
+        points.append(QPointF(plotX(point.time, end), point.cpu));
     parts.areaLine->replace(points);
     parts.line->replace(points);
     parts.last->replace(points.isEmpty() ? QList<QPointF>() : QList<QPointF>{points.last()});
@@ -186,7 +224,7 @@ MenuMetrics::MenuMetrics(SystemMetrics& metrics, qint64 tweaksApplied, QWidget* 
     block->addLayout(header);
 
     m_chart = makeChart();
-    m_chartView = new QChartView(m_chart.chart);
+    m_chartView = new CpuChartView(m_chart.chart);
     m_chartView->setObjectName(QStringLiteral("cpuChart"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setFrameShape(QFrame::NoFrame);

@@ -10,7 +10,6 @@
 
 class QChart;
 class QChartView;
-class QDateTimeAxis;
 class QLineSeries;
 class QScatterSeries;
 class QSplineSeries;
@@ -54,11 +53,13 @@ public:
         QLineSeries* areaLine = nullptr;
         QSplineSeries* line = nullptr;
         QScatterSeries* last = nullptr;
-        QDateTimeAxis* x = nullptr;
+        QValueAxis* x = nullptr; // [-90, 0]: seconds before the domain's end
         QValueAxis* y = nullptr;
     };
     static Chart makeChart();
     static void fill(const Chart& chart, const QList<MetricPoint>& history, const QDateTime& now);
+    // Where a sample's time sits on the chart's x scale, whose domain ends at `end`.
+    static qreal plotX(const QDateTime& time, const QDateTime& end);
 
     // ---- the parts, for tests and the gallery ----
     QList<RollingText*> tileValues() const { return m_tileValues; }

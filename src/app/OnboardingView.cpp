@@ -495,7 +495,7 @@ QWidget* OnboardingView::makeWelcome() {
                       15, QFont::Normal, Theme::secondary());
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addWidget(text);
     column->addStretch(1);
     return page;
 }

@@ -25,6 +25,7 @@ RollingText::RollingText(const QFont& font, const DynamicColor& color, Qt::Align
 
 void RollingText::setText(const QString& text) {
     if (text == m_text) return;
+    const QSize before = sizeHint();
     m_previous = m_text;
     m_text = text;
     m_roll->stop();
@@ -34,7 +35,8 @@ void RollingText::setText(const QString& text) {
         m_roll->start();
     }
     setAccessibleName(text);
-    updateGeometry();
+    // A sample changes every value: the row is laid out again only when a width changed.
+    if (sizeHint() != before) updateGeometry();
     update();
 }
 

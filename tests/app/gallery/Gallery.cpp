@@ -95,6 +95,10 @@ void Gallery::fail(const QString& why) {
 }
 
 void Gallery::shoot(const QString& name, Wait wait) {
+    shoot(name, m_window, wait);
+}
+
+void Gallery::shoot(const QString& name, QWidget& window, Wait wait) {
     const struct {
         Appearance::Mode mode;
         const char* suffix;
@@ -113,17 +117,17 @@ void Gallery::shoot(const QString& name, Wait wait) {
             say(QStringLiteral("%1: still busy after the wait, shot as it stands").arg(file));
 
         // A Retina Mac's pixels. The sheets are windows of their own: each is painted where it
-        // stands over "main".
+        // stands over its window.
         const qreal dpr = 2;
-        QImage image(m_window.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        QImage image(window.size() * dpr, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
-        m_window.render(&image);
+        window.render(&image);
         QPainter painter(&image);
-        const QPoint origin = m_window.mapToGlobal(QPoint());
+        const QPoint origin = window.mapToGlobal(QPoint());
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == &m_window || !top->isVisible() || !top->parentWidget() ||
-                top->parentWidget()->window() != &m_window)
+            if (top == &window || !top->isVisible() || !top->parentWidget() ||
+                top->parentWidget()->window() != &window)
                 continue;
             top->render(&painter, top->mapToGlobal(QPoint()) - origin);
         }

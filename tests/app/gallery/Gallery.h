@@ -41,6 +41,8 @@ public:
     // Settles, then photographs the window as it stands, with the sheets it shows, once in
     // each appearance: <name>-light.png and <name>-dark.png.
     void shoot(const QString& name, Wait wait = Wait::idle);
+    // The same for another top-level window of the application (the menu window), shown.
+    void shoot(const QString& name, QWidget& window, Wait wait = Wait::idle);
 
     // Back to the state every group starts from.
     void resetState();

@@ -54,7 +54,11 @@ TEST(AppGallery, EveryShotArrivesAndShowsSomething) {
         SCOPED_TRACE(file.toStdString());
         const QImage image(out + QLatin1Char('/') + file);
         ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.size(), QSize(2400, 1600));
+        // The window "main" at 1200 x 800; the menu window 288 wide; both at 2 pixels a point.
+        if (file.startsWith(QLatin1String("menu-")))
+            EXPECT_EQ(image.width(), 2 * 288);
+        else
+            EXPECT_EQ(image.size(), QSize(2400, 1600));
         EXPECT_GT(distinctColours(image), 8);
         if (file.endsWith(QLatin1String("-light.png"))) {
             QString dark = file;

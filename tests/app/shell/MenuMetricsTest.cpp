@@ -10,7 +10,6 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
-#include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QSplineSeries>
@@ -131,10 +130,11 @@ TEST_F(MenuMetricsTest, ChartFollowsTheHistoryByReplacingItsSeries) {
     ASSERT_EQ(history.size(), 3);
     EXPECT_EQ(chart.line, menu.block->chart().line) << "the same series, its points replaced";
     ASSERT_EQ(chart.line->points().size(), 3);
-    EXPECT_EQ(chart.last->points(),
-              QList<QPointF>{QPointF(qreal(history.last().time.toMSecsSinceEpoch()), history.last().cpu)});
-    EXPECT_EQ(chart.x->max(), history.last().time);
-    EXPECT_EQ(chart.x->min(), history.last().time.addSecs(-90));
+    // The domain ends at the last sample: it sits at the right edge, the first two before it.
+    EXPECT_EQ(chart.last->points(), QList<QPointF>{QPointF(0, history.last().cpu)});
+    EXPECT_EQ(chart.line->points().first().x(), -2);
+    EXPECT_EQ(chart.x->min(), -90);
+    EXPECT_EQ(chart.x->max(), 0);
     EXPECT_EQ(menu.block->headerValue()->text(), MenuMetrics::headerText(metrics->cpuPercent()));
 }
 

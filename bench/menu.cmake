@@ -1,0 +1,1 @@
+zenlar_bench(bench_menu LINKS zenlar_app)
