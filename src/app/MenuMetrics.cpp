@@ -88,8 +88,10 @@ protected:
         const QFontMetricsF metrics(labelFont());
         for (const qint64 value : kLabels) {
             const qreal y = plot.bottom() - plot.height() * qreal(value) / 100;
-            const QRectF box(plot.right() + kLabelGap, y - metrics.height() / 2, labelRoom(),
-                             metrics.height());
+            QRectF box(plot.right() + kLabelGap, y - metrics.height() / 2, labelRoom(), metrics.height());
+            // The end labels stay inside the chart rather than half cut at its edges.
+            if (box.top() < 0) box.moveTop(0);
+            if (box.bottom() > height()) box.moveBottom(height());
             painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QString::number(value));
         }
         painter->restore();

@@ -6,6 +6,7 @@
 #include "app/MenuMetrics.h"
 #include "app/MenuView.h"
 #include "app/MenuWindow.h"
+#include "platform/AppActivatorFake.h"
 #include "platform/GpuStatsFake.h"
 #include "platform/HostStatsFake.h"
 #include "platform/NetCountersFake.h"
@@ -266,6 +267,14 @@ TEST_F(MenuViewTest, PresetsGroupOpensOnItsTwoRowsAndStaysOpenAcrossClosing) {
     open();
     EXPECT_TRUE(view().securityPresetsExpanded());
     EXPECT_TRUE(view().presetButtons().first()->isVisible());
+
+    // "Open Zenlar" takes the activation road, which shows and raises "main".
+    AppActivatorFake activator;
+    AppActivator::setCurrent(&activator);
+    QTest::mouseClick(view().openButton(), Qt::LeftButton);
+    AppActivator::setCurrent(nullptr);
+    EXPECT_EQ(activator.calls.load(), 1);
+    EXPECT_TRUE(engine().busy().isEmpty());
 }
 
 } // namespace
