@@ -1,0 +1,1 @@
+zenlar_bench(bench_tweaklist LINKS zenlar_panels_tweaks zenlar_testsupport)
