@@ -4,6 +4,8 @@
 #include "panels/tweaks/TweakListView.h"
 #include "panels/tweaks/TweakRow.h"
 #include "ui/HeroHeader.h"
+#include "ui/Spinner.h"
+#include "ui/ToggleSwitch.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -78,6 +80,15 @@ TEST_F(TweakListTest, RowsFollowFavouritesAndOrderInPlace) {
     EXPECT_TRUE(favorites.emptyStateWidget()->isHidden());
 
     const QPointer<TweakRow> a = favorites.rows()[0], c = favorites.rows()[1];
+    // Starred in the category list: it joins the open favourites list at its engine position.
+    power.rows()[1]->star()->click();
+    settle();
+    EXPECT_EQ(keys(favorites), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(favorites.rows()[0], a.data());
+    EXPECT_EQ(favorites.rows()[2], c.data());
+    power.rows()[1]->star()->click();
+    settle();
+
     e->setOrder({"c", "b", "a"});
     settle();
     EXPECT_EQ(keys(favorites), (QStringList{"c", "a"}));
@@ -119,4 +130,51 @@ TEST_F(TweakListTest, SetSectionSwapsHeaderAndRowsScrolledToTheTop) {
     view.setSection(TweakSection::of(TweakCategory::ai));
     EXPECT_EQ(view.header()->title(), QStringLiteral("AI & Intelligence"));
     EXPECT_FALSE(view.emptyStateWidget()->isHidden());
+}
+
+TEST_F(TweakListTest, ABatchOverEveryFavouriteKeepsEachRowAndEachSpinnerFollowsItsOwnKey) {
+    // The batch runs the tweaks one by one; three of them wait on a FIFO of their own.
+    const int held[] = {0, 25, 50};
+    QList<Tweak> tweaks;
+    QSet<QString> all;
+    QHash<int, QString> fifos;
+    for (int i = 0; i < 51; ++i) {
+        Tweak t = stateTweak(QStringLiteral("t%1").arg(i), QStringLiteral("T%1").arg(i));
+        if (std::find(std::begin(held), std::end(held), i) != std::end(held)) {
+            fifos.insert(i, makeFifo(t.key + QStringLiteral(".fifo")));
+            t.applyCommand = holdOn(fifos.value(i)) + t.applyCommand;
+        }
+        writeState(t.key, "OFF");
+        tweaks << t;
+        all.insert(t.key);
+    }
+    auto e = engine(tweaks);
+    scan(*e);
+    e->setFavorites(all);
+    TweakListView view(*e, TweakSection::favorites());
+    settle();
+    const QList<TweakRow*> before = view.rows();
+    ASSERT_EQ(before.size(), 51);
+    const QList<QPointer<TweakRow>> alive(before.begin(), before.end());
+
+    QFuture<void> batch = e->apply(all);
+    for (const int i : held) {
+        const QString key = tweaks[i].key;
+        ASSERT_TRUE(awaitCondition([&] { return e->busy() == QSet<QString>{key}; })) << i;
+        settle();
+        for (int j = 0; j < 51; ++j) {
+            TweakRow* row = view.rows()[j];
+            const bool spinning = row->trailingControl() == row->spinner()->parentWidget();
+            ASSERT_EQ(spinning, j == i) << "row " << j << " while " << i << " runs";
+            ASSERT_EQ(row->toggle()->isOn(), j < i) << "row " << j << " while " << i << " runs";
+        }
+        release(fifos.value(i));
+    }
+    ASSERT_TRUE(await(batch, 120000));
+    settle();
+    EXPECT_EQ(view.rows(), before) << "no row was made anew";
+    for (const QPointer<TweakRow>& row : alive)
+        EXPECT_FALSE(row.isNull());
+    for (TweakRow* row : view.rows())
+        EXPECT_TRUE(row->toggle()->isOn());
 }
