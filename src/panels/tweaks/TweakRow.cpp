@@ -123,6 +123,10 @@ QWidget* TweakRow::trailingControl() const {
     return m_trailing->currentWidget();
 }
 
+QWidget* TweakRow::trailingStack() const {
+    return m_trailing;
+}
+
 QList<Pill*> TweakRow::pills() const {
     return m_pills;
 }
@@ -161,7 +165,23 @@ void TweakRow::refresh() {
     QWidget* shown = control == Trailing::spinner     ? m_spinnerFrame
                      : control == Trailing::sipButton ? static_cast<QWidget*>(m_sipButton)
                                                       : static_cast<QWidget*>(m_switch);
-    if (m_trailing->currentWidget() != shown) m_trailing->setCurrentWidget(shown);
+    if (m_trailing->currentWidget() != shown) {
+        m_trailing->setCurrentWidget(shown);
+        // The control that takes the place of another fades in; off screen it just appears.
+        if (isVisible()) {
+            if (!m_swap) {
+                m_swap = new QVariantAnimation(this);
+                m_swap->setDuration(150);
+                m_swap->setEasingCurve(QEasingCurve::OutCubic);
+                m_swap->setStartValue(0.0);
+                m_swap->setEndValue(1.0);
+                connect(m_swap, &QVariantAnimation::valueChanged, this,
+                        [this](const QVariant& value) { Theme::setOpacity(m_trailing, value.toReal()); });
+            }
+            m_swap->stop();
+            m_swap->start();
+        }
+    }
     if (m_switch->isOn() != applied) m_switch->setOn(applied);
     const QString hint = switchHint(now);
     if (m_switch->accessibleDescription() != hint) m_switch->setAccessibleDescription(hint);

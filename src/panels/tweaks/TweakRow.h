@@ -45,6 +45,8 @@ public:
     QList<Pill*> pills() const;
     QWidget* badgeLine() const { return m_badges; }
     qreal targetOpacity() const { return m_opacity; }
+    QWidget* trailingStack() const;
+    QVariantAnimation* swapAnimation() const { return m_swap; }
 
 private:
     void scheduleRefresh();
@@ -72,4 +74,5 @@ private:
     SymbolButton* m_sipButton;
     ToggleSwitch* m_switch;
     QVariantAnimation* m_fade = nullptr;
+    QVariantAnimation* m_swap = nullptr; // the trailing control's fade-in
 };

@@ -8,9 +8,11 @@
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
 #include "ui/TextLabel.h"
+#include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QTest>
+#include <QVariantAnimation>
 
 class TweakRowTest : public EngineFixture {
 protected:
@@ -162,14 +164,21 @@ TEST_F(TweakRowTest, ABusyKeyShowsTheSpinnerWhateverItsState) {
     auto e = engine({t}, {hold});
     scan(*e);
     TweakRow row(*e, t);
+    row.show();
     QFuture<void> running = e->run(hold);
     settle();
     EXPECT_EQ(row.state(), TweakState::unavailable);
     EXPECT_TRUE(showsSpinner(row));
+    // On screen the spinner fades in where the SIP button stood, and ends as faded as its row.
+    ASSERT_TRUE(row.swapAnimation());
+    ASSERT_TRUE(awaitCondition([&] { return row.swapAnimation()->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_EQ(Theme::opacity(row.trailingStack()), Theme::opacity(&row));
     release(fifo);
     ASSERT_TRUE(await(running));
     settle();
     EXPECT_EQ(row.trailingControl(), row.sipButton());
+    ASSERT_TRUE(awaitCondition([&] { return row.swapAnimation()->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_EQ(Theme::opacity(row.trailingStack()), Theme::opacity(&row));
 }
 
 TEST_F(TweakRowTest, OutsideTextIsShownVerbatim) {
