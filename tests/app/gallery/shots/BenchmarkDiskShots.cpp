@@ -7,8 +7,10 @@
 #include "panels/tools/BenchmarkView.h"
 #include "panels/tools/DiskCleanupView.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/PanelPage.h"
 
 #include <QAbstractButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -63,9 +65,14 @@ GALLERY_SHOTS(tool_benchmark) {
     view->render(s);
     gallery.shoot(QStringLiteral("benchmark-three-results"));
 
+    // The timeline and the recent runs, scrolled into view.
     s.history = history(61);
     view->render(s);
+    gallery.settle();
+    QScrollBar* scroll = view->page()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
     gallery.shoot(QStringLiteral("benchmark-history"));
+    scroll->setValue(0);
 
     s.dailyEnabled = true;
     s.dailyHour = 9;
