@@ -17,7 +17,8 @@ using namespace DashboardLogic;
 
 LiveMetrics::LiveMetrics(SystemMetrics& metrics, bool clearing, std::function<void()> onClearRAM,
                          QWidget* parent)
-    : QWidget(parent), m_metrics(metrics), m_clearing(clearing), m_onClearRAM(std::move(onClearRAM)) {
+    : QWidget(parent), m_metrics(metrics), m_counter(&metrics), m_clearing(clearing),
+      m_onClearRAM(std::move(onClearRAM)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(21);
@@ -120,7 +121,7 @@ void LiveMetrics::count() {
 void LiveMetrics::uncount() {
     if (!m_counted) return;
     m_counted = false;
-    m_metrics.removeSubscriber();
+    if (m_counter) m_counter->removeSubscriber();
 }
 
 void LiveMetrics::showEvent(QShowEvent* event) {

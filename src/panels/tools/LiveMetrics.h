@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -46,6 +47,7 @@ private:
     void refreshPurge();
 
     SystemMetrics& m_metrics;
+    QPointer<SystemMetrics> m_counter; // the sampler, while it lives, for the last uncount
     bool m_clearing;
     std::function<void()> m_onClearRAM;
     bool m_counted = false;
