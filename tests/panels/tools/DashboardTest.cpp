@@ -235,6 +235,9 @@ TEST_F(DashboardTest, ASampleUpdatesInPlace) {
     view->show();
     settle();
     ASSERT_EQ(metrics->history().size(), 1) << "showing samples once at once";
+    // The samples below are the test's own: the sampler's timer stops with the last viewer.
+    view->hide();
+    ASSERT_FALSE(SystemMetricsTestAccess::sampling(*metrics));
     const QList<QWidget*> before = view->findChildren<QWidget*>();
     const QString memoryBefore = texts(view->liveMetrics()->memoryMeter()).join(u'|');
 
