@@ -17,6 +17,10 @@ public:
     }
     QColor resolved() const { return resolve(Appearance::current()); }
 
+    // The colour a share `t` (0 to 1) of the way from `from` to `to`, channel by channel.
+    static QColor mixed(const QColor& from, const QColor& to, qreal t);
+    static DynamicColor mixed(const DynamicColor& from, const DynamicColor& to, qreal t);
+
     // Both values with their opacity multiplied by `factor`.
     DynamicColor withOpacity(qreal factor) const;
 

@@ -9,6 +9,14 @@ const char* const hiddenProperty = "zenlarA11yHidden";
 const char* const roleProperty = "zenlarA11yRole";
 const char* const labelProperty = "zenlarA11yLabel";
 const char* const valueProperty = "zenlarA11yValue";
+const char* const selectedProperty = "zenlarA11ySelected";
+
+void addSelection(const QWidget* widget, QAccessible::State& state) {
+    const QVariant selected = widget->property(selectedProperty);
+    if (!selected.isValid()) return;
+    state.selectable = true;
+    state.selected = selected.toBool();
+}
 
 // Neither read nor walked into.
 class HiddenElement : public QAccessibleWidget {
@@ -30,6 +38,11 @@ class SingleElement : public QAccessibleWidget {
 public:
     explicit SingleElement(QWidget* widget)
         : QAccessibleWidget(widget, QAccessible::Role(widget->property(roleProperty).toInt())) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        addSelection(widget(), state);
+        return state;
+    }
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -42,6 +55,17 @@ public:
         default:
             return QAccessibleWidget::text(t);
         }
+    }
+};
+
+// A container whose children stay elements of their own, carrying the selected state.
+class SelectableGroup : public QAccessibleWidget {
+public:
+    explicit SelectableGroup(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Grouping) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        addSelection(widget(), state);
+        return state;
     }
 };
 
@@ -58,6 +82,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!widget) return nullptr;
     if (widget->property(hiddenProperty).toBool()) return new HiddenElement(widget);
     if (widget->property(roleProperty).isValid()) return new SingleElement(widget);
+    if (widget->property(selectedProperty).isValid()) return new SelectableGroup(widget);
     return nullptr;
 }
 } // namespace
@@ -91,6 +116,19 @@ void UiAccessibility::describe(QWidget* widget, QAccessible::Role role, const QS
     replaceCached<SingleElement>(widget);
     if (changed && QAccessible::isActive()) {
         QAccessibleEvent event(widget, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void UiAccessibility::setSelected(QWidget* widget, bool selected) {
+    install();
+    const QVariant before = widget->property(selectedProperty);
+    widget->setProperty(selectedProperty, selected);
+    if (!widget->property(roleProperty).isValid()) replaceCached<SelectableGroup>(widget);
+    if (before.isValid() && before.toBool() != selected && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(widget, changed);
         QAccessible::updateAccessibility(&event);
     }
 }

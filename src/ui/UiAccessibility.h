@@ -20,4 +20,8 @@ public:
 
     static void describe(QWidget* widget, QAccessible::Role role, const QString& label,
                          const QString& value = QString());
+
+    // Marks the widget selectable and, while `selected`, selected (a highlighted row). A widget
+    // that is not one element of its own stays a group of its children.
+    static void setSelected(QWidget* widget, bool selected);
 };
