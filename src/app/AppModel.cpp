@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 
 #include "app/LegacyMigration.h"
+#include "app/SearchLogic.h"
 #include "core/Background.h"
 #include "core/CommandRunner.h"
 #include "core/Defaults.h"
@@ -15,10 +16,6 @@
 namespace {
 const QString kAdBlockKey = QStringLiteral("hosts-adblock");
 const QString kDidOnboard = QStringLiteral("didOnboard");
-
-bool isBlankOrTab(QChar c) {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
 } // namespace
 
 AppModel::Parts AppModel::Parts::system() {
@@ -173,8 +170,70 @@ void AppModel::setDidOnboard(bool done) {
 }
 
 bool AppModel::isSearching() const {
-    if (!m_searchActive) return false;
-    for (QChar c : m_searchQuery)
-        if (!isBlankOrTab(c)) return true;
-    return false;
+    return SearchLogic::isSearching(m_searchActive, m_searchQuery);
+}
+
+const QList<SearchPage>& AppModel::searchPages() {
+    static const QList<SearchPage> pages = {
+        {Panel::dashboard(), QStringLiteral("Dashboard"),
+         QStringLiteral("Overview, live CPU / memory / network"),
+         QStringLiteral("gauge.with.dots.needle.67percent")},
+        {Panel::favorites(), QStringLiteral("Favorites"), QStringLiteral("Your pinned tweaks"),
+         QStringLiteral("star")},
+        {Panel::benchmark(), QStringLiteral("Benchmark"), QStringLiteral("CPU & disk speed tests"),
+         QStringLiteral("chart.bar")},
+        {Panel::actions(), QStringLiteral("Quick Actions"), QStringLiteral("One-tap system actions"),
+         QStringLiteral("bolt")},
+        {Panel::processPriority(), QStringLiteral("Process Priority"),
+         QStringLiteral("Renice network & UI processes"), QStringLiteral("cpu")},
+        {Panel::diskCleanup(), QStringLiteral("Disk Cleanup"),
+         QStringLiteral("Reclaim space from caches, Xcode, Docker"), QStringLiteral("internaldrive")},
+        {Panel::services(), QStringLiteral("Services"),
+         QStringLiteral("Background launchd jobs — MySQL, PHP, nginx, updaters. Stop or disable them"),
+         QStringLiteral("square.stack.3d.up")},
+    };
+    return pages;
+}
+
+QList<SearchResultRow> AppModel::searchResults() const {
+    if (!isSearching()) return {};
+    if (m_resultsQuery != m_searchQuery) {
+        FeatureSearchEngine& search = *m_search;
+        m_results =
+            SearchLogic::results(m_searchQuery, searchPages(), m_engine->tweaks(), m_engine->actions(),
+                                 [&search](const QString& query, const QList<SearchableItem>& items) {
+                                     return search.rank(query, items);
+                                 });
+        m_resultsQuery = m_searchQuery;
+    }
+    return m_results;
+}
+
+void AppModel::clearSearch() {
+    setSearchQuery(QString());
+    setSearchSelection(0);
+    setSearchActive(false);
+}
+
+void AppModel::moveSearchSelection(qint64 delta) {
+    setSearchSelection(SearchLogic::movedSelection(m_searchSelection, delta, searchResults().size()));
+}
+
+void AppModel::activateSelectedSearchResult() {
+    const QList<SearchResultRow> rows = searchResults();
+    if (m_searchSelection < 0 || m_searchSelection >= rows.size()) return;
+    const SearchResultRow& row = rows[m_searchSelection];
+    switch (row.kind()) {
+    case SearchResultRow::Kind::page:
+        setPanel(row.page()->panel);
+        setSearchActive(false);
+        break;
+    case SearchResultRow::Kind::tweak:
+        setPanel(Panel::category(row.tweak()->category));
+        setSearchActive(false);
+        break;
+    case SearchResultRow::Kind::action:
+        m_engine->run(*row.action());
+        break;
+    }
 }

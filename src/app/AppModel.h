@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Panel.h"
+#include "app/SearchResult.h"
 #include "app/WizardAnswers.h"
 #include "managers/DiskCleanupManager.h"
 #include "managers/PriorityManager.h"
@@ -87,6 +88,20 @@ public:
     // Search mode is on and the query holds more than blanks and tabs.
     bool isSearching() const;
 
+    // ---- search ----
+    // The searchable pages, in the order the results list them.
+    static const QList<SearchPage>& searchPages();
+    // Empty unless searching: the pages, tweaks and actions the query finds, each group in its
+    // ranking's order. The catalogues never change, so the rows are kept per query.
+    QList<SearchResultRow> searchResults() const;
+    // Query empty, selection 0, search off, in that order.
+    void clearSearch();
+    // Moves the keyboard selection over the results, stopping at both ends.
+    void moveSearchSelection(qint64 delta);
+    // Opens the selected page or tweak's category (ending search mode), or runs the selected
+    // action without asking; nothing for a selection outside the results.
+    void activateSelectedSearchResult();
+
     bool booted() const { return m_booted; }
     // Only the first call does anything.
     void boot();
@@ -125,6 +140,8 @@ private:
     bool m_searchActive = false;
     qint64 m_searchSelection = 0;
     qint64 m_focusSearchToken = 0;
+    mutable std::optional<QString> m_resultsQuery;
+    mutable QList<SearchResultRow> m_results;
     WizardAnswers m_wizard;
     bool m_booted = false;
     QFuture<void> m_bootChain;

@@ -1,6 +1,7 @@
 #include "app/PanelRoutes.h"
 
 #include "app/AppModel.h"
+#include "app/SearchResultsView.h"
 #include "panels/tools/BenchmarkView.h"
 #include "panels/tools/DashboardView.h"
 #include "panels/tools/DiskCleanupView.h"
@@ -65,6 +66,6 @@ const PanelRoute& panelRoute(Panel::Kind kind) {
     return routes[static_cast<int>(kind)];
 }
 
-QWidget* makeSearchResultsView(AppModel&) {
-    return new PlaceholderPanel(QStringLiteral("Search Results"), PanelPage::wideWidth);
+QWidget* makeSearchResultsView(AppModel& model) {
+    return new SearchResultsView(model);
 }

@@ -6,6 +6,7 @@
 #include "app/MenuBarLabel.h"
 #include "app/MenuWindow.h"
 #include "app/PanelRoutes.h"
+#include "app/SearchResultsView.h"
 #include "app/SheetPresenter.h"
 #include "app/Toast.h"
 #include "app/WindowGeometry.h"
@@ -111,6 +112,7 @@ protected:
     QString shownName() {
         if (auto* list = qobject_cast<TweakListView*>(view().detailView())) return list->header()->title();
         if (qobject_cast<DashboardView*>(view().detailView())) return QStringLiteral("Dashboard");
+        if (qobject_cast<SearchResultsView*>(view().detailView())) return QStringLiteral("Search Results");
         auto* page = qobject_cast<PlaceholderPanel*>(view().detailView());
         return page ? page->name() : QString();
     }
