@@ -3,11 +3,12 @@
 #include "app/AppModel.h"
 #include "app/OnboardingView.h"
 #include "app/PanelRoutes.h"
+#include "app/SearchField.h"
 #include "app/SheetPresenter.h"
+#include "app/SidebarView.h"
 #include "app/Toast.h"
 #include "panels/tweaks/ScanSheet.h"
 #include "ui/KeyedClearTimer.h"
-#include "ui/TextLabel.h"
 #include "ui/Theme.h"
 
 #include <QBoxLayout>
@@ -30,17 +31,6 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::canvas().resolved()); }
 };
 
-// Stands in the sidebar's place until its own view comes.
-QWidget* makeSidebar() {
-    auto* sidebar = new QWidget;
-    sidebar->setObjectName(QStringLiteral("sidebar"));
-    auto* layout = new QVBoxLayout(sidebar);
-    layout->setContentsMargins(13, 13, 13, 13);
-    layout->addWidget(new TextLabel(QStringLiteral("Zenlar"), 15, QFont::DemiBold, Theme::secondary()));
-    layout->addStretch(1);
-    return sidebar;
-}
-
 } // namespace
 
 MainWindowView::MainWindowView(AppModel& model, QWidget* parent) : MainWindowView(model, Options(), parent) {}
@@ -56,7 +46,16 @@ MainWindowView::MainWindowView(AppModel& model, Options options, QWidget* parent
     layout->setContentsMargins(0, 0, 0, 0);
     m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->setChildrenCollapsible(false);
-    m_sidebar = makeSidebar();
+    // Holds the keyboard focus whenever nothing else does: Qt would otherwise hand it to the
+    // first focusable widget, the search field, at every activation of the window.
+    m_focusRest = new QWidget(this);
+    m_focusRest->setObjectName(QStringLiteral("focusRest"));
+    m_focusRest->setFixedSize(0, 0);
+    m_focusRest->setFocusPolicy(Qt::NoFocus);
+    m_focusRest->setFocus();
+    auto* sidebar = new SidebarView(model);
+    sidebar->searchField()->setFocusRest(m_focusRest);
+    m_sidebar = sidebar;
     m_sidebar->setMinimumWidth(200);
     m_sidebar->setMaximumWidth(260);
     m_detail = new Detail;
@@ -136,6 +135,8 @@ void MainWindowView::route() {
 }
 
 void MainWindowView::dropView() {
+    // A focused view would pass its focus on to the next widget in the chain.
+    if (m_view && m_view->isAncestorOf(window()->focusWidget())) m_focusRest->setFocus();
     if (m_view) delete m_view.data();
     m_view = nullptr;
     m_viewPanel.reset();
@@ -143,6 +144,7 @@ void MainWindowView::dropView() {
 
 void MainWindowView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!window()->focusWidget()) m_focusRest->setFocus();
     m_toastTimer->setShown(true);
     refresh();
     m_toast->place();

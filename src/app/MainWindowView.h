@@ -32,6 +32,8 @@ public:
 
     QSplitter* splitter() const { return m_splitter; }
     QWidget* sidebar() const { return m_sidebar; }
+    // The neutral widget that holds the keyboard focus while no control has it.
+    QWidget* focusRest() const { return m_focusRest; }
     QWidget* detail() const { return m_detail; }
     // The view the detail shows now (none while the window is closed).
     QWidget* detailView() const { return m_view; }
@@ -56,6 +58,7 @@ private:
 
     AppModel& m_model;
     QSplitter* m_splitter;
+    QWidget* m_focusRest;
     QWidget* m_sidebar;
     QWidget* m_detail;
     QPointer<QWidget> m_view;

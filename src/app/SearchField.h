@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/SearchFocusController.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class AppModel;
+class QVariantAnimation;
+class SymbolButton;
+class SymbolView;
+
+// The sidebar's search field: a frameless line edit in a painted rounded container with the
+// magnifying glass before it and, after it, the clear button while the query holds anything
+// or the shortcut hint otherwise. It edits the model's query (line breaks never reach it) and
+// takes the arrow, return and escape keys; SearchFocusController keeps its focus and the
+// model's search mode in step.
+class SearchField : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int height = 26;
+
+    explicit SearchField(AppModel& model, QWidget* parent = nullptr);
+    ~SearchField() override;
+
+    QLineEdit* lineEdit() const { return m_edit; }
+    SymbolButton* clearButton() const { return m_clearButton; }
+    QWidget* shortcutHint() const { return m_hint; }
+    // The clear button is shown (else the hint).
+    bool showsClearButton() const { return m_showsClear; }
+    bool focused() const { return m_controller->focused(); }
+
+    // Where the keyboard focus goes when the field gives it away; without one it goes nowhere.
+    void setFocusRest(QWidget* rest) { m_rest = rest; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class Edit;
+    void modelChanged();
+    void syncFocus();
+    void requestFocus(bool take);
+    void animateFocus(bool focused);
+
+    AppModel& m_model;
+    QLineEdit* m_edit;
+    SymbolView* m_glass;
+    SymbolButton* m_clearButton;
+    QWidget* m_hint;
+    QPointer<QWidget> m_rest;
+    std::unique_ptr<SearchFocusController> m_controller;
+    bool m_showsClear = false;
+    qreal m_focusAmount = 0;
+    qreal m_clearAmount = 0;
+    QVariantAnimation* m_focusFade;
+    QVariantAnimation* m_trailingFade;
+};

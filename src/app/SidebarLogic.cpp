@@ -1,0 +1,79 @@
+#include "app/SidebarLogic.h"
+
+namespace SidebarLogic {
+
+namespace {
+
+struct Entry {
+    const char* title;
+    const char* icon;
+    Panel panel;
+    qint64 Counts::*count;
+};
+
+QString categoryIcon(TweakCategory category) {
+    switch (category) {
+    case TweakCategory::performance:
+        return QStringLiteral("gauge.with.dots.needle.67percent");
+    case TweakCategory::power:
+        return QStringLiteral("bolt.fill");
+    case TweakCategory::snappiness:
+        return QStringLiteral("hare.fill");
+    case TweakCategory::privacy:
+        return QStringLiteral("hand.raised.fill");
+    case TweakCategory::services:
+        return QStringLiteral("gearshape.2.fill");
+    case TweakCategory::security:
+        return QStringLiteral("lock.shield.fill");
+    case TweakCategory::ai:
+        return QStringLiteral("sparkles");
+    }
+    return {};
+}
+
+} // namespace
+
+QList<Row> rows(const Counts& counts, const Panel& shown, bool searching) {
+    static const Entry fixed[] = {
+        {"Dashboard", "gauge.with.dots.needle.67percent", Panel::dashboard(), nullptr},
+        {"Favorites", "star", Panel::favorites(), &Counts::favorites},
+        {"Benchmark", "chart.bar", Panel::benchmark(), nullptr},
+        {"Quick Actions", "bolt", Panel::actions(), nullptr},
+        {"Process Priority", "cpu", Panel::processPriority(), &Counts::managedPriorities},
+        {"Disk Cleanup", "internaldrive", Panel::diskCleanup(), nullptr},
+        {"Services", "square.stack.3d.up", Panel::services(), &Counts::runningServices},
+    };
+    QList<Row> list;
+    for (const Entry& e : fixed)
+        list << Row{QString::fromUtf8(e.title), QString::fromUtf8(e.icon), e.panel,
+                    e.count ? badge(counts.*e.count) : std::nullopt, !searching && shown == e.panel};
+    for (TweakCategory category : allTweakCategories()) {
+        const Panel panel = Panel::category(category);
+        list << Row{rawValue(category), categoryIcon(category), panel, badge(counts.applied.value(category)),
+                    !searching && shown == panel};
+    }
+    return list;
+}
+
+std::optional<QString> badge(qint64 count) {
+    if (count == 0) return std::nullopt;
+    return QString::number(count);
+}
+
+QString accessibleName(const QString& title, const std::optional<QString>& badge) {
+    return badge ? title + QStringLiteral(", ") + *badge : title;
+}
+
+QString accessibleHint(const QString& title) {
+    return QStringLiteral("Opens the ") + title + QStringLiteral(" page");
+}
+
+QString rescanTitle(bool refreshing) {
+    return refreshing ? QStringLiteral("Refreshing…") : QStringLiteral("Re-scan");
+}
+
+QString appVersion(const QString& applicationVersion) {
+    return applicationVersion.isEmpty() ? QStringLiteral("0.1.0") : applicationVersion;
+}
+
+} // namespace SidebarLogic

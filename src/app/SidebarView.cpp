@@ -1,0 +1,175 @@
+#include "app/SidebarView.h"
+
+#include "app/AppModel.h"
+#include "app/SearchField.h"
+#include "app/SidebarLogic.h"
+#include "app/SidebarRow.h"
+#include "platform/AccessibilityPrefs.h"
+#include "ui/ControlSize.h"
+#include "ui/GradientButtonStyle.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+#include "ui/UiAccessibility.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace {
+
+// The application's tile: the accent gradient with the white slider symbol.
+class AppTile : public QWidget {
+public:
+    AppTile() {
+        setFixedSize(28, 28);
+        UiAccessibility::hide(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(shape, Theme::accentGradient(QRectF(rect())));
+        Theme::drawSymbol(painter, QRectF(rect()), QStringLiteral("slider.horizontal.3"), 13, Qt::white);
+    }
+};
+
+// The pinned header: the window's canvas under Reduce Transparency, else a translucent surface
+// standing for the bar material.
+class Header : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (AccessibilityPrefs::reduceTransparency()) {
+            painter.fillRect(rect(), Theme::canvas().resolved());
+            return;
+        }
+        QColor bar = Theme::surface().resolved();
+        bar.setAlphaF(0.6f);
+        painter.fillRect(rect(), bar);
+    }
+};
+
+SidebarLogic::Counts counts(AppModel& model) {
+    SidebarLogic::Counts c;
+    TweakEngine& engine = model.engine();
+    c.favorites = engine.favorites().size();
+    c.managedPriorities = model.priority().managedCount();
+    c.runningServices = model.services().runningCount();
+    for (TweakCategory category : allTweakCategories())
+        c.applied.insert(category, engine.appliedCount(category));
+    return c;
+}
+
+} // namespace
+
+SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("sidebar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_header = new Header;
+    auto* header = new QVBoxLayout(m_header);
+    header->setContentsMargins(13, 13, 13, 8);
+    header->setSpacing(13);
+    auto* brand = new QHBoxLayout;
+    brand->setSpacing(13);
+    brand->addWidget(new AppTile, 0, Qt::AlignVCenter);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    auto* name = new TextLabel(QStringLiteral("Zenlar"), 14, QFont::DemiBold, Theme::primary());
+    name->setSelectable(true);
+    auto* version = new TextLabel(QStringLiteral("v") + appVersion(), 10, QFont::Normal, Theme::secondary());
+    version->setSelectable(true);
+    names->addWidget(name);
+    names->addWidget(version);
+    brand->addLayout(names);
+    brand->addStretch(1);
+    header->addLayout(brand);
+    m_field = new SearchField(model);
+    header->addWidget(m_field);
+    layout->addWidget(m_header);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(8, 1, 8, 1);
+    rows->setSpacing(2);
+    const QList<SidebarLogic::Row> specs = SidebarLogic::rows({}, model.panel(), model.isSearching());
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        if (i == SidebarLogic::fixedRowCount) {
+            auto* section = new TextLabel(QStringLiteral("Tweaks"), 11, QFont::DemiBold, Theme::secondary());
+            section->setContentsMargins(8, 13, 8, 3);
+            rows->addWidget(section);
+        }
+        auto* row = new SidebarRow(specs[i].title, specs[i].icon);
+        const Panel panel = specs[i].panel;
+        connect(row, &QAbstractButton::clicked, this, [this, panel] {
+            m_model.setPanel(panel);
+            m_model.setSearchActive(false);
+        });
+        m_rows << row;
+        rows->addWidget(row);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+
+    auto* footer = new QWidget;
+    auto* buttons = new QVBoxLayout(footer);
+    buttons->setContentsMargins(13, 13, 13, 13);
+    buttons->setSpacing(8);
+    setControlSize(footer, ControlSize::large);
+    m_guidedSetup = new QPushButton(QStringLiteral("Guided Setup"));
+    GradientButtonStyle::apply(m_guidedSetup, true);
+    GradientButtonStyle::setSymbol(m_guidedSetup, QStringLiteral("wand.and.stars"));
+    m_rescan = new QPushButton(SidebarLogic::rescanTitle(false));
+    GradientButtonStyle::apply(m_rescan, false);
+    GradientButtonStyle::setSymbol(m_rescan, QStringLiteral("arrow.clockwise"));
+    for (QPushButton* button : {m_guidedSetup, m_rescan}) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        buttons->addWidget(button);
+    }
+    connect(m_guidedSetup, &QPushButton::clicked, this, [this] {
+        m_model.setWizard(WizardAnswers());
+        m_model.setShowOnboarding(true);
+    });
+    connect(m_rescan, &QPushButton::clicked, this, [this] { m_model.engine().refreshAll(true); });
+    layout->addWidget(footer);
+
+    refresh();
+    connect(&m_model, &AppModel::changed, this, &SidebarView::refresh);
+}
+
+QString SidebarView::appVersion() {
+    return SidebarLogic::appVersion(QCoreApplication::applicationVersion());
+}
+
+void SidebarView::refresh() {
+    const QList<SidebarLogic::Row> specs =
+        SidebarLogic::rows(counts(m_model), m_model.panel(), m_model.isSearching());
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        m_rows[i]->setBadge(specs[i].badge);
+        m_rows[i]->setSelected(specs[i].selected);
+    }
+    const bool refreshing = m_model.engine().isRefreshing();
+    const QString title = SidebarLogic::rescanTitle(refreshing);
+    if (m_rescan->text() != title) m_rescan->setText(title);
+    m_rescan->setEnabled(!refreshing);
+}
+
+void SidebarView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Theme::canvas().resolved());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class AppModel;
+class QPushButton;
+class SearchField;
+class SidebarRow;
+
+// The main window's sidebar: the application's tile, name and version and the search field
+// pinned above, the fixed rows and one row per tweak category in between, "Guided Setup" and
+// "Re-scan" pinned below. Everything is read from the model and updated in place.
+class SidebarView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SidebarView(AppModel& model, QWidget* parent = nullptr);
+
+    // The application's short version, "0.1.0" when it has none.
+    static QString appVersion();
+
+    SearchField* searchField() const { return m_field; }
+    QWidget* header() const { return m_header; }
+    // The fixed rows, then the category rows.
+    const QList<SidebarRow*>& rows() const { return m_rows; }
+    QPushButton* guidedSetupButton() const { return m_guidedSetup; }
+    QPushButton* rescanButton() const { return m_rescan; }
+
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppModel& m_model;
+    QWidget* m_header;
+    SearchField* m_field;
+    QList<SidebarRow*> m_rows;
+    QPushButton* m_guidedSetup;
+    QPushButton* m_rescan;
+};

@@ -1,0 +1,374 @@
+// The sidebar, the search field and the results on a real model in the simulated Mac, offscreen.
+#include "support/MacSim.h"
+#include "support/TestSupport.h"
+
+#include "app/AppModel.h"
+#include "app/MainWindow.h"
+#include "app/SearchField.h"
+#include "app/SearchResultsView.h"
+#include "app/SelectionRing.h"
+#include "app/SidebarRow.h"
+#include "app/SidebarView.h"
+#include "core/Defaults.h"
+#include "panels/tweaks/SymbolButton.h"
+#include "panels/tweaks/TweakRow.h"
+#include "platform/AppActivatorLinux.h"
+#include "ui/PanelPage.h"
+#include "ui/TextLabel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One model and one window "main" for the whole executable's search tests.
+class SearchWindow : public MacSimTest {
+protected:
+    static inline AppModel* model = nullptr;
+    static inline MainWindow* window = nullptr;
+    static inline AppActivatorLinux activator;
+
+    static void SetUpTestSuite() {
+        if (!MacSim::inside()) return;
+        Defaults::standard().setBool(QStringLiteral("didOnboard"), true);
+        AppActivator::setCurrent(&activator);
+        model = new AppModel;
+        window = new MainWindow(*model);
+        window->show();
+        ASSERT_TRUE(await(model->bootChain(), 60000));
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        delete model;
+        window = nullptr;
+        model = nullptr;
+        AppActivator::setCurrent(nullptr);
+    }
+
+    void SetUp() override {
+        MacSimTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(model);
+        model->clearSearch();
+        model->setPanel(Panel::dashboard());
+        window->view()->focusRest()->setFocus();
+        activate(window);
+    }
+
+    static void activate(QWidget* w) {
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, 5000));
+    }
+
+    SidebarView& sidebar() { return *static_cast<SidebarView*>(window->view()->sidebar()); }
+    SearchField& field() { return *sidebar().searchField(); }
+    QLineEdit* edit() { return field().lineEdit(); }
+    SearchResultsView* results() { return qobject_cast<SearchResultsView*>(window->view()->detailView()); }
+    SidebarRow* row(const QString& title) {
+        for (SidebarRow* r : sidebar().rows())
+            if (r->title() == title) return r;
+        return nullptr;
+    }
+    bool fieldFocused() { return edit()->hasFocus(); }
+    // Keys go where the keyboard focus is, as they would from the keyboard.
+    static QWidget* target() { return QApplication::focusWidget() ? QApplication::focusWidget() : window; }
+    void type(const QString& text) { QTest::keyClicks(target(), text); }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(target(), k, mods); }
+    void clickField() { QTest::mouseClick(edit(), Qt::LeftButton); }
+    QStringList shownIds() {
+        QStringList ids;
+        if (SearchResultsView* view = results())
+            for (const SearchResultsView::Entry& entry : view->entries())
+                ids << entry.id;
+        return ids;
+    }
+    // The index of the first result of a kind.
+    qint64 firstOf(SearchResultRow::Kind kind) {
+        const QList<SearchResultRow> rows = model->searchResults();
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (rows[i].kind() == kind) return i;
+        return -1;
+    }
+};
+
+TEST_F(SearchWindow, KeysOfTheFieldWhatever) {
+    // Escape with an empty query still ends search mode and the focus.
+    clickField();
+    EXPECT_TRUE(fieldFocused());
+    EXPECT_TRUE(model->searchActive());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(model->searchActive());
+    EXPECT_FALSE(fieldFocused());
+    EXPECT_EQ(window->focusWidget(), window->view()->focusRest());
+
+    // Without results the arrows give 0 and return does nothing.
+    clickField();
+    type(QStringLiteral("qqxzv"));
+    ASSERT_TRUE(results());
+    EXPECT_TRUE(results()->emptyState());
+    EXPECT_EQ(results()->countLabel()->fullText(), QStringLiteral("No matches for “qqxzv”"));
+    model->setSearchSelection(3);
+    key(Qt::Key_Down);
+    EXPECT_EQ(model->searchSelection(), 0);
+    model->setSearchSelection(3);
+    key(Qt::Key_Up);
+    EXPECT_EQ(model->searchSelection(), 0);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(model->isSearching());
+    EXPECT_EQ(edit()->text(), QStringLiteral("qqxzv"));
+
+    // Every keystroke puts the highlight back on the first row.
+    key(Qt::Key_Escape);
+    clickField();
+    type(QStringLiteral("disable"));
+    ASSERT_GE(model->searchResults().size(), 3);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(model->searchSelection(), 2);
+    type(QStringLiteral(" "));
+    EXPECT_EQ(model->searchSelection(), 0);
+    key(Qt::Key_Down);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(model->searchSelection(), 0);
+}
+
+TEST_F(SearchWindow, ARowClickKeepsTheTextAndClickingBackBringsTheSameResults) {
+    clickField();
+    type(QStringLiteral("dns"));
+    key(Qt::Key_Down);
+    const QStringList ids = shownIds();
+    ASSERT_GE(ids.size(), 2);
+    QTest::mouseClick(row(QStringLiteral("Dashboard")), Qt::LeftButton);
+    EXPECT_EQ(model->panel(), Panel::dashboard());
+    EXPECT_FALSE(model->searchActive());
+    EXPECT_EQ(edit()->text(), QStringLiteral("dns"));
+    EXPECT_FALSE(fieldFocused());
+    EXPECT_FALSE(results());
+    EXPECT_TRUE(row(QStringLiteral("Dashboard"))->selected());
+
+    clickField();
+    EXPECT_TRUE(model->isSearching());
+    EXPECT_EQ(shownIds(), ids);
+    EXPECT_EQ(model->searchSelection(), 1);
+    EXPECT_EQ(results()->selectedRow(), results()->entries()[1].row);
+    for (SidebarRow* r : sidebar().rows())
+        EXPECT_FALSE(r->selected()) << r->title().toStdString();
+}
+
+TEST_F(SearchWindow, BlanksAndLineBreaksShowThePanel) {
+    clickField();
+    type(QStringLiteral("   "));
+    EXPECT_TRUE(field().showsClearButton());
+    EXPECT_FALSE(model->isSearching());
+    EXPECT_FALSE(results());
+
+    key(Qt::Key_Escape);
+    clickField();
+    QGuiApplication::clipboard()->setText(QStringLiteral("\n\n"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(model->searchQuery(), QString());
+    EXPECT_FALSE(model->isSearching());
+    EXPECT_FALSE(results());
+    QGuiApplication::clipboard()->setText(QStringLiteral("dark\nmode"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(model->searchQuery(), QStringLiteral("dark mode"));
+    EXPECT_EQ(edit()->text(), QStringLiteral("dark mode"));
+}
+
+TEST_F(SearchWindow, ShortcutsFocusTheFieldAndKeepItsText) {
+    for (const Qt::Key shortcut : {Qt::Key_K, Qt::Key_L}) {
+        SCOPED_TRACE(shortcut == Qt::Key_K ? "K" : "L");
+        model->clearSearch();
+        ASSERT_FALSE(fieldFocused());
+        key(shortcut, Qt::ControlModifier);
+        EXPECT_TRUE(fieldFocused());
+        EXPECT_TRUE(model->searchActive());
+        // Already focused: it keeps the focus and its text.
+        type(QStringLiteral("dns"));
+        edit()->setCursorPosition(0);
+        key(shortcut, Qt::ControlModifier);
+        EXPECT_TRUE(fieldFocused());
+        EXPECT_TRUE(model->searchActive());
+        EXPECT_EQ(edit()->text(), QStringLiteral("dns"));
+        EXPECT_EQ(model->searchQuery(), QStringLiteral("dns"));
+    }
+    EXPECT_TRUE(field().showsClearButton());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(field().showsClearButton());
+    ASSERT_TRUE(awaitCondition([&] { return field().shortcutHint()->isVisibleTo(&field()); }, 5000));
+}
+
+TEST_F(SearchWindow, TheFieldNeverTakesTheFocusByItself) {
+    EXPECT_FALSE(fieldFocused());
+    QWidget other;
+    other.resize(200, 100);
+    activate(&other);
+    activate(window);
+    EXPECT_FALSE(fieldFocused());
+    EXPECT_FALSE(model->searchActive());
+
+    activate(&other);
+    TweakEngine::reactivate();
+    ASSERT_TRUE(awaitCondition([&] { return window->isActiveWindow(); }, 5000));
+    EXPECT_FALSE(fieldFocused());
+    EXPECT_FALSE(model->searchActive());
+
+    // Tab from the neutral start reaches the field.
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(fieldFocused());
+    EXPECT_TRUE(model->searchActive());
+}
+
+TEST_F(SearchWindow, GuidedSetupBringsTheDefaultAnswers) {
+    WizardAnswers changed;
+    changed.usesAI = false;
+    changed.priority = Priority::battery;
+    model->setWizard(changed);
+    const bool onboarded = model->didOnboard();
+    QTest::mouseClick(sidebar().guidedSetupButton(), Qt::LeftButton);
+    EXPECT_EQ(model->wizard(), WizardAnswers());
+    EXPECT_TRUE(model->showOnboarding());
+    EXPECT_EQ(model->didOnboard(), onboarded);
+    model->setShowOnboarding(false);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(SearchWindow, StarringATweakRaisesTheBadgeWithoutRebuildingTheRows) {
+    const QSet<QString> before = model->engine().favorites();
+    model->engine().setFavorites({});
+    SidebarRow* favorites = row(QStringLiteral("Favorites"));
+    EXPECT_EQ(favorites->badge(), std::nullopt);
+    clickField();
+    type(QStringLiteral("dns"));
+    SearchResultsView* view = results();
+    ASSERT_TRUE(view);
+    TweakRow* tweakRow = nullptr;
+    for (const SearchResultsView::Entry& entry : view->entries())
+        if ((tweakRow = qobject_cast<TweakRow*>(entry.row.data()))) break;
+    ASSERT_TRUE(tweakRow);
+    const int builds = view->builds();
+    QTest::mouseClick(tweakRow->star(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(favorites->badge(), QStringLiteral("1"));
+    EXPECT_EQ(view->builds(), builds);
+    EXPECT_EQ(results(), view);
+    EXPECT_EQ(tweakRow->star()->systemName(), QStringLiteral("star.fill"));
+    model->engine().setFavorites(before);
+}
+
+TEST_F(SearchWindow, ClearEndsSearchModeAndThePanelShowsAgain) {
+    model->setPanel(Panel::favorites());
+    clickField();
+    type(QStringLiteral("dns"));
+    ASSERT_TRUE(results());
+    QTest::mouseClick(results()->clearButton(), Qt::LeftButton);
+    ASSERT_TRUE(awaitCondition([&] { return !model->searchActive(); }, 5000));
+    EXPECT_EQ(model->searchQuery(), QString());
+    EXPECT_FALSE(results());
+    EXPECT_TRUE(window->view()->detailView());
+    EXPECT_FALSE(fieldFocused());
+    EXPECT_TRUE(row(QStringLiteral("Favorites"))->selected());
+}
+
+TEST_F(SearchWindow, APageRowOpensItsPageWhicheverRowIsHighlighted) {
+    clickField();
+    type(QStringLiteral("disk"));
+    const qint64 firstTweak = firstOf(SearchResultRow::Kind::tweak);
+    ASSERT_GT(firstTweak, 0);
+    model->setSearchSelection(firstTweak);
+    SearchPageRow* page = nullptr;
+    for (const SearchResultsView::Entry& entry : results()->entries())
+        if (entry.id == QStringLiteral("page:Disk Cleanup"))
+            page = qobject_cast<SearchPageRow*>(entry.row.data());
+    ASSERT_TRUE(page);
+    QTest::mouseClick(page, Qt::LeftButton);
+    EXPECT_EQ(model->searchSelection(), firstTweak); // a click never selects
+    ASSERT_TRUE(awaitCondition([&] { return !model->searchActive(); }, 5000));
+    EXPECT_EQ(model->panel(), Panel::diskCleanup());
+    EXPECT_EQ(model->searchQuery(), QStringLiteral("disk"));
+}
+
+TEST_F(SearchWindow, TheRealRankerFindsAKeyAndArrowsScrollTheRowToTheMiddle) {
+    clickField();
+    type(QStringLiteral("disable-personalized-ads"));
+    EXPECT_TRUE(shownIds().contains(QStringLiteral("tweak:disable-personalized-ads")));
+
+    key(Qt::Key_Escape);
+    clickField();
+    type(QStringLiteral("disable"));
+    SearchResultsView* view = results();
+    ASSERT_TRUE(view);
+    QScrollBar* bar = view->page()->verticalScrollBar();
+    ASSERT_TRUE(awaitCondition([&] { return bar->maximum() > 0; }, 5000));
+    const int middle = view->page()->viewport()->height() / 2;
+    QWidget* content = view->page()->widget();
+    bool scrolledToAVisibleRow = false;
+    for (int step = 1; step <= 6; ++step) {
+        QWidget* next = view->entries()[step].row;
+        const QRect seen(QPoint(0, bar->value()), view->page()->viewport()->size());
+        const QRect rect(next->mapTo(content, QPoint(0, 0)), next->size());
+        const int before = bar->value();
+        key(Qt::Key_Down);
+        EXPECT_EQ(view->selectedRow(), next);
+        ASSERT_TRUE(awaitCondition([&] { return !view->scrolling(); }, 5000));
+        const int centre = rect.top() + rect.height() / 2;
+        EXPECT_EQ(bar->value(), qBound(0, centre - middle, bar->maximum())) << step;
+        if (seen.contains(rect) && bar->value() != before) scrolledToAVisibleRow = true;
+    }
+    EXPECT_TRUE(scrolledToAVisibleRow);
+}
+
+TEST_F(SearchWindow, ReturnOnAnActionRunsItOnceAndTheResultsStay) {
+    clickField();
+    type(QStringLiteral("Restart Dock"));
+    const qint64 action = firstOf(SearchResultRow::Kind::action);
+    ASSERT_GE(action, 0);
+    for (qint64 i = 0; i < action; ++i)
+        key(Qt::Key_Down);
+    ASSERT_EQ(model->searchResults()[action].id(), QStringLiteral("action:restart-ui"));
+    SearchResultsView* view = results();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(awaitCondition(
+        [&] { return model->engine().busy().isEmpty() && !MacSim::calls(QStringLiteral("killall")).empty(); },
+        10000));
+    EXPECT_EQ(MacSim::calls(QStringLiteral("killall")).size(), 1u);
+    EXPECT_EQ(results(), view);
+    EXPECT_EQ(model->searchSelection(), action);
+    auto* actionRow = qobject_cast<SearchActionRow*>(view->selectedRow());
+    ASSERT_TRUE(actionRow);
+    EXPECT_EQ(actionRow->runButton()->text(), QStringLiteral("Run"));
+    EXPECT_EQ(actionRow->runButton()->accessibleName(), QStringLiteral("Run Restart Dock & Finder"));
+}
+
+// Its own model: boot's quiet scan is the one under test.
+TEST(SidebarBoot, ReScanIsDisabledDuringBootsQuietScan) {
+    if (!MacSim::inside()) GTEST_SKIP() << "needs the simulated Mac";
+    MacSim::reset();
+    Defaults::standard().setBool(QStringLiteral("didOnboard"), true);
+    MacSim::hold(QStringLiteral("defaults"));
+    AppModel model;
+    SidebarView sidebar(model);
+    ASSERT_TRUE(awaitCondition([&] { return model.engine().isRefreshing(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sidebar.rescanButton()->text(), QStringLiteral("Refreshing…"));
+    EXPECT_FALSE(sidebar.rescanButton()->isEnabled());
+    MacSim::release(QStringLiteral("defaults"));
+    ASSERT_TRUE(await(model.bootChain(), 60000));
+    EXPECT_EQ(sidebar.rescanButton()->text(), QStringLiteral("Re-scan"));
+    EXPECT_TRUE(sidebar.rescanButton()->isEnabled());
+
+    QTest::mouseClick(sidebar.rescanButton(), Qt::LeftButton);
+    EXPECT_TRUE(model.engine().isRefreshing());
+    EXPECT_EQ(sidebar.rescanButton()->text(), QStringLiteral("Refreshing…"));
+    ASSERT_TRUE(awaitCondition([&] { return !model.engine().isRefreshing(); }, 60000));
+    EXPECT_EQ(sidebar.rescanButton()->text(), QStringLiteral("Re-scan"));
+    EXPECT_TRUE(model.engine().scanSummary().has_value());
+}
+
+} // namespace
