@@ -252,6 +252,8 @@ void SearchResultsView::rebuild(const QList<SearchResultRow>& rows) {
         section->addWidget(row);
         m_entries << Entry{result.id(), row, new SelectionRing(row)};
     }
+    // Any height the column has over its rows' own stays below them: the cards keep their size.
+    body->addStretch(1);
     m_page->addWidget(m_body);
 }
 
