@@ -100,7 +100,6 @@ SearchActionRow::SearchActionRow(TweakEngine& engine, const SystemAction& action
     m_summary = new TextLabel(action.summary, 12, QFont::Normal, Theme::secondary());
     m_summary->setWordWrap(true);
     m_summary->setSelectable(true);
-    m_summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     QWidget* texts = textPair(title, m_summary);
     UiAccessibility::describe(texts, QAccessible::StaticText,
                               action.title + QStringLiteral(", ") + action.summary);
