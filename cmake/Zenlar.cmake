@@ -74,8 +74,6 @@ function(zenlar_test name)
     set(main zenlar_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} zenlar_testsupport ${main})
-  target_compile_definitions(${name} PRIVATE
-      ZENLAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZENLAR_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(labels ${ARG_LABELS})
   if(ARG_MACSIM)
     add_test(NAME ${name}

@@ -1,4 +1,5 @@
 #include "platform/PropertyList.h"
+#include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,7 +13,7 @@
 namespace {
 
 QString fixture(const char* name) {
-    return QStringLiteral(ZENLAR_SOURCE_DIR "/tests/platform/fixtures/plist/") + QLatin1String(name);
+    return sourceDir() + QStringLiteral("/tests/platform/fixtures/plist/") + QLatin1String(name);
 }
 
 QByteArray readFixture(const char* name) {

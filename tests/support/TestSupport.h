@@ -99,3 +99,9 @@ bool insideMacSim();
 // nothing a test runs writes into the real home folder, and a system log that keeps nothing.
 // The test mains call it first.
 void isolateTestProcess();
+
+// The checkout and the build folder the tests were built from. Only one support file is
+// compiled with them, so the tests' own objects do not depend on where the checkout lies and
+// ccache shares them between checkouts.
+QString sourceDir();
+QString binaryDir();

@@ -1,6 +1,8 @@
 // Runs the application gallery inside the simulated Mac on the seed and unpacks the tar
 // stream it sends out into <build>/tests/app/gallery; every listed picture must be there and
 // show something, and each light picture must differ from its dark twin.
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -19,7 +21,7 @@ int distinctColours(const QImage& image) {
 }
 
 TEST(AppGallery, EveryShotArrivesAndShowsSomething) {
-    const QString out = QStringLiteral(ZENLAR_BINARY_DIR "/tests/app/gallery");
+    const QString out = binaryDir() + QStringLiteral("/tests/app/gallery");
     // The folder is also where the gallery is built: only the previous run's pictures go.
     QDir folder(out);
     for (const QString& old :
@@ -35,7 +37,7 @@ TEST(AppGallery, EveryShotArrivesAndShowsSomething) {
     sandbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     unpack.setWorkingDirectory(out);
     unpack.start(QStringLiteral("tar"), {QStringLiteral("-xf"), QStringLiteral("-")});
-    sandbox.start(QStringLiteral(ZENLAR_SOURCE_DIR "/tests/macsim/macsim"),
+    sandbox.start(sourceDir() + QStringLiteral("/tests/macsim/macsim"),
                   {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"), inner,
                    QStringLiteral("gallery"), QStringLiteral(ZENLAR_SEED),
                    QStringLiteral(ZENLAR_APP_GALLERY)});

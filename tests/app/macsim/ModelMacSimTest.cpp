@@ -284,7 +284,7 @@ TEST_F(ModelMacSim, StartOrderAndQuitWithACommandHeldOpen) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
-    app.start(QStringLiteral(ZENLAR_BINARY_DIR "/tests/app/probe/zenlar_probe"), {QStringLiteral("--quit")});
+    app.start(binaryDir() + QStringLiteral("/tests/app/probe/zenlar_probe"), {QStringLiteral("--quit")});
     ASSERT_TRUE(app.waitForStarted());
     const qint64 pid = app.processId();
     ASSERT_TRUE(app.waitForFinished(60000));

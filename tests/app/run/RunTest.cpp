@@ -1,3 +1,5 @@
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -16,9 +18,9 @@ TEST(Run, ScreenshotOnAnXvfbOfItsOwn) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("XAUTHORITY"));
-    env.insert(QStringLiteral("ZENLAR_BUILD_DIR"), QStringLiteral(ZENLAR_BINARY_DIR));
+    env.insert(QStringLiteral("ZENLAR_BUILD_DIR"), binaryDir());
     run.setProcessEnvironment(env);
-    run.start(QStringLiteral(ZENLAR_SOURCE_DIR "/scripts/run"),
+    run.start(sourceDir() + QStringLiteral("/scripts/run"),
               {QStringLiteral("--no-build"), QStringLiteral("--screenshot"), shot});
     ASSERT_TRUE(run.waitForFinished(180000));
     const QString errors = QString::fromUtf8(run.readAllStandardError());

@@ -1,6 +1,7 @@
 // The cleanup catalog against a fixture that holds every item's texts and commands as pasted.
 
 #include "managers/DiskCleanupManager.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -11,7 +12,7 @@
 namespace {
 
 QJsonArray fixture() {
-    QFile file(QStringLiteral(ZENLAR_SOURCE_DIR "/tests/managers/disk/fixtures/catalog.json"));
+    QFile file(sourceDir() + QStringLiteral("/tests/managers/disk/fixtures/catalog.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);

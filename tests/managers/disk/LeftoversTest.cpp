@@ -44,7 +44,7 @@ protected:
 
     void SetUp() override {
         app(apps + QStringLiteral("/A.app"), QStringLiteral("org.example.A"));
-        QFile binary(QStringLiteral(ZENLAR_SOURCE_DIR "/tests/managers/disk/fixtures/B-Info.plist"));
+        QFile binary(sourceDir() + QStringLiteral("/tests/managers/disk/fixtures/B-Info.plist"));
         ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
         write(userApps + QStringLiteral("/B.app/Contents/Info.plist"), binary.readAll());
         app(apps + QStringLiteral("/Sub/C.app"), QStringLiteral("org.example.C"));

@@ -18,7 +18,7 @@ struct ServicesManagerTestAccess {
 namespace {
 
 QString fixturePath(const char* name) {
-    return QStringLiteral(ZENLAR_SOURCE_DIR "/tests/managers/services/fixtures/") + QLatin1String(name);
+    return sourceDir() + QStringLiteral("/tests/managers/services/fixtures/") + QLatin1String(name);
 }
 
 LaunchService job(const char* label, ServiceKind kind, std::optional<qint32> pid = {}, bool disabled = false,

@@ -1,5 +1,6 @@
 // The readings of launchctl, lsof and ps output, on fixture text in the tools' own layouts.
 #include "Printers.h"
+#include "support/TestSupport.h"
 
 #include "managers/ServicesManager.h"
 
@@ -12,7 +13,7 @@ namespace {
 using State = ServicesManager::DomainState;
 
 QString fixture(const char* name) {
-    QFile f(QStringLiteral(ZENLAR_SOURCE_DIR "/tests/managers/services/fixtures/") + QLatin1String(name));
+    QFile f(sourceDir() + QStringLiteral("/tests/managers/services/fixtures/") + QLatin1String(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return QString::fromUtf8(f.readAll());
 }

@@ -1,12 +1,13 @@
 // Discovery over the simulated Mac's launchd folders and launchctl.
 #include "ServicesSim.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 using D = ServiceDomain;
 
 QString fixture(const char* name) {
-    return QStringLiteral(ZENLAR_SOURCE_DIR "/tests/managers/services/fixtures/") + QLatin1String(name);
+    return sourceDir() + QStringLiteral("/tests/managers/services/fixtures/") + QLatin1String(name);
 }
 
 void copyFixture(const char* name, const QString& folder, const QString& as) {

@@ -1,6 +1,7 @@
 // The catalog, the actions and the presets against a fixture taken from the published tables.
 
 #include "Printers.h"
+#include "support/TestSupport.h"
 #include "tweaks/AdBlock.h"
 #include "tweaks/Preset.h"
 #include "tweaks/TweakCatalog.h"
@@ -14,7 +15,7 @@
 namespace {
 
 QJsonObject fixture() {
-    QFile file(QStringLiteral(ZENLAR_SOURCE_DIR "/tests/tweaks/catalog/fixtures/catalog.json"));
+    QFile file(sourceDir() + QStringLiteral("/tests/tweaks/catalog/fixtures/catalog.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);

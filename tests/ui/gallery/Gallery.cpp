@@ -3,6 +3,7 @@
 #include "platform/AccessibilityPrefs.h"
 #include "platform/Appearance.h"
 #include "platform/Symbols.h"
+#include "support/TestSupport.h"
 #include "ui/BetaWarningDialog.h"
 #include "ui/Card.h"
 #include "ui/ControlSize.h"
@@ -408,7 +409,7 @@ std::unique_ptr<QWidget> buildSheet() {
 }
 
 QString galleryDir() {
-    return QStringLiteral(ZENLAR_BINARY_DIR) + QStringLiteral("/tests/ui/gallery");
+    return binaryDir() + QStringLiteral("/tests/ui/gallery");
 }
 
 QString render(Appearance::Mode mode, const QString& name) {
