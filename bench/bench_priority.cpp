@@ -2,6 +2,7 @@
 // same seven command lines (six pgrep, one ps) run one after another through /bin/zsh -c, side
 // by side in one loop. Goal: manager / bare lines <= 1.15. Started outside the simulated Mac, it
 // re-runs itself in it.
+#include "InsideMacSim.h"
 #include "core/CommandRunner.h"
 #include "managers/PriorityManager.h"
 
@@ -81,16 +82,7 @@ BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 int main(int argc, char** argv) {
     if (!insideMacSim()) {
         // The lines need the simulated Mac's pgrep and ps: run this program inside it.
-        QByteArray macsim = QByteArray(ZENLAR_SOURCE_DIR) + "/tests/macsim/macsim";
-        char exe[4096] = {};
-        const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::vector<char*> args = {macsim.data(), const_cast<char*>("--"), len > 0 ? exe : argv[0]};
-        for (int i = 1; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(macsim.constData(), args.data());
-        std::perror("bench_priority: cannot start the simulated Mac");
-        return 1;
+        return restartInsideMacSim(argc, argv, "bench_priority");
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 // A full scan of the catalog inside the simulated Mac: TweakEngine::refreshAll against
 // `xargs -0 -P <cores> -n 1 /bin/zsh -c` running the same status commands, side by side in one
 // loop. Goal: engine / xargs <= 1.25. Started outside the simulated Mac, it re-runs itself in it.
+#include "InsideMacSim.h"
 #include "tweaks/TweakCatalog.h"
 #include "tweaks/TweakEngine.h"
 
@@ -117,16 +118,7 @@ BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 int main(int argc, char** argv) {
     if (!insideMacSim()) {
         // The status commands need the simulated Mac's tools: run this program inside it.
-        QByteArray macsim = QByteArray(ZENLAR_SOURCE_DIR) + "/tests/macsim/macsim";
-        char exe[4096] = {};
-        const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::vector<char*> args = {macsim.data(), const_cast<char*>("--"), len > 0 ? exe : argv[0]};
-        for (int i = 1; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(macsim.constData(), args.data());
-        std::perror("bench_scan: cannot start the simulated Mac");
-        return 1;
+        return restartInsideMacSim(argc, argv, "bench_scan");
     }
     QCoreApplication app(argc, argv);
     if (!writeCommands()) {

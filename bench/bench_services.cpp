@@ -2,6 +2,7 @@
 // with 100 running jobs: ServicesManager::scan against its four command lines run one after
 // another through /bin/zsh -c plus reading the same 300 files, side by side in one loop.
 // Goal: scan / bare <= 1.3. Started outside the simulated Mac, it re-runs itself in it.
+#include "InsideMacSim.h"
 #include "managers/ServicesManager.h"
 
 #include <QByteArray>
@@ -186,16 +187,7 @@ BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 int main(int argc, char** argv) {
     if (!insideMacSim()) {
         // The commands need the simulated Mac's tools: run this program inside it.
-        QByteArray macsim = QByteArray(ZENLAR_SOURCE_DIR) + "/tests/macsim/macsim";
-        char exe[4096] = {};
-        const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::vector<char*> args = {macsim.data(), const_cast<char*>("--"), len > 0 ? exe : argv[0]};
-        for (int i = 1; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(macsim.constData(), args.data());
-        std::perror("bench_services: cannot start the simulated Mac");
-        return 1;
+        return restartInsideMacSim(argc, argv, "bench_services");
     }
     QCoreApplication app(argc, argv);
     g_files = layFixtures();

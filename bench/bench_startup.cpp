@@ -2,6 +2,8 @@
 // "main" (the probe prints a line at that paint) against a minimal Qt Widgets program that
 // paints one empty window, in turn within one loop; (2) resident memory of both after 60 s
 // idle, side by side in the same minute. Goals: start-up ratio at most 1.5, memory at most 2.0.
+#include "InsideMacSim.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -173,16 +175,7 @@ BENCHMARK(BM_ResidentAfterIdleMinute)->Unit(benchmark::kSecond)->UseRealTime()->
 int main(int argc, char** argv) {
     if (!insideMacSim()) {
         // The application runs macOS commands: only inside the simulated Mac.
-        std::string macsim = ZENLAR_SOURCE_DIR "/tests/macsim/macsim";
-        char exe[4096] = {};
-        const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::vector<char*> args = {macsim.data(), const_cast<char*>("--"), len > 0 ? exe : argv[0]};
-        for (int i = 1; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(macsim.c_str(), args.data());
-        std::perror("bench_startup: cannot start the simulated Mac");
-        return 1;
+        return restartInsideMacSim(argc, argv, "bench_startup");
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (std::system("\"" ZENLAR_SEED "\" >/dev/null 2>&1") != 0) {
