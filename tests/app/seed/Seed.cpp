@@ -1,6 +1,7 @@
 // The seed of the simulated Mac: some tweaks applied through their own commands, favourites,
-// onboarding done, launchd jobs of several kinds (some running, with their processes),
-// the priority targets' processes and one priority login agent, caches of a few megabytes,
+// onboarding done, launchd jobs of several kinds (some running, with their processes, one of
+// them listening on a port), the priority targets' processes and one priority login agent,
+// caches of a few megabytes,
 // the leftovers of an uninstalled application and a benchmark history. Everything it writes
 // lies inside the sandbox and vanishes with it.
 #include "core/CommandRunner.h"
@@ -74,23 +75,45 @@ void applyTweaks() {
     }
 }
 
+QString stateFile(const QString& name) {
+    return qEnvironmentVariable("MACSIM_STATE", QStringLiteral("/var/macsim")) + QStringLiteral("/tools/") +
+           name;
+}
+
+// launchd runs the loaded job as `pid`: its line in the fake launchctl's table (label, pid,
+// last status, property list) names the process.
+void markRunning(bool system, const QString& label, int pid) {
+    QFile f(stateFile(system ? QStringLiteral("launchctl/system/loaded")
+                             : QStringLiteral("launchctl/gui/loaded")));
+    if (!f.open(QIODevice::ReadOnly)) return;
+    QList<QByteArray> rows = f.readAll().split('\n');
+    f.close();
+    for (QByteArray& row : rows) {
+        QList<QByteArray> fields = row.split('\t');
+        if (fields.size() < 2 || fields[0] != label.toUtf8()) continue;
+        fields[1] = QByteArray::number(pid);
+        row = fields.join('\t');
+    }
+    write(f.fileName(), rows.join('\n'));
+}
+
 void launchdJobs() {
     const QString home = QDir::homePath();
     struct Job {
         QString label;
         QString program;
         bool system;
-        bool running;
+        int pid; // 0: not running; else its process in processes()
     };
     const QList<Job> jobs = {
-        {"homebrew.mxcl.postgresql@16", "/opt/homebrew/opt/postgresql@16/bin/postgres", false, true},
-        {"homebrew.mxcl.redis", "/opt/homebrew/opt/redis/bin/redis-server", false, false},
+        {"homebrew.mxcl.postgresql@16", "/opt/homebrew/opt/postgresql@16/bin/postgres", false, 1320},
+        {"homebrew.mxcl.redis", "/opt/homebrew/opt/redis/bin/redis-server", false, 0},
         {"com.google.keystone.agent", "/Library/Google/GoogleSoftwareUpdate/GoogleSoftwareUpdateAgent", false,
-         false},
-        {"com.docker.vmnetd", "/Library/PrivilegedHelperTools/com.docker.vmnetd", true, true},
+         0},
+        {"com.docker.vmnetd", "/Library/PrivilegedHelperTools/com.docker.vmnetd", true, 1302},
         {"com.sentinelone.sentineld", "/Library/Sentinel/sentinel-agent.bundle/Contents/MacOS/sentineld",
-         true, true},
-        {"org.example.backupd", "/usr/local/libexec/backupd", true, false},
+         true, 1330},
+        {"org.example.backupd", "/usr/local/libexec/backupd", true, 0},
     };
     for (const Job& job : jobs) {
         const QString folder = job.system ? QStringLiteral("/Library/LaunchDaemons")
@@ -98,6 +121,7 @@ void launchdJobs() {
         const QString path = folder + QLatin1Char('/') + job.label + QStringLiteral(".plist");
         write(path, plist(job.label, job.program));
         run(QStringLiteral("launchctl load ") + shellQuote(path), job.system);
+        if (job.pid > 0) markRunning(job.system, job.label, job.pid);
         say(QStringLiteral("job %1").arg(job.label));
     }
 }
@@ -105,9 +129,7 @@ void launchdJobs() {
 void processes() {
     // pid ppid user nice %cpu rss(KiB) cputime comm args, appended to the fakes' process table.
     const QString login = qEnvironmentVariable("USER", QStringLiteral("tester"));
-    const QString table = qEnvironmentVariable("MACSIM_STATE", QStringLiteral("/var/macsim")) +
-                          QStringLiteral("/tools/processes");
-    QFile f(table);
+    QFile f(stateFile(QStringLiteral("processes")));
     if (!f.open(QIODevice::Append)) return;
     const QStringList rows = {
         "1201\t1\t" + login +
@@ -122,12 +144,23 @@ void processes() {
         "1320\t1\t" + login +
             "\t0\t1.1\t64000\t4000\t/opt/homebrew/opt/postgresql@16/bin/postgres\t"
             "/opt/homebrew/opt/postgresql@16/bin/postgres -D /opt/homebrew/var/postgresql@16",
+        "1321\t1320\t" + login +
+            "\t0\t0.2\t12000\t600\t/opt/homebrew/opt/postgresql@16/bin/postgres\t"
+            "postgres: checkpointer",
         "1330\t1\troot\t0\t4.2\t150000\t30000\t/Library/Sentinel/sentinel-agent.bundle/Contents/MacOS/"
         "sentineld\t"
         "/Library/Sentinel/sentinel-agent.bundle/Contents/MacOS/sentineld",
     };
     for (const QString& row : rows)
         f.write(row.toUtf8() + '\n');
+}
+
+void listeningPorts() {
+    // pid fd family address port, as the fake lsof lists them: postgres on its own port.
+    QFile f(stateFile(QStringLiteral("lsof/sockets")));
+    QDir().mkpath(QFileInfo(f.fileName()).absolutePath());
+    if (!f.open(QIODevice::Append)) return;
+    f.write("1320\t7\tIPv4\t127.0.0.1\t5432\n1320\t8\tIPv6\t::1\t5432\n");
 }
 
 void priorityAgent() {
@@ -188,6 +221,7 @@ int main(int argc, char** argv) {
     standard.setBool(QStringLiteral("didOnboard"), true);
     launchdJobs();
     processes();
+    listeningPorts();
     priorityAgent();
     cachesAndLeftovers();
     benchmarkHistory();

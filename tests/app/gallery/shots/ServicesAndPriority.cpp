@@ -80,6 +80,7 @@ GALLERY_SHOTS(panel_services) {
     ServicesManager& manager = gallery.model().services();
     auto* view = shown<ServicesView>(gallery, [&] { return !manager.scanning(); });
     if (!view) return;
+    gallery.shoot(QStringLiteral("services-seeded"));
 
     ServicesSnapshot first;
     first.scanning = true;
