@@ -9,21 +9,33 @@
 #include <QScreen>
 
 MenuWindow::MenuWindow(AppModel& model, bool ordinaryWindow, MenuView::Options options, QWidget* parent)
-    : QWidget(parent, ordinaryWindow ? Qt::Window : Qt::Tool | Qt::FramelessWindowHint),
-      m_ordinary(ordinaryWindow) {
+    : QWidget(parent, ordinaryWindow ? Qt::Window : Qt::Tool | Qt::FramelessWindowHint), m_model(model),
+      m_options(std::move(options)), m_ordinary(ordinaryWindow) {
     setObjectName(QStringLiteral("menuWindow"));
     setWindowTitle(QStringLiteral("Zenlar"));
     setAttribute(Qt::WA_MacShowFocusRect, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    m_view = new MenuView(model, options);
-    layout->addWidget(m_view);
-    if (ordinaryWindow) {
+}
+
+MenuView* MenuWindow::view() {
+    // Built when first needed: with a tray the window may never open, and at launch its content
+    // would otherwise stand between the start and the first paint of "main".
+    if (m_view) return m_view;
+    m_view = new MenuView(m_model, m_options);
+    layout()->addWidget(m_view);
+    if (m_ordinary) {
         adjustSize();
         if (QScreen* screen = QGuiApplication::primaryScreen())
             move(topRightFrame(size(), screen->availableGeometry()).topLeft());
     }
+    return m_view;
+}
+
+void MenuWindow::setVisible(bool visible) {
+    if (visible) view();
+    QWidget::setVisible(visible);
 }
 
 QRect MenuWindow::dropDownFrame(QSize size, QRect anchor, QRect screen) {
@@ -39,6 +51,7 @@ QRect MenuWindow::topRightFrame(QSize size, QRect screen) {
 }
 
 void MenuWindow::openAt(std::optional<QRect> anchor) {
+    view();
     adjustSize();
     const QRect place = anchor ? *anchor : QRect(QCursor::pos(), QSize(1, 1));
     QScreen* screen = QGuiApplication::screenAt(place.center());

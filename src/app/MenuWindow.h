@@ -20,7 +20,9 @@ public:
     MenuWindow(AppModel& model, bool ordinaryWindow, MenuView::Options options = {},
                QWidget* parent = nullptr);
 
-    MenuView* view() const { return m_view; }
+    // Made at the first call (or the first showing).
+    MenuView* view();
+    void setVisible(bool visible) override;
 
     bool ordinaryWindow() const { return m_ordinary; }
     // Opens under `anchor` (the tray icon's place), else at the pointer.
@@ -34,6 +36,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    AppModel& m_model;
+    MenuView::Options m_options;
     bool m_ordinary;
-    MenuView* m_view;
+    MenuView* m_view = nullptr;
 };

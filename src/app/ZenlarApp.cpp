@@ -8,6 +8,7 @@
 #include "platform/AppActivatorLinux.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QSystemTrayIcon>
 
 ZenlarApp::ZenlarApp() : ZenlarApp(Options()) {}
@@ -29,8 +30,32 @@ ZenlarApp::ZenlarApp(Options options) {
     // With a tray, closing "main" only hides it and the menu window's Quit ends the run; without
     // one the menu window stands as an ordinary window and the last closed window quits.
     QApplication::setQuitOnLastWindowClosed(!m_tray);
-    if (!m_tray) m_menu->show();
     MenuBarLabel::openAtLaunch(*m_main);
+    // The menu window opens right after "main" has painted once, so that its content does not
+    // delay the first paint of the window the user waits for.
+    if (!m_tray) afterFirstPaint(*m_main, [this] { m_menu->show(); });
+}
+
+void ZenlarApp::afterFirstPaint(QWidget& window, std::function<void()> step) {
+    // Painted, or hidden before it ever painted: either way the step runs once, queued.
+    class Watch : public QObject {
+    public:
+        Watch(QObject* context, std::function<void()> step)
+            : QObject(context), m_context(context), m_step(std::move(step)) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint || event->type() == QEvent::Hide) {
+                watched->removeEventFilter(this);
+                QMetaObject::invokeMethod(m_context, std::move(m_step), Qt::QueuedConnection);
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        QObject* m_context;
+        std::function<void()> m_step;
+    };
+    window.installEventFilter(new Watch(this, std::move(step)));
 }
 
 ZenlarApp::~ZenlarApp() = default;

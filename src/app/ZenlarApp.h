@@ -5,12 +5,14 @@
 #include "app/MenuView.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class MainWindow;
 class MenuBarLabel;
 class MenuWindow;
+class QWidget;
 
 // The application: migrates what the former name left, opens the log, creates the one model and
 // the two windows, and opens "main" at launch. Reads no arguments. The QApplication must exist.
@@ -36,6 +38,8 @@ public:
     bool hasTray() const { return m_tray; }
 
 private:
+    void afterFirstPaint(QWidget& window, std::function<void()> step);
+
     bool m_tray = false;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<MainWindow> m_main;

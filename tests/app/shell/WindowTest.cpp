@@ -307,7 +307,9 @@ TEST(Launch, FrameOnceMenuWindowWithoutTrayAndLastWindowQuits) {
     ZenlarApp app(options);
     EXPECT_TRUE(MenuBarLabel::openedAtLaunch());
     EXPECT_TRUE(app.mainWindow().isVisible());
-    EXPECT_TRUE(app.menuWindow().isVisible());
+    // The menu window follows once "main" has painted.
+    EXPECT_FALSE(app.menuWindow().isVisible());
+    ASSERT_TRUE(awaitCondition([&] { return app.menuWindow().isVisible(); }, 5000));
     EXPECT_TRUE(app.menuWindow().ordinaryWindow());
     EXPECT_EQ(app.menuWindow().width(), MenuWindow::kWidth);
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
