@@ -6,6 +6,7 @@
 #include "app/MenuWindow.h"
 #include "core/Log.h"
 #include "platform/AppActivatorLinux.h"
+#include "platform/FontWarmup.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -23,6 +24,7 @@ ZenlarApp::ZenlarApp(Options options) {
     m_model =
         options.parts ? std::make_unique<AppModel>(std::move(*options.parts)) : std::make_unique<AppModel>();
     m_tray = options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+    FontWarmup::wait(); // the windows' first text needs the font configuration
     m_main = std::make_unique<MainWindow>(*m_model, options.view);
     m_menu = std::make_unique<MenuWindow>(*m_model, !m_tray, options.menu);
     m_label = new MenuBarLabel(*m_menu, m_tray, this);

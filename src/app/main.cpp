@@ -1,9 +1,12 @@
 #include "app/ZenlarApp.h"
+#include "platform/FontWarmup.h"
 
 #include <QApplication>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    // Alongside Qt's own start-up; the windows wait for it before their first text.
+    FontWarmup::start();
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZENLAR_VERSION));
     // Owned by nothing: the process ends without tearing the model down.

@@ -2,6 +2,7 @@
 // has ended and one more turn of the event loop has run.
 #include "app/MainWindow.h"
 #include "app/ZenlarApp.h"
+#include "platform/FontWarmup.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -59,6 +60,7 @@ bool painted(const QImage& image) {
 
 int main(int argc, char** argv) {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    FontWarmup::start(); // as main.cpp starts
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZENLAR_VERSION));
     FirstPaint firstPaint(mode == "--quit");
