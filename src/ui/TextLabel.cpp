@@ -120,6 +120,29 @@ QSize TextLabel::minimumSizeHint() const {
                  qCeil(QFontMetricsF(base).height()) + m.top() + m.bottom());
 }
 
+TextLabel::HeightInputs TextLabel::heightInputs() const {
+    return {QLabel::text(),    font(),           int(alignment()),
+            indent(),          margin(),         int(textInteractionFlags()),
+            int(textFormat()), contentsMargins()};
+}
+
+int TextLabel::heightForWidth(int width) const {
+    if (!wordWrap()) return QLabel::heightForWidth(width);
+    HeightInputs inputs = heightInputs();
+    if (!(inputs == heightsFor)) {
+        heightsFor = std::move(inputs);
+        heights.clear();
+    }
+    for (const Height& known : std::as_const(heights)) {
+        if (known.width == width) return known.height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    // A layout asks a handful of widths (its own, the scroll area's with and without a bar).
+    if (heights.size() == 8) heights.removeFirst();
+    heights.append({width, height});
+    return height;
+}
+
 void TextLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     refit();
@@ -127,6 +150,15 @@ void TextLabel::resizeEvent(QResizeEvent* event) {
 
 void TextLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+        heights.clear();
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::ContentsRectChange) refit();
 }
 

@@ -45,6 +45,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -60,6 +61,27 @@ private:
     qreal scale = 1.0;
     bool fitting = false;
     bool markup = false;
+
+    // Laying out wrapped text is the costly part of a relayout, and layouts ask the same few
+    // widths again and again, so the heights found are kept until what they depend on changes.
+    struct Height {
+        int width;
+        int height;
+    };
+    struct HeightInputs {
+        QString text;
+        QFont font;
+        int alignment = 0;
+        int indent = 0;
+        int margin = 0;
+        int interaction = 0;
+        int format = 0;
+        QMargins contents;
+        bool operator==(const HeightInputs&) const = default;
+    };
+    HeightInputs heightInputs() const;
+    mutable HeightInputs heightsFor;
+    mutable QList<Height> heights;
 };
 
 // The section-title text style: 15 semibold, secondary, upper case, tracking 0.4.

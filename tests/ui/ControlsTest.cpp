@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 TEST(ToggleSwitch, clickOnlyAsksAndShowsTheGivenState) {
     ToggleSwitch toggle(ControlSize::mini);
     renderWidget(toggle);
@@ -93,6 +95,54 @@ TEST(TextLabel, showsOutsideTextPlainAndSectionTitlesInUpperCase) {
     EXPECT_TRUE(note.wordWrap());
     EXPECT_EQ(note.fullText(), QStringLiteral("**Stop** lasts until the next login."));
     EXPECT_EQ(note.shownScale(), 1.0);
+}
+
+// The wrapped label keeps the heights it has measured; whatever they depend on must drop
+// them. The reference is a plain label set up the same way.
+TEST(TextLabel, wrappedHeightsFollowTextFontAndMargins) {
+    const QString shortText = QStringLiteral("Keeps the display awake.");
+    const QString longText = QStringLiteral("Keeps the display awake while on power, so long builds and "
+                                            "downloads are not cut off when the screen would sleep.");
+    TextLabel label(shortText, 13);
+    label.setWordWrap(true);
+    label.setSelectable(true);
+    QLabel reference(shortText);
+    reference.setWordWrap(true);
+    reference.setFont(label.font());
+    reference.setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    const auto text = [&](const QString& t) {
+        return [&, t] {
+            label.setText(t);
+            reference.setText(t);
+        };
+    };
+    const auto both = [&](const std::function<void(QLabel&)>& change) {
+        return [&, change] {
+            change(label);
+            change(reference);
+        };
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"longer text", text(longText)},
+        {"larger font",
+         [&] {
+             label.setTextStyle(17, QFont::DemiBold);
+             reference.setFont(Theme::font(17, QFont::DemiBold));
+         }},
+        {"margins", both([](QLabel& l) { l.setContentsMargins(20, 4, 20, 4); })},
+        {"indent", both([](QLabel& l) { l.setIndent(30); })},
+        {"not selectable", both([](QLabel& l) { l.setTextInteractionFlags(Qt::NoTextInteraction); })},
+        {"shorter text", text(shortText)},
+    };
+    for (const auto& [what, change] : steps) {
+        for (int width : {120, 200, 320})
+            label.heightForWidth(width); // measured before the change
+        change();
+        for (int width : {120, 200, 320})
+            EXPECT_EQ(label.heightForWidth(width), reference.heightForWidth(width))
+                << what << " at " << width;
+    }
 }
 
 TEST(Theme, fadeMultipliesDownTheTree) {
