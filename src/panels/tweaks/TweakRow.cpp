@@ -106,7 +106,9 @@ TweakRow::TweakRow(TweakEngine& engine, Tweak tweak, QWidget* parent)
     m_trailing->addWidget(m_spinnerFrame);
     m_trailing->addWidget(m_sipButton);
     m_trailing->addWidget(m_switch);
-    m_trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The three controls keep their sizes, so the stack keeps its own: fixed, a swap between
+    // them stays inside the stack instead of relaying out the row and the list around it.
+    m_trailing->setFixedSize(m_trailing->sizeHint().expandedTo(m_trailing->minimumSizeHint()));
     trailing->addWidget(m_trailing, 0, Qt::AlignRight);
     trailing->addStretch(1);
     row->addLayout(trailing);
@@ -142,6 +144,10 @@ void TweakRow::refresh() {
     const TweakState now = state();
     const bool busy = m_engine.busy().contains(m_tweak.key);
     const bool favorite = m_engine.favorites().contains(m_tweak.key);
+    // Every engine change reaches every row; most of them are about other tweaks.
+    const Shown shownNow{now, busy, favorite};
+    if (m_shown == shownNow) return;
+    m_shown = shownNow;
 
     const Badge badge = stateBadge(now);
     if (m_statePill->text() != badge.text) m_statePill->setText(badge.text);

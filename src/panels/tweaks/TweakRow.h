@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <optional>
+
 class GlyphTile;
 class Pill;
 class QStackedWidget;
@@ -58,6 +60,13 @@ private:
     bool m_showRiskAlert = false;
     bool m_refreshPending = false;
     qreal m_opacity = -1;
+    struct Shown {
+        TweakState state;
+        bool busy;
+        bool favorite;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> m_shown; // what the children show now
 
     GlyphTile* m_tile;
     QWidget* m_text;
