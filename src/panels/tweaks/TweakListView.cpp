@@ -76,6 +76,7 @@ void TweakListView::setSection(const TweakSection& section) {
     for (QWidget* holder : std::as_const(m_holders))
         delete holder;
     m_holders.clear();
+    m_keys.reset();
     sync();
     m_scroll->verticalScrollBar()->setValue(0);
 }
@@ -99,9 +100,14 @@ void TweakListView::sync() {
     const QList<Tweak> tweaks = m_section.kind == TweakSection::Kind::favorites
                                     ? m_engine.favoriteTweaks()
                                     : m_engine.tweaks(m_section.category);
-    QSet<QString> wanted;
+    QStringList keys;
+    keys.reserve(tweaks.size());
     for (const Tweak& t : tweaks)
-        wanted.insert(t.key);
+        keys << t.key;
+    // Most engine changes are about states, not about which rows there are.
+    if (m_keys == keys) return;
+    m_keys = keys;
+    const QSet<QString> wanted(keys.cbegin(), keys.cend());
     for (auto it = m_holders.begin(); it != m_holders.end();) {
         if (!wanted.contains(it.key())) {
             delete it.value();

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <optional>
+
 class HeroHeader;
 class QScrollArea;
 class QVBoxLayout;
@@ -42,4 +44,5 @@ private:
     QVBoxLayout* m_rowsLayout;
     QWidget* m_empty;
     QHash<QString, QWidget*> m_holders; // key -> the inset holder of its row
+    std::optional<QStringList> m_keys;  // the rows' keys in order, as last synced
 };
