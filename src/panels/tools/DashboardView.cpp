@@ -147,8 +147,7 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     // Presets.
     QVBoxLayout* presets = headedCard(m_presetsCard, QStringLiteral("Presets"),
                                       QStringLiteral("Apply a curated bundle in one tap."));
-    auto* presetRow = new QHBoxLayout;
-    presetRow->setSpacing(8);
+    auto* presetRow = new PresetRow;
     for (const Preset& preset : Presets::all()) {
         auto* button = new PresetButton(preset);
         const QString id = preset.id;
@@ -156,9 +155,9 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
             if (const std::optional<Preset> chosen = Presets::byId(id)) m_engine.apply(*chosen);
         });
         m_presets << button;
-        presetRow->addWidget(button, 1);
+        presetRow->addButton(button);
     }
-    presets->addLayout(presetRow);
+    presets->addWidget(presetRow);
     m_page->addWidget(m_presetsCard);
 
     // One-click tune.

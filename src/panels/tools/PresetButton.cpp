@@ -13,7 +13,15 @@
 
 namespace {
 constexpr qreal kRadius = 10;
+constexpr qreal kNameSize = 11;
+constexpr qreal kSmallestNameScale = 0.8;
+
+QFont nameFont(qreal scale) {
+    QFont font = Theme::font(kNameSize, QFont::Medium);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
 }
+} // namespace
 
 PresetButton::PresetButton(const Preset& preset, QWidget* parent) : QAbstractButton(parent), m_id(preset.id) {
     setText(preset.name);
@@ -37,8 +45,8 @@ PresetButton::PresetButton(const Preset& preset, QWidget* parent) : QAbstractBut
     glyphLayout->addWidget(m_symbol, 0, Qt::AlignCenter);
     glyphLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     glyph->setFixedHeight(std::max(m_symbol->sizeHint().height(), m_spinner->sizeHint().height()));
-    m_name = new TextLabel(preset.name, 11, QFont::Medium, Theme::primary());
-    m_name->setMinimumScaleFactor(0.8);
+    // The row picks the size the names share; at that size a name is only ever cut.
+    m_name = new TextLabel(preset.name, kNameSize, QFont::Medium, Theme::primary());
     m_name->setAlignment(Qt::AlignCenter);
     column->addWidget(glyph);
     column->addWidget(m_name);
@@ -53,6 +61,12 @@ void PresetButton::setBusy(bool busy) {
     setEnabled(!busy);
     m_symbol->setVisible(!busy);
     m_spinner->setVisible(busy);
+}
+
+void PresetButton::setNameScale(qreal scale) {
+    if (qFuzzyCompare(scale, m_nameScale)) return;
+    m_nameScale = scale;
+    m_name->setBaseFont(nameFont(scale));
 }
 
 QSize PresetButton::sizeHint() const {
@@ -81,4 +95,37 @@ void PresetButton::paintEvent(QPaintEvent*) {
     QPainterPath border;
     border.addRoundedRect(inner, kRadius - 0.5, kRadius - 0.5);
     painter.strokePath(border, QPen(Theme::hairline().resolved(), 1));
+}
+
+PresetRow::PresetRow(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+}
+
+void PresetRow::addButton(PresetButton* button) {
+    m_buttons << button;
+    static_cast<QHBoxLayout*>(layout())->addWidget(button, 1);
+}
+
+void PresetRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The layout has given the buttons their widths by now.
+    fitNames();
+}
+
+void PresetRow::fitNames() {
+    const QFont full = nameFont(1);
+    qreal scale = 1;
+    for (PresetButton* button : std::as_const(m_buttons)) {
+        const QMargins margins = button->layout()->contentsMargins();
+        const qreal width = button->width() - margins.left() - margins.right();
+        if (width <= 0) return;
+        scale = std::min(
+            scale, TextLabel::fit(button->nameLabel()->fullText(), full, width, kSmallestNameScale).scale);
+    }
+    if (qFuzzyCompare(scale, m_scale)) return;
+    m_scale = scale;
+    for (PresetButton* button : std::as_const(m_buttons))
+        button->setNameScale(scale);
 }

@@ -21,6 +21,8 @@ public:
     Spinner* spinner() const { return m_spinner; }
     SymbolView* symbol() const { return m_symbol; }
     TextLabel* nameLabel() const { return m_name; }
+    // The name's font as a fraction of its 11 points; a name too wide at it is cut.
+    void setNameScale(qreal scale);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,4 +37,24 @@ private:
     SymbolView* m_symbol;
     Spinner* m_spinner;
     TextLabel* m_name;
+    qreal m_nameScale = 1;
+};
+
+// The dashboard's presets side by side, sharing the row's width equally. Their names share one
+// font size: the largest, down to 0.8 of it, at which every name fits its button; a name that
+// does not fit even then is cut with an ellipsis, so no button looks larger than its neighbours.
+class PresetRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PresetRow(QWidget* parent = nullptr);
+    void addButton(PresetButton* button);
+    qreal nameScale() const { return m_scale; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitNames();
+    QList<PresetButton*> m_buttons;
+    qreal m_scale = 1;
 };

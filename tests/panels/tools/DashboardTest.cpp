@@ -23,6 +23,7 @@
 #include "ui/StatTile.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
+#include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QPushButton>
@@ -381,4 +382,42 @@ TEST_F(DashboardTest, ThermalCardRefreshesOnEachShowAndKeepsClusterRows) {
     settle();
     EXPECT_FALSE(card.liveBlockedLabel()->isHidden());
     EXPECT_EQ(card.liveBlockedLabel()->fullText(), *thermal->liveBlocked());
+}
+
+TEST(PresetRowTest, NamesShareOneFontSizeAndAreCutRatherThanShrunkAlone) {
+    PresetRow row;
+    for (const Preset& preset : Presets::all())
+        row.addButton(new PresetButton(preset));
+    const QList<PresetButton*> buttons = row.findChildren<PresetButton*>();
+    ASSERT_EQ(buttons.size(), Presets::all().size());
+    const qreal fullSize = Theme::font(11, QFont::Medium).pointSizeF();
+    struct Case {
+        int width;
+        qreal scale;
+        bool someCut;
+    };
+    // Wide enough for every name; a little narrow (every name smaller together); too narrow even
+    // at the smallest size (cut, at that same size).
+    for (const Case& c : {Case{1800, 1.0, false}, Case{1300, -1, false}, Case{600, 0.8, true}}) {
+        SCOPED_TRACE(c.width);
+        row.resize(c.width, row.sizeHint().height());
+        row.show();
+        QCoreApplication::processEvents();
+        if (c.scale > 0)
+            EXPECT_DOUBLE_EQ(row.nameScale(), c.scale);
+        else {
+            EXPECT_LT(row.nameScale(), 1.0);
+            EXPECT_GT(row.nameScale(), 0.8);
+        }
+        bool cut = false;
+        for (PresetButton* button : buttons) {
+            const TextLabel* name = button->nameLabel();
+            EXPECT_DOUBLE_EQ(name->font().pointSizeF(), fullSize * row.nameScale())
+                << name->fullText().toStdString();
+            EXPECT_LE(std::abs(button->width() - buttons.first()->width()), 1);
+            EXPECT_EQ(button->height(), buttons.first()->height());
+            cut = cut || name->shownText() != name->fullText();
+        }
+        EXPECT_EQ(cut, c.someCut);
+    }
 }
