@@ -3,6 +3,7 @@
 #include "ui/RollingText.h"
 #include "ui/Sparkline.h"
 #include "ui/Spinner.h"
+#include "ui/StableSlot.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/UiAccessibility.h"
@@ -77,10 +78,12 @@ public:
         });
     }
     qint64 value = 0;
-    void setValue(qint64 next) {
-        if (next == value) return;
+    // False when the value was already shown.
+    bool setValue(qint64 next) {
+        if (next == value) return false;
         previous = number();
         value = next;
+        shownSize = idealFor(number());
         roll->stop();
         progress = 1;
         if (isVisible() && !AccessibilityPrefs::reduceMotion()) {
@@ -88,14 +91,13 @@ public:
             roll->start();
         }
         update();
+        return true;
     }
     QString number() const { return QString::asprintf("%lld", static_cast<long long>(value)); }
     qreal baseline() const { return QFontMetricsF(numberFont()).ascent(); }
-    QSizeF ideal() const {
-        const QFontMetricsF big(numberFont()), small(percentFont());
-        return QSizeF(big.horizontalAdvance(number()) + small.horizontalAdvance(QStringLiteral("%")) + 1,
-                      big.height());
-    }
+    QSizeF ideal() const { return shownSize; }
+    // The widest the number gets (the digits share one advance), which the header reserves.
+    QSizeF widest() const { return widestSize; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -114,12 +116,20 @@ protected:
     }
 
 private:
+    static QSizeF idealFor(const QString& digits) {
+        const QFontMetricsF big(numberFont()), small(percentFont());
+        return QSizeF(big.horizontalAdvance(digits) + small.horizontalAdvance(QStringLiteral("%")) + 1,
+                      big.height());
+    }
     QVariantAnimation* roll;
+    QSizeF shownSize = idealFor(QStringLiteral("0"));
+    const QSizeF widestSize = idealFor(QStringLiteral("100"));
     QString previous;
     qreal progress = 1;
 };
 
-// The header row, its parts aligned on their first text baseline.
+// The header row, its parts aligned on their first text baseline. The number's room is its
+// widest, so that a new value moves the number alone and re-lays out nothing around it.
 class MeterHeader : public QWidget {
 public:
     explicit MeterHeader(QWidget* parent)
@@ -133,47 +143,53 @@ public:
     MeterNumber* number;
     bool hasChip = false;
 
-    struct Placement {
-        qreal baseline, height;
-    };
-    Placement placement() const {
+    QSize sizeHint() const override { return hint; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Measures the title and the chip again and places every part.
+    void remeasure() {
+        titleSize = title->ideal();
+        chipSize = hasChip ? QSizeF(chip->sizeHint()) : QSizeF();
+        const QSizeF widest = number->widest();
         qreal above = qMax(title->baseline(), number->baseline());
-        qreal below =
-            qMax(title->ideal().height() - title->baseline(), number->ideal().height() - number->baseline());
+        qreal below = qMax(titleSize.height() - title->baseline(), widest.height() - number->baseline());
         if (hasChip) {
             above = qMax(above, chip->baseline());
-            below = qMax(below, chip->sizeHint().height() - chip->baseline());
+            below = qMax(below, chipSize.height() - chip->baseline());
         }
-        return {above, above + below};
+        baseline = above;
+        qreal width = titleSize.width() + spacing + widest.width();
+        if (hasChip) width += chipSize.width() + spacing;
+        const QSize measured(qCeil(width), qCeil(above + below));
+        if (measured != hint) {
+            hint = measured;
+            updateGeometry();
+        }
+        relayout();
     }
-    QSize sizeHint() const override {
-        qreal width = title->ideal().width() + spacing + number->ideal().width();
-        if (hasChip) width += chip->sizeHint().width() + spacing;
-        return QSize(qCeil(width), qCeil(placement().height));
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
     void relayout() {
-        const Placement place = placement();
-        const QSizeF t = title->ideal();
         title->setGeometry(
-            QRectF(0, place.baseline - title->baseline(), t.width(), t.height()).toAlignedRect());
-        qreal x = t.width() + spacing;
+            QRectF(0, baseline - title->baseline(), titleSize.width(), titleSize.height()).toAlignedRect());
         chip->setVisible(hasChip);
-        if (hasChip) {
-            const QSize c = chip->sizeHint();
-            chip->setGeometry(
-                QRectF(x, place.baseline - chip->baseline(), c.width(), c.height()).toAlignedRect());
-        }
+        if (hasChip)
+            chip->setGeometry(QRectF(titleSize.width() + spacing, baseline - chip->baseline(),
+                                     chipSize.width(), chipSize.height())
+                                  .toAlignedRect());
+        placeNumber();
+    }
+    void placeNumber() {
         const QSizeF n = number->ideal();
-        number->setGeometry(
-            QRectF(width() - n.width(), place.baseline - number->baseline(), n.width(), n.height())
-                .toAlignedRect());
-        updateGeometry();
-        update();
+        number->setGeometry(QRectF(width() - n.width(), baseline - number->baseline(), n.width(), n.height())
+                                .toAlignedRect());
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override { relayout(); }
+
+private:
+    QSize hint;
+    QSizeF titleSize;
+    QSizeF chipSize;
+    qreal baseline = 0;
 };
 
 MetricMeter::MetricMeter(double value, const QString& label, const QString& detail, const QColor& tint,
@@ -193,7 +209,8 @@ MetricMeter::MetricMeter(double value, const QString& label, const QString& deta
     column->setSpacing(5);
     column->addWidget(header);
     column->addWidget(sparkline);
-    column->addWidget(detailLabel);
+    // A new detail text repaints the line and moves nothing.
+    column->addWidget(new StableSlot(detailLabel));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAction(std::move(action));
 }
@@ -241,6 +258,7 @@ void MetricMeter::setTrend(const QList<double>& trend) {
 void MetricMeter::setAction(std::optional<Action> action) {
     header->hasChip = action.has_value();
     if (action) header->chip->setAction(*action, tintColor);
+    header->remeasure();
     refresh();
 }
 
@@ -253,14 +271,16 @@ QAbstractButton* MetricMeter::actionButton() const {
 }
 
 void MetricMeter::refresh() {
-    header->title->text = labelText;
-    header->title->tint = tintColor;
-    header->number->setValue(percent(meterValue));
+    // Only what changed is measured and repainted: the number repaints itself on a new value.
+    if (header->title->text != labelText || header->title->tint != tintColor) {
+        header->title->text = labelText;
+        header->title->tint = tintColor;
+        header->title->update();
+        header->remeasure();
+    }
+    if (header->number->setValue(percent(meterValue))) header->placeNumber();
     UiAccessibility::describe(header->title, QAccessible::StaticText, accessibleLabel(labelText, detailText),
                               accessibleValue(meterValue));
-    header->relayout();
-    header->title->update();
-    header->number->update();
     sparkline->setValues(trendValues);
     sparkline->setVisible(showsTrend());
 }

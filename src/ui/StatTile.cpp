@@ -1,5 +1,6 @@
 #include "ui/StatTile.h"
 
+#include "ui/StableSlot.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -30,7 +31,8 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& sy
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(titleLabel);
-    texts->addWidget(valueLabel);
+    // A new value repaints its line and moves nothing.
+    texts->addWidget(new StableSlot(valueLabel));
     row->addLayout(texts, 1);
     row->addSpacing(0); // with the spacing on both sides this is the minimum gap of 13
     row->addWidget(sparkline, 0, Qt::AlignVCenter);
