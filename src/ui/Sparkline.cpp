@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -128,27 +129,67 @@ void Sparkline::paint(QPainter& painter, const QRectF& bounds) const {
     const QList<QPointF> pts = points(data, capacity, fixedPeak, size);
     if (!pts.isEmpty()) {
         const qreal bottom = topInset + h;
-        QPainterPath fill;
-        fill.moveTo(pts.first().x(), bottom);
-        fill.lineTo(pts.first());
-        trace(fill, pts, stepped);
-        fill.lineTo(pts.last().x(), bottom);
-        fill.closeSubpath();
         QLinearGradient gradient(QPointF(size.width() / 2, 0), QPointF(size.width() / 2, size.height()));
         QColor a = tint, b = tint;
         a.setAlphaF(float(tint.alphaF() * 0.22));
         b.setAlphaF(float(tint.alphaF() * 0.02));
         gradient.setColorAt(0, a);
         gradient.setColorAt(1, b);
-        painter.fillPath(fill, gradient);
-
-        QPainterPath line(pts.first());
-        trace(line, pts, stepped);
         QPen pen(tint, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
         pen.setMiterLimit(10);
-        painter.strokePath(line, pen);
+        inBands(painter, pts, size, [&](const QList<QPointF>& part) {
+            QPainterPath fill;
+            fill.moveTo(part.first().x(), bottom);
+            fill.lineTo(part.first());
+            trace(fill, part, stepped);
+            fill.lineTo(part.last().x(), bottom);
+            fill.closeSubpath();
+            painter.fillPath(fill, gradient);
+            QPainterPath line(part.first());
+            trace(line, part, stepped);
+            painter.strokePath(line, pen);
+        });
     }
     painter.restore();
+}
+
+void Sparkline::inBands(QPainter& painter, const QList<QPointF>& pts, const QSizeF& size,
+                        const std::function<void(const QList<QPointF>&)>& draw) {
+    // A long thin shape in one piece costs the rasterizer several times what it costs in
+    // pieces. So the area and the line are drawn in vertical bands of about a dozen points,
+    // each from the points that reach a few pixels beyond the band on either side and clipped
+    // to it: every edge, join and cap that touches a band's pixels is the one of the whole
+    // history, so the pixels are the same as those of one fill and one stroke.
+    constexpr qsizetype pointsPerBand = 12;
+    constexpr qreal reach = 3; // beyond the pen's half width and its antialiasing
+    constexpr int margin = 4;  // the pen's reach beyond the view's edges
+    const qsizetype n = pts.size();
+    const qreal width = size.width();
+    const int bands = int(std::clamp<qsizetype>((n + pointsPerBand - 1) / pointsPerBand, 1,
+                                                std::max<qsizetype>(1, qsizetype(width / 8))));
+    if (bands == 1) {
+        draw(pts);
+        return;
+    }
+    const int top = -margin;
+    const int height = qCeil(size.height()) + 2 * margin;
+    qsizetype first = 0;
+    for (int band = 0; band < bands; ++band) {
+        // Whole pixels, so that each pixel lies in exactly one band; the outer bands reach past
+        // the view's edges, where the oldest and the newest point lie.
+        const int left = band == 0 ? -margin : int(std::floor(width * band / bands));
+        const int right =
+            band == bands - 1 ? qCeil(width) + margin : int(std::floor(width * (band + 1) / bands));
+        while (first + 1 < n && pts[first + 1].x() <= left - reach)
+            ++first;
+        qsizetype last = first;
+        while (last + 1 < n && pts[last].x() < right + reach)
+            ++last;
+        painter.save();
+        painter.setClipRect(QRect(left, top, right - left, height), Qt::IntersectClip);
+        draw(pts.mid(first, last - first + 1));
+        painter.restore();
+    }
 }
 
 void Sparkline::paintEvent(QPaintEvent*) {

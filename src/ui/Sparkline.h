@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointF>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QPainterPath;
@@ -55,6 +56,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static void inBands(QPainter& painter, const QList<QPointF>& points, const QSizeF& size,
+                        const std::function<void(const QList<QPointF>&)>& draw);
     QList<double> data;
     QColor tint;
     qint64 capacity = 90;

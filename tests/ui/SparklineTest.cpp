@@ -1,6 +1,7 @@
 #include "ui/Sparkline.h"
 #include "Render.h"
 
+#include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -98,4 +99,64 @@ TEST(Sparkline, singleValueDrawsNoLineAndNoArea) {
         for (int x = 0; x < image.width() - 2; ++x)
             painted += qAlpha(image.pixel(x, y)) > 0;
     EXPECT_EQ(painted, 0);
+}
+
+TEST(Sparkline, lineLooksTheSameAsOneStrokeOfTheWholeHistory) {
+    // Jagged histories, wide and narrow, plain and stepped, at one and two pixels a point: the
+    // picture must match the fill and a single stroke through every point.
+    QList<double> jagged, steps;
+    for (int i = 0; i < 90; ++i) {
+        jagged << std::fmod(std::abs(std::sin(i * 1.7) * 43758.5453), 100.0);
+        steps << (i * 7 % 11) % 4;
+    }
+    struct Case {
+        QList<double> values;
+        double peak;
+        bool stepped;
+        QSize size;
+        qreal dpr;
+    };
+    for (const Case& c :
+         {Case{jagged, 100, false, {650, 34}, 1}, Case{jagged, 100, false, {89, 28}, 1},
+          Case{jagged.mid(40), 100, false, {333, 34}, 2}, Case{steps, 3, true, {650, 34}, 2}}) {
+        SCOPED_TRACE(c.size.width());
+        const Sparkline line(c.values, Qt::red, 90, c.peak, c.stepped, {});
+        auto canvas = [&] {
+            QImage image(c.size * c.dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.dpr);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage shown = canvas();
+        {
+            QPainter painter(&shown);
+            line.paint(painter, QRectF(QPointF(), c.size));
+        }
+        QImage expected = canvas();
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QList<QPointF> pts = Sparkline::points(c.values, 90, c.peak, c.size);
+            const qreal bottom = Sparkline::topInset + Sparkline::usableHeight(c.size.height());
+            QPainterPath fill(QPointF(pts.first().x(), bottom));
+            fill.lineTo(pts.first());
+            Sparkline::trace(fill, pts, c.stepped);
+            fill.lineTo(pts.last().x(), bottom);
+            fill.closeSubpath();
+            QLinearGradient gradient(QPointF(c.size.width() / 2.0, 0),
+                                     QPointF(c.size.width() / 2.0, c.size.height()));
+            QColor a = Qt::red, b = Qt::red;
+            a.setAlphaF(0.22f);
+            b.setAlphaF(0.02f);
+            gradient.setColorAt(0, a);
+            gradient.setColorAt(1, b);
+            painter.fillPath(fill, gradient);
+            QPainterPath stroke(pts.first());
+            Sparkline::trace(stroke, pts, c.stepped);
+            QPen pen(Qt::red, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+            pen.setMiterLimit(10);
+            painter.strokePath(stroke, pen);
+        }
+        EXPECT_EQ(shown, expected);
+    }
 }
