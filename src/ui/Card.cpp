@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QMoveEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QtMath>
 
 namespace {
 constexpr qreal shadowAlpha = 0.05;
@@ -16,6 +18,18 @@ constexpr int shadowDrop = 2;
 
 QRect shadowArea(const QRect& cardGeometry) {
     return cardGeometry.marginsAdded(Card::shadowOutsets());
+}
+
+// Whether the card's surface, painted after its shadow, hides all of `dirty`: the card is
+// opaque and at full strength, and `dirty` lies inside it, clear of its rounded corners and its
+// hairline border.
+bool coversAll(const Card* card, const QRegion& dirty) {
+    if (Theme::surface().resolved().alpha() != 255 || Theme::opacity(card) < 1.0) return false;
+    const int inset = qCeil(Card::cornerRadius);
+    const QRect box = card->geometry();
+    const QRegion inside =
+        QRegion(box.adjusted(inset, 1, -inset, -1)) + QRegion(box.adjusted(1, inset, -1, -inset));
+    return dirty.subtracted(inside).isEmpty();
 }
 
 // Paints the shadows of a widget's card children right after the widget has painted itself.
@@ -42,9 +56,13 @@ protected:
         QCoreApplication::sendEvent(host, event);
         painting = false;
         QPainter painter(host);
+        const QRegion& dirty = static_cast<QPaintEvent*>(event)->region();
         for (QObject* child : host->children()) {
             auto* card = qobject_cast<Card*>(child);
             if (!card || card->isHidden() || !card->isVisibleTo(host)) continue;
+            // A shadow outside what is being repainted would draw nothing, and one under an
+            // opaque card at full strength would be covered by the card's own surface.
+            if (!dirty.intersects(shadowArea(card->geometry())) || coversAll(card, dirty)) continue;
             Card::paintShadow(painter, QRectF(card->geometry()), Theme::opacity(card));
         }
         return true;
