@@ -35,6 +35,7 @@ TextLabel::TextLabel(const QString& text, qreal size, QFont::Weight weight, cons
 void TextLabel::setText(const QString& text) {
     if (text == full) return;
     full = text;
+    measured.reset();
     updateGeometry();
     refit();
 }
@@ -44,6 +45,7 @@ void TextLabel::setFixedMarkup(const QString& markdown) {
     setTextFormat(Qt::MarkdownText);
     setWordWrap(true);
     full = markdown;
+    measured.reset();
     updateGeometry();
     refit();
 }
@@ -54,6 +56,7 @@ void TextLabel::setTextStyle(qreal size, QFont::Weight weight) {
 
 void TextLabel::setBaseFont(const QFont& font) {
     base = font;
+    measured.reset();
     updateGeometry();
     refit();
 }
@@ -65,6 +68,7 @@ void TextLabel::setColor(const DynamicColor& color) {
 
 void TextLabel::setMinimumScaleFactor(qreal factor) {
     minFactor = qBound(0.01, factor, 1.0);
+    measured.reset();
     updateGeometry();
     refit();
 }
@@ -96,7 +100,9 @@ void TextLabel::refit() {
     if (fitting) return;
     fitting = true;
     Fit result{1.0, full};
-    if (!markup && !wordWrap() && width() > 0) result = fit(full, base, contentsRect().width(), minFactor);
+    // The common case, a text that fits at full size, needs no measuring beyond the kept one.
+    if (!markup && !wordWrap() && width() > 0 && measure().advance > contentsRect().width())
+        result = fit(full, base, contentsRect().width(), minFactor);
     scale = result.scale;
     const QFont shown = scaled(base, scale);
     if (font() != shown) QLabel::setFont(shown);
@@ -104,20 +110,27 @@ void TextLabel::refit() {
     fitting = false;
 }
 
+const TextLabel::Measure& TextLabel::measure() const {
+    if (!measured) {
+        const QFontMetricsF metrics(base);
+        measured = Measure{metrics.horizontalAdvance(full), metrics.height(),
+                           advance(scaled(base, minFactor), QStringLiteral("…"))};
+    }
+    return *measured;
+}
+
 QSize TextLabel::sizeHint() const {
     if (wordWrap()) return QLabel::sizeHint();
-    const QFontMetricsF metrics(base);
+    const Measure& size = measure();
     const QMargins m = contentsMargins();
-    return QSize(qCeil(metrics.horizontalAdvance(full)) + m.left() + m.right() + 1,
-                 qCeil(metrics.height()) + m.top() + m.bottom());
+    return QSize(qCeil(size.advance) + m.left() + m.right() + 1, qCeil(size.height) + m.top() + m.bottom());
 }
 
 QSize TextLabel::minimumSizeHint() const {
     if (wordWrap()) return QLabel::minimumSizeHint();
-    const QFontMetricsF metrics(scaled(base, minFactor));
+    const Measure& size = measure();
     const QMargins m = contentsMargins();
-    return QSize(qCeil(metrics.horizontalAdvance(QStringLiteral("…"))) + m.left() + m.right(),
-                 qCeil(QFontMetricsF(base).height()) + m.top() + m.bottom());
+    return QSize(qCeil(size.ellipsis) + m.left() + m.right(), qCeil(size.height) + m.top() + m.bottom());
 }
 
 TextLabel::HeightInputs TextLabel::heightInputs() const {

@@ -3,6 +3,7 @@
 #include "ui/DynamicColor.h"
 
 #include <QLabel>
+#include <optional>
 
 // A plain-text label in the theme's fonts and colours. On one line (no word wrap) it first
 // shrinks its font down to `minimumScaleFactor` of its size and only then elides the tail;
@@ -54,6 +55,16 @@ protected:
 
 private:
     void refit();
+    // The full text in the base font: its width and height, and the width of "…" at the
+    // smallest scale. Layouts ask for the size hints many times and every measurement shapes
+    // the text again, so it is measured once per text, font and scale limit.
+    struct Measure {
+        qreal advance;
+        qreal height;
+        qreal ellipsis;
+    };
+    const Measure& measure() const;
+    mutable std::optional<Measure> measured;
     QString full;
     QFont base;
     DynamicColor ink;

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <unordered_map>
 
 namespace {
 const char* const opacityProperty = "zenlarOpacity";
@@ -117,9 +118,25 @@ QFont Theme::symbolFont(qreal size) {
 }
 
 QSizeF Theme::symbolSize(const QString& symbolName, qreal size) {
+    // Layouts ask for it at every size hint, and each measurement shapes the ligature again;
+    // the answer only changes with the name, the size and the screen's resolution.
+    struct Key {
+        QString name;
+        qreal size;
+        qreal dpi;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.name, k.size, k.dpi); }
+    };
+    thread_local std::unordered_map<Key, QSizeF, KeyHash> measured;
+    Key key{symbolName, size, logicalDpi()};
+    if (auto it = measured.find(key); it != measured.end()) return it->second;
     const QFontMetricsF metrics(symbolFont(size));
     const QString glyph = Symbols::ligature(symbolName);
-    return QSizeF(metrics.horizontalAdvance(glyph), metrics.height());
+    const QSizeF result(metrics.horizontalAdvance(glyph), metrics.height());
+    measured.emplace(std::move(key), result);
+    return result;
 }
 
 void Theme::drawSymbol(QPainter& painter, const QRectF& rect, const QString& symbolName, qreal size,
