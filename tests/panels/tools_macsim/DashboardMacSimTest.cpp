@@ -219,8 +219,26 @@ TEST_F(DashboardSim, LiveNeedsAdminStreamsAndEndsWhenTheDashboardGoes) {
     EXPECT_EQ(rowNames(card()), (QStringList{"Performance cores 0", "Efficiency cores"}));
     EXPECT_EQ(card().liveButton()->text(), QStringLiteral("Go live"));
 
-    // Closing "main" is leaving too.
+    // Minimising "main" is not leaving: Qt hides and shows its widgets spontaneously, and the
+    // stream and the sampler's viewer count stay as they are.
     startLive();
+    SystemMetrics& metrics = s_model->metrics();
+    ASSERT_EQ(metrics.subscribers(), 1);
+    for (const bool minimised : {true, false}) {
+        SCOPED_TRACE(minimised);
+        if (minimised)
+            s_window->showMinimized();
+        else
+            s_window->showNormal();
+        settle();
+        ASSERT_EQ(s_window->isMinimized(), minimised);
+        EXPECT_TRUE(thermal().live());
+        EXPECT_FALSE(runningNamed(QStringLiteral("powermetrics")).isEmpty());
+        EXPECT_EQ(metrics.subscribers(), 1);
+        EXPECT_EQ(card().liveButton()->text(), QStringLiteral("Stop live"));
+    }
+
+    // Closing "main" is leaving too.
     s_window->close();
     settle();
     expectNoStream();
