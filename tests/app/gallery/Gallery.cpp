@@ -168,7 +168,11 @@ int main(int argc, char** argv) {
     }
     window.resize(1200, 800);
 
+    // ZENLAR_GALLERY_GROUPS (names, comma-separated) runs only those groups.
+    const QStringList only =
+        qEnvironmentVariable("ZENLAR_GALLERY_GROUPS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const GalleryGroup& group : galleryGroups()) {
+        if (!only.isEmpty() && !only.contains(group.name)) continue;
         gallery.resetState();
         say(QStringLiteral("group %1").arg(group.name));
         group.shots(gallery);

@@ -25,33 +25,47 @@ TEST(AppGallery, EveryShotArrivesAndShowsSomething) {
     // The folder is also where the gallery is built: only the previous run's pictures go.
     QDir folder(out);
     for (const QString& old :
-         folder.entryList({QStringLiteral("*.png"), QStringLiteral("gallery.txt")}, QDir::Files))
+         folder.entryList({QStringLiteral("*.png"), QStringLiteral("gallery*.txt")}, QDir::Files))
         folder.remove(old);
 
-    // The seed, then the gallery into a folder of the sandbox, then that folder as a tar stream.
-    const QString inner =
-        QStringLiteral(R"(set -e; "$1" >/dev/null; d=$(mktemp -d); "$2" "$d" >&2; tar -C "$d" -cf - .)");
-    QProcess sandbox;
-    QProcess unpack;
-    sandbox.setStandardOutputProcess(&unpack);
-    sandbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    unpack.setWorkingDirectory(out);
-    unpack.start(QStringLiteral("tar"), {QStringLiteral("-xf"), QStringLiteral("-")});
-    sandbox.start(sourceDir() + QStringLiteral("/tests/macsim/macsim"),
-                  {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"), inner,
-                   QStringLiteral("gallery"), QStringLiteral(ZENLAR_SEED),
-                   QStringLiteral(ZENLAR_APP_GALLERY)});
-    ASSERT_TRUE(sandbox.waitForFinished(600000));
-    ASSERT_TRUE(unpack.waitForFinished(60000));
-    if (sandbox.exitCode() == 77 && qEnvironmentVariable("CI") != QLatin1String("true"))
-        GTEST_SKIP() << "the simulated Mac cannot start here";
-    ASSERT_EQ(sandbox.exitCode(), 0);
-    ASSERT_EQ(unpack.exitCode(), 0);
+    // The seed, then the gallery into a folder of the sandbox, then that folder as a tar stream;
+    // `groups` (when not empty) are the only groups run, and the list arrives as `listName`.
+    const QString inner = QStringLiteral(
+        R"(set -e; "$1" >/dev/null; d=$(mktemp -d); ZENLAR_GALLERY_GROUPS="$3" "$2" "$d" >&2; )"
+        R"([ "$4" = gallery.txt ] || mv "$d/gallery.txt" "$d/$4"; tar -C "$d" -cf - .)");
+    QStringList files;
+    const auto run = [&](const QStringList& profile, const QString& groups, const QString& listName) {
+        QProcess sandbox;
+        QProcess unpack;
+        sandbox.setStandardOutputProcess(&unpack);
+        sandbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        unpack.setWorkingDirectory(out);
+        unpack.start(QStringLiteral("tar"), {QStringLiteral("-xf"), QStringLiteral("-")});
+        sandbox.start(sourceDir() + QStringLiteral("/tests/macsim/macsim"),
+                      profile + QStringList{QStringLiteral("--"), QStringLiteral("bash"),
+                                            QStringLiteral("-c"), inner, QStringLiteral("gallery"),
+                                            QStringLiteral(ZENLAR_SEED), QStringLiteral(ZENLAR_APP_GALLERY),
+                                            groups, listName});
+        ASSERT_TRUE(sandbox.waitForFinished(600000));
+        ASSERT_TRUE(unpack.waitForFinished(60000));
+        if (sandbox.exitCode() == 77 && qEnvironmentVariable("CI") != QLatin1String("true"))
+            GTEST_SKIP() << "the simulated Mac cannot start here";
+        ASSERT_EQ(sandbox.exitCode(), 0);
+        ASSERT_EQ(unpack.exitCode(), 0);
+        QFile list(out + QLatin1Char('/') + listName);
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        const QStringList shot =
+            QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(shot.isEmpty());
+        files += shot;
+    };
+    run({}, {}, QStringLiteral("gallery.txt"));
+    if (HasFatalFailure() || IsSkipped()) return;
+    // The thermal card's fanless note, in a second, small run on the fanless profile.
+    run({QStringLiteral("--profile"), QStringLiteral("fanless")}, QStringLiteral("dashboard_fanless"),
+        QStringLiteral("gallery-fanless.txt"));
+    if (HasFatalFailure() || IsSkipped()) return;
 
-    QFile list(out + QStringLiteral("/gallery.txt"));
-    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
-    const QStringList files = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_FALSE(files.isEmpty());
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         const QImage image(out + QLatin1Char('/') + file);

@@ -1,6 +1,6 @@
 // The dashboard: the thermal card at each tier, with cluster speeds one-off and live, with a
 // sampling error and blocked live; administrator access locked and unlocked; the watchdog on
-// and off; the buttons during a batch.
+// and off; the buttons during a batch; and, on the fanless profile, the thermal card's note.
 #include "../Gallery.h"
 
 #include "app/MainWindowView.h"
@@ -137,4 +137,12 @@ GALLERY_SHOTS(dashboard_batch) {
     await(engine.set(*chosen, TweakState::notApplied), 60000);
     engine.setLastMessage(std::nullopt);
     gallery.settle();
+}
+
+// A fanless Mac's card ends with its note. The fact is read once per run, so the seeded laptop
+// shoots nothing here: the gallery test runs this group again on the fanless profile.
+GALLERY_SHOTS(dashboard_fanless) {
+    if (!ThermalMonitor::isPassivelyCooled()) return;
+    scrollTo(gallery, &DashboardView::thermalCard);
+    gallery.shoot(QStringLiteral("dashboard-thermal-fanless"));
 }
