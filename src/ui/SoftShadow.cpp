@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QtMath>
+#include <algorithm>
 #include <qdrawutil.h>
 #include <vector>
 
@@ -40,10 +41,13 @@ void boxBlur(QImage& image, int radius) {
     }
 }
 
-// A blurred rounded rectangle, small enough to be stretched as a nine-patch.
+// A blurred rounded rectangle, small enough to be stretched as a nine-patch. Its straight edges
+// reach at least the blur's spread past each corner, so the middle row and column that the
+// stretch repeats are as dense as a long edge (a square corner would otherwise blur away to
+// almost nothing).
 QPixmap shadowPatch(int radius, int blur, qreal dpr, QRgb colour, int& margin) {
     const int spread = 2 * blur; // room the blur needs around the shape
-    margin = radius + spread;
+    margin = std::max(radius, spread) + spread;
     const QString key =
         QStringLiteral("zenlar-soft-shadow-%1-%2-%3-%4").arg(radius).arg(blur).arg(dpr).arg(colour, 0, 16);
     QPixmap patch;
@@ -82,8 +86,11 @@ void paintSoftShadow(QPainter& painter, const QRectF& shape, qreal cornerRadius,
     const QRectF area = shape.translated(0, drop).adjusted(-spread, -spread, spread, spread);
     painter.save();
     painter.setOpacity(painter.opacity() * alpha);
-    const QMargins nine(margin, margin, margin, margin);
-    qDrawBorderPixmap(&painter, area.toAlignedRect(), nine, patch,
-                      QRect(QPoint(0, 0), patch.deviceIndependentSize().toSize()), nine);
+    const QRect target = area.toAlignedRect();
+    // A shape smaller than the patch's corners shrinks them instead of overlapping them.
+    const int fit = std::min({margin, target.width() / 2, target.height() / 2});
+    qDrawBorderPixmap(&painter, target, QMargins(fit, fit, fit, fit), patch,
+                      QRect(QPoint(0, 0), patch.deviceIndependentSize().toSize()),
+                      QMargins(margin, margin, margin, margin));
     painter.restore();
 }

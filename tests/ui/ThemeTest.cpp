@@ -2,6 +2,7 @@
 #include "Render.h"
 #include "ui/Card.h"
 #include "ui/Pill.h"
+#include "ui/SoftShadow.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -100,6 +101,25 @@ TEST(Card, shadowFallsOnTheParentAroundTheCard) {
     EXPECT_LT(qRed(image.pixel(80, 83)), 255);
     EXPECT_EQ(image.pixel(80, 105), QColor(Qt::white).rgb());
     EXPECT_EQ(image.pixel(80, 50), QColor(Qt::white).rgb()); // the light surface itself
+}
+
+TEST(SoftShadow, edgesAreAsDenseForSquareAsForRoundCorners) {
+    // Just outside the middle of an edge a blurred shape is about half as dense as inside,
+    // whatever its corners; far away it is clear.
+    for (const qreal radius : {0.0, 8.0, 40.0}) {
+        SCOPED_TRACE(radius);
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintSoftShadow(painter, QRectF(80, 60, 240, 180), radius, 24, 0, 1.0);
+        painter.end();
+        for (const QPoint at : {QPoint(200, 241), QPoint(79, 150), QPoint(321, 150), QPoint(200, 59)}) {
+            EXPECT_GT(qAlpha(image.pixel(at)), 90) << at.x() << "," << at.y();
+            EXPECT_LT(qAlpha(image.pixel(at)), 170) << at.x() << "," << at.y();
+        }
+        EXPECT_GT(qAlpha(image.pixel(200, 150)), 250);
+        EXPECT_EQ(qAlpha(image.pixel(200, 295)), 0);
+    }
 }
 
 TEST(Pill, prominentIsAccentFilledAndOthersAreTinted) {
