@@ -11,7 +11,9 @@
 // `shown()` holds and closes it otherwise (a request to show it is not a thing). A user
 // dismissal (Esc, closing) is refused while `dismissable()` is false; otherwise it calls
 // `dismissed()`, which writes the model field that closes the sheet. The content is made anew
-// at every opening and deleted at closing, so every presentation starts afresh.
+// at every opening and deleted at closing, so every presentation starts afresh. The sheet reads
+// as a surface of its own over the window: its own background, a hairline edge and a soft
+// shadow on the window under it.
 class SheetPresenter : public QObject {
     Q_OBJECT
 public:
@@ -32,10 +34,17 @@ public:
     QDialog* sheet() const { return m_sheet; }
     QWidget* content() const { return m_content; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class Sheet;
+    class Shadow;
     void open();
     void close();
+    // Centres the sheet over the host and its shadow under it.
+    void place();
+    void dropShadow();
     // Whether a user's attempt to dismiss goes through.
     bool tryDismiss();
 
@@ -43,4 +52,5 @@ private:
     Behaviour m_behaviour;
     QPointer<QDialog> m_sheet;
     QPointer<QWidget> m_content;
+    QPointer<Shadow> m_shadow;
 };
