@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QScatterSeries>
 #include <QShowEvent>
-#include <QSplineSeries>
 #include <QValueAxis>
 #include <QtMath>
 #include <cmath>
@@ -190,7 +189,7 @@ void MenuMetrics::fill(const Chart& parts, const QList<MetricPoint>& history, co
     for (const MetricPoint& point : history)
         points.append(QPointF(plotX(point.time, end), point.cpu));
     parts.areaLine->replace(points);
-    parts.line->replace(points);
+    parts.line->replace(smoothCpuLine(points));
     parts.last->replace(points.isEmpty() ? QList<QPointF>() : QList<QPointF>{points.last()});
 }
 

@@ -12,7 +12,6 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class QScatterSeries;
-class QSplineSeries;
 class QValueAxis;
 class RollingText;
 class SystemMetrics;
@@ -51,7 +50,7 @@ public:
         QChart* chart = nullptr;
         QLineSeries* mid = nullptr;
         QLineSeries* areaLine = nullptr;
-        QSplineSeries* line = nullptr;
+        QLineSeries* line = nullptr;
         QScatterSeries* last = nullptr;
         QValueAxis* x = nullptr; // [-90, 0]: seconds before the domain's end
         QValueAxis* y = nullptr;

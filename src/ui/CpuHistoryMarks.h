@@ -3,10 +3,10 @@
 #include "monitoring/MetricPoint.h"
 
 #include <QList>
+#include <QPointF>
 
 class QAreaSeries;
 class QLineSeries;
-class QSplineSeries;
 
 // The chart content of a CPU history: x is each point's time (milliseconds since the epoch, for
 // a date-time axis), y its CPU percentage. An area under the points filled with the accent
@@ -15,7 +15,15 @@ class QSplineSeries;
 struct CpuHistoryMarks {
     QAreaSeries* area = nullptr; // straight segments; its upper line is `areaLine`
     QLineSeries* areaLine = nullptr;
-    QSplineSeries* line = nullptr;
+    QLineSeries* line = nullptr; // `smoothCpuLine` of the points
 };
 
 CpuHistoryMarks cpuHistoryMarks(const QList<MetricPoint>& points);
+
+// The smooth line through `samples` (x increasing), traced in `steps` straight pieces between
+// each two samples, so that sample i is point i * steps. Between two samples it is a cubic
+// whose tangents are the cardinal ones of tension 0.5, limited so that the curve never leaves
+// the range of the two samples (a flat stretch stays flat, a peak does not overshoot) and never
+// turns back in x. The charting library's own spline overshoots into loops between samples.
+constexpr int kCpuLineSteps = 8;
+QList<QPointF> smoothCpuLine(const QList<QPointF>& samples, int steps = kCpuLineSteps);

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QLineSeries>
 #include <QPointer>
-#include <QSplineSeries>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -16,15 +15,14 @@ TEST(CpuHistoryMarks, areaAndSmoothLineThroughEveryPoint) {
         points.append(MetricPoint{100 + i, start.addSecs(i), double(i % 7) * 10, 0, 0, 0, 0, 0});
     const CpuHistoryMarks marks = cpuHistoryMarks(points);
     std::unique_ptr<QAreaSeries> area(marks.area);
-    std::unique_ptr<QSplineSeries> line(marks.line);
+    std::unique_ptr<QLineSeries> line(marks.line);
     ASSERT_NE(marks.areaLine, nullptr);
     EXPECT_EQ(marks.area->upperSeries(), marks.areaLine);
     EXPECT_EQ(marks.area->lowerSeries(), nullptr); // down to zero
-    for (QXYSeries* series : {static_cast<QXYSeries*>(marks.areaLine), static_cast<QXYSeries*>(marks.line)}) {
-        ASSERT_EQ(series->count(), 90);
-        EXPECT_EQ(series->at(0), QPointF(qreal(start.toMSecsSinceEpoch()), 0));
-        EXPECT_EQ(series->at(89), QPointF(qreal(start.addSecs(89).toMSecsSinceEpoch()), 50));
-    }
+    ASSERT_EQ(marks.areaLine->count(), 90);
+    EXPECT_EQ(marks.areaLine->at(0), QPointF(qreal(start.toMSecsSinceEpoch()), 0));
+    EXPECT_EQ(marks.areaLine->at(89), QPointF(qreal(start.addSecs(89).toMSecsSinceEpoch()), 50));
+    EXPECT_EQ(marks.line->points(), smoothCpuLine(marks.areaLine->points()));
     EXPECT_EQ(marks.line->pen().color(), Theme::accent());
     EXPECT_EQ(marks.line->pen().widthF(), 1.5);
     const QGradient* fill = marks.area->brush().gradient();
@@ -39,6 +37,36 @@ TEST(CpuHistoryMarks, areaAndSmoothLineThroughEveryPoint) {
 
     const CpuHistoryMarks empty = cpuHistoryMarks({});
     std::unique_ptr<QAreaSeries> emptyArea(empty.area);
-    std::unique_ptr<QSplineSeries> emptyLine(empty.line);
+    std::unique_ptr<QLineSeries> emptyLine(empty.line);
     EXPECT_EQ(empty.line->count(), 0);
+}
+
+TEST(CpuHistoryMarks, smoothLineStaysBetweenItsSamplesAndMovesOnlyForward) {
+    const QList<QList<QPointF>> shapes = {
+        {{0, 0}, {1, 0}, {2, 100}, {3, 0}, {4, 0}},             // a lone spike between flat stretches
+        {{0, 0}, {1, 0}, {2, 0}, {3, 100}, {4, 100}, {5, 100}}, // a step
+        {{0, 10}, {1, 12}, {2, 90}, {3, 91}, {4, 5}},           // steep next to shallow
+        {{0, 0}, {0.1, 80}, {5, 90}, {5.2, 0}, {9, 40}},        // uneven spacing
+        {{0, 30}, {1, 30}},                                     // two samples
+    };
+    for (const QList<QPointF>& samples : shapes) {
+        SCOPED_TRACE(samples.size());
+        const QList<QPointF> line = smoothCpuLine(samples);
+        ASSERT_EQ(line.size(), (samples.size() - 1) * kCpuLineSteps + 1);
+        for (qsizetype k = 0; k + 1 < samples.size(); ++k) {
+            EXPECT_EQ(line[k * kCpuLineSteps], samples[k]);
+            const qreal low = std::min(samples[k].y(), samples[k + 1].y());
+            const qreal high = std::max(samples[k].y(), samples[k + 1].y());
+            for (int s = 1; s <= kCpuLineSteps; ++s) {
+                const QPointF at = line[k * kCpuLineSteps + s];
+                EXPECT_GT(at.x(), line[k * kCpuLineSteps + s - 1].x());
+                EXPECT_GE(at.y(), low - 1e-9) << k << " " << s;
+                EXPECT_LE(at.y(), high + 1e-9) << k << " " << s;
+            }
+        }
+    }
+    // Still a curve, not the straight segments: rising into a peak, it bends above the chord.
+    const QList<QPointF> line = smoothCpuLine({{0, 0}, {1, 50}, {2, 100}, {3, 50}});
+    EXPECT_GT(line[kCpuLineSteps + kCpuLineSteps / 2].y(), 75.5);
+    EXPECT_EQ(smoothCpuLine({{4, 7}}), QList<QPointF>({{4, 7}}));
 }

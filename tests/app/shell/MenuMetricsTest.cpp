@@ -6,13 +6,13 @@
 #include "platform/HostStatsFake.h"
 #include "platform/NetCountersFake.h"
 #include "platform/ThermalStateSourceFake.h"
+#include "ui/CpuHistoryMarks.h"
 #include "ui/RollingText.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QLineSeries>
 #include <QScatterSeries>
-#include <QSplineSeries>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
@@ -129,10 +129,11 @@ TEST_F(MenuMetricsTest, ChartFollowsTheHistoryByReplacingItsSeries) {
     const QList<MetricPoint>& history = metrics->history();
     ASSERT_EQ(history.size(), 3);
     EXPECT_EQ(chart.line, menu.block->chart().line) << "the same series, its points replaced";
-    ASSERT_EQ(chart.line->points().size(), 3);
+    ASSERT_EQ(chart.areaLine->points().size(), 3);
+    EXPECT_EQ(chart.line->points(), smoothCpuLine(chart.areaLine->points()));
     // The domain ends at the last sample: it sits at the right edge, the first two before it.
     EXPECT_EQ(chart.last->points(), QList<QPointF>{QPointF(0, history.last().cpu)});
-    EXPECT_EQ(chart.line->points().first().x(), -2);
+    EXPECT_EQ(chart.areaLine->points().first().x(), -2);
     EXPECT_EQ(chart.x->min(), -90);
     EXPECT_EQ(chart.x->max(), 0);
     EXPECT_EQ(menu.block->headerValue()->text(), MenuMetrics::headerText(metrics->cpuPercent()));

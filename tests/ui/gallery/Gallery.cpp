@@ -35,7 +35,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
-#include <QSplineSeries>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
