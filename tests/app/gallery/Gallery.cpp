@@ -85,6 +85,8 @@ void Gallery::resetState() {
     m_model.setShowOnboarding(false);
     m_model.engine().setScanSummary(std::nullopt);
     m_model.engine().setLastMessage(std::nullopt);
+    // Through another panel, so the dashboard is built afresh (not scrolled by the group before).
+    m_model.setPanel(Panel::favorites());
     m_model.setPanel(Panel::dashboard());
     settle();
 }
