@@ -4,6 +4,7 @@
 #include "ui/ClickCursor.h"
 #include "ui/ControlSize.h"
 #include "ui/Divider.h"
+#include "ui/Dot.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/Pill.h"
 #include "ui/SoftShadow.h"
@@ -26,6 +27,10 @@
 namespace {
 
 constexpr int kReviewMaxHeight = 267;
+
+DynamicColor dotColour(bool filled) {
+    return filled ? DynamicColor(Theme::accent()) : Theme::secondary().withOpacity(0.25);
+}
 
 // A rounded box on the surface colour with a hairline border inside it, padded.
 class RoundedBox : public QWidget {
@@ -73,22 +78,6 @@ protected:
 
 private:
     DynamicColor m_colour;
-};
-
-class Dot : public QWidget {
-public:
-    Dot() { setFixedSize(7, 7); }
-    bool filled = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(filled ? QColor(Theme::accent()) : Theme::secondary().withOpacity(0.25).resolved());
-        painter.drawEllipse(QRectF(rect()));
-    }
 };
 
 // The posture picker: one segment per case, the chosen one filled with the accent.
@@ -624,7 +613,7 @@ QWidget* OnboardingView::makeControls() {
     auto* dots = new QHBoxLayout;
     dots->setSpacing(8);
     for (int i = 0; i <= lastStep; ++i) {
-        auto* dot = new Dot;
+        auto* dot = new Dot(7, dotColour(false));
         m_dots << dot;
         dots->addWidget(dot, 0, Qt::AlignVCenter);
     }
@@ -690,12 +679,8 @@ void OnboardingView::refresh() {
 void OnboardingView::refreshControls() {
     m_back->setVisible(showsBack(m_step));
     m_forward->setText(forwardTitle(m_step));
-    for (int i = 0; i < m_dots.size(); ++i) {
-        auto* dot = static_cast<Dot*>(m_dots[i]);
-        if (dot->filled == dotFilled(i, m_step)) continue;
-        dot->filled = dotFilled(i, m_step);
-        dot->update();
-    }
+    for (int i = 0; i < m_dots.size(); ++i)
+        static_cast<Dot*>(m_dots[i])->setColour(dotColour(dotFilled(i, m_step)));
 }
 
 void OnboardingView::refreshReview() {

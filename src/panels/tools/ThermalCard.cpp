@@ -3,6 +3,7 @@
 #include "monitoring/ThermalMonitor.h"
 #include "panels/tools/ChangeEase.h"
 #include "ui/Divider.h"
+#include "ui/Dot.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/Pill.h"
 #include "ui/Sparkline.h"
@@ -121,21 +122,6 @@ protected:
         QPainterPath fill;
         fill.addRoundedRect(filled, full.height() / 2, full.height() / 2);
         painter.fillPath(fill, Theme::accentGradient(filled));
-    }
-};
-
-class Dot : public QWidget {
-public:
-    Dot() { setFixedSize(6, 6); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::gpuAccent());
-        painter.drawEllipse(QRectF(rect()));
     }
 };
 
@@ -292,7 +278,7 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     auto* live = new QHBoxLayout(m_liveRow);
     live->setContentsMargins(0, 0, 0, 0);
     live->setSpacing(8);
-    m_liveDot = new Dot;
+    m_liveDot = new Dot(6, Theme::gpuAccent());
     m_liveText = new TextLabel(QString(), 11, QFont::Normal, Theme::secondary());
     m_liveText->setSelectable(true);
     live->addWidget(m_liveDot, 0, Qt::AlignVCenter);
