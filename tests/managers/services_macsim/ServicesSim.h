@@ -5,6 +5,7 @@
 
 #include "managers/ServicesManager.h"
 #include "support/MacSim.h"
+#include "support/SimFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -13,38 +14,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-
 namespace sim {
 
 inline QString launchdFile(ServiceDomain domain, const char* name) {
     return MacSim::stateDir() + QStringLiteral("/tools/launchctl/") +
            (domain == ServiceDomain::system ? QStringLiteral("system/") : QStringLiteral("gui/")) +
            QLatin1String(name);
-}
-
-inline QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-inline void append(const QString& path, const QString& line) {
-    write(path, read(path) + line.toUtf8() + '\n');
 }
 
 // A job's XML property list with its label and program arguments.

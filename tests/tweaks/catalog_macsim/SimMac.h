@@ -1,45 +1,15 @@
 #pragma once
-// File helpers and a window onto the fakes' recorded calls, over tests/support/MacSim.h.
+// The fake curl's list and a window onto the fakes' recorded calls, over tests/support/MacSim.h.
 
 #include "support/MacSim.h"
+#include "support/SimFiles.h"
 #include "support/TestSupport.h"
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
-#include <optional>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& b, std::ostream* os) {
-    *os << '"' << b.toStdString() << '"';
-}
-inline void PrintTo(const std::optional<QString>& s, std::ostream* os) {
-    if (s)
-        PrintTo(*s, os);
-    else
-        *os << "(none)";
-}
 
 namespace sim {
-
-inline QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // The block list the fake curl serves.
 inline void serveList(const QByteArray& list) {
