@@ -1,21 +1,9 @@
 // The simulated Mac's renice, ps and pgrep in the forms the priority manager runs: outputs,
 // layouts, exit codes and refusals, as the macOS tools give them.
 #include "PrioritySim.h"
+#include "support/FakeCases.h"
 
 namespace {
-
-struct FakeCase {
-    const char* name;
-    const char* line;
-    bool root;       // run as fake root (what the fake sudo marks), else as the user
-    const char* out; // standard output, trimmed
-    const char* err; // standard error, trimmed
-    int exit;
-};
-
-void PrintTo(const FakeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const char* const kUsage = "usage: renice priority [[-p] pid ...] [[-g] pgrp ...] [[-u] user ...]\n"
                            "       renice -n increment [[-p] pid ...] [[-g] pgrp ...] [[-u] user ...]";
@@ -107,18 +95,9 @@ protected:
 };
 
 TEST_P(PriorityFake, PrintsWhatTheToolPrints) {
-    const FakeCase& c = GetParam();
-    const QString line = QString::fromUtf8(c.line);
-    const CommandResult r =
-        CommandRunner::shell(c.root ? QStringLiteral("export MACSIM_ROOT=1; ") + line : line);
-    EXPECT_EQ(r.output, QString::fromUtf8(c.out));
-    EXPECT_EQ(r.error, QString::fromUtf8(c.err));
-    EXPECT_EQ(r.exitCode, c.exit);
+    expectFakeCase(GetParam(), FakeError::exact);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, PriorityFake, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<FakeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, PriorityFake, ::testing::ValuesIn(kCases), fakeCaseName);
 
 } // namespace

@@ -2,21 +2,9 @@
 // refusals without root, output layouts, locking, standard input), as the macOS tools print them.
 
 #include "SimMacState.h"
+#include "support/FakeCases.h"
 
 namespace {
-
-struct FakeCase {
-    const char* name;
-    const char* line;
-    bool root;       // run as fake root (what the fake sudo marks), else as the user
-    const char* out; // standard output, trimmed
-    const char* err; // a text standard error must contain ("" when it must be empty)
-    int exit;
-};
-
-void PrintTo(const FakeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const QList<FakeCase>& cases() {
     static const QList<FakeCase> list = {
@@ -187,23 +175,10 @@ const QList<FakeCase>& cases() {
 class Fake : public SimMacTest, public ::testing::WithParamInterface<FakeCase> {};
 
 TEST_P(Fake, PrintsWhatTheToolPrints) {
-    const FakeCase& c = GetParam();
-    const QString line = QString::fromUtf8(c.line);
-    const CommandResult r =
-        CommandRunner::shell(c.root ? QStringLiteral("export MACSIM_ROOT=1; ") + line : line);
-    EXPECT_EQ(r.output, QString::fromUtf8(c.out));
-    if (*c.err) {
-        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.err))) << r.error.toStdString();
-    } else {
-        EXPECT_EQ(r.error, QString());
-    }
-    EXPECT_EQ(r.exitCode, c.exit);
+    expectFakeCase(GetParam(), FakeError::contains);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, Fake, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<FakeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, Fake, ::testing::ValuesIn(cases()), fakeCaseName);
 
 using Fakes = SimMacTest;
 
