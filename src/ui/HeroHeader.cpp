@@ -14,7 +14,11 @@ HeroHeader::HeroHeader(const QString& icon, const QString& title, const QString&
     titleLabel->setSelectable(true);
     blurbLabel->setSelectable(true);
     blurbLabel->setWordWrap(true);
-    blurbLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its height follows its width: a policy that cannot shrink below the size hint (the
+    // label's own narrow wrap) would leave a gap under it in a wider place.
+    QSizePolicy blurbPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    blurbPolicy.setHeightForWidth(true);
+    blurbLabel->setSizePolicy(blurbPolicy);
     blurbLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -25,9 +29,9 @@ HeroHeader::HeroHeader(const QString& icon, const QString& title, const QString&
     texts->addWidget(titleLabel);
     texts->addWidget(blurbLabel);
     row->addLayout(texts, 1);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    // As tall as the blurb wrapped at the width given, also in a row beside other controls:
+    // a fixed policy would hold it at the height of its natural width.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     describe();
 }
 

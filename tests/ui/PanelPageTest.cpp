@@ -1,8 +1,11 @@
 #include "ui/PanelPage.h"
+#include "ui/HeroHeader.h"
+#include "ui/TextLabel.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -60,6 +63,42 @@ TEST(PanelPage, ScrollsVerticallyOnlyAndShowsBarsOnRequest) {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::sendPostedEvents();
     EXPECT_GT(automatic.page.verticalScrollBar()->maximum(), 0);
+}
+
+// A hero header in a row beside a button, the way panels place it, is as tall as its blurb
+// wrapped at the width left to it: no line cut off, and no gap below it either.
+TEST(PanelPage, HeroHeaderBesideAButtonTakesItsWrappedHeight) {
+    for (const int width : {900, 520, 380}) {
+        SCOPED_TRACE(width);
+        PanelPage page(PanelPage::standardWidth);
+        auto* hero =
+            new HeroHeader(QStringLiteral("cpu"), QStringLiteral("Process Priority"),
+                           QStringLiteral("Give network and UI processes more CPU under load — or make "
+                                          "background daemons yield."));
+        auto* header = new QWidget;
+        auto* row = new QHBoxLayout(header);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(13);
+        row->addWidget(hero, 1);
+        auto* holder = new QVBoxLayout;
+        holder->setContentsMargins(0, 8, 0, 0);
+        holder->addWidget(new QPushButton(QStringLiteral("Refresh")));
+        holder->addStretch(1);
+        row->addLayout(holder);
+        page.addWidget(header);
+        auto* below = new QLabel(QStringLiteral("Below"));
+        page.addWidget(below);
+        page.setAttribute(Qt::WA_DontShowOnScreen);
+        page.resize(width, 600);
+        page.show();
+        QCoreApplication::processEvents();
+        const QList<TextLabel*> labels = hero->findChildren<TextLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        TextLabel* blurb = labels.last();
+        EXPECT_EQ(blurb->height(), blurb->heightForWidth(blurb->width()));
+        const int blurbBottom = blurb->mapTo(&page, QPoint(0, blurb->height())).y();
+        EXPECT_EQ(below->mapTo(&page, QPoint()).y() - blurbBottom, page.column()->spacing());
+    }
 }
 
 } // namespace

@@ -84,9 +84,6 @@ PanelPage* installPage(QWidget* view) {
 
 QVBoxLayout* addHeader(PanelPage* page, HeroHeader* hero, int columnSpacing, QPushButton* button) {
     auto* header = new QWidget;
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    policy.setHeightForWidth(true);
-    header->setSizePolicy(policy);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(13);
