@@ -134,9 +134,11 @@ QSize TextLabel::minimumSizeHint() const {
 }
 
 TextLabel::HeightInputs TextLabel::heightInputs() const {
-    return {QLabel::text(),    font(),           int(alignment()),
-            indent(),          margin(),         int(textInteractionFlags()),
-            int(textFormat()), contentsMargins()};
+    return {QLabel::text(),    font(),
+            int(alignment()),  indent(),
+            margin(),          int(textInteractionFlags()),
+            int(textFormat()), contentsMargins(),
+            minimumSize()};
 }
 
 int TextLabel::heightForWidth(int width) const {

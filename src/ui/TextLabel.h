@@ -88,6 +88,7 @@ private:
         int interaction = 0;
         int format = 0;
         QMargins contents;
+        QSize minimum; // a label is never measured below its minimum size
         bool operator==(const HeightInputs&) const = default;
     };
     HeightInputs heightInputs() const;

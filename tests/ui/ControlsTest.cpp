@@ -99,7 +99,7 @@ TEST(TextLabel, showsOutsideTextPlainAndSectionTitlesInUpperCase) {
 
 // The wrapped label keeps the heights it has measured; whatever they depend on must drop
 // them. The reference is a plain label set up the same way.
-TEST(TextLabel, wrappedHeightsFollowTextFontAndMargins) {
+TEST(TextLabel, wrappedHeightsFollowTextFontMarginsAndMinimum) {
     const QString shortText = QStringLiteral("Keeps the display awake.");
     const QString longText = QStringLiteral("Keeps the display awake while on power, so long builds and "
                                             "downloads are not cut off when the screen would sleep.");
@@ -133,6 +133,7 @@ TEST(TextLabel, wrappedHeightsFollowTextFontAndMargins) {
         {"margins", both([](QLabel& l) { l.setContentsMargins(20, 4, 20, 4); })},
         {"indent", both([](QLabel& l) { l.setIndent(30); })},
         {"not selectable", both([](QLabel& l) { l.setTextInteractionFlags(Qt::NoTextInteraction); })},
+        {"minimum height", both([](QLabel& l) { l.setMinimumHeight(150); })},
         {"shorter text", text(shortText)},
     };
     for (const auto& [what, change] : steps) {
