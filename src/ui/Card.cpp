@@ -61,8 +61,11 @@ protected:
             auto* card = qobject_cast<Card*>(child);
             if (!card || card->isHidden() || !card->isVisibleTo(host)) continue;
             // A shadow outside what is being repainted would draw nothing, and one under an
-            // opaque card at full strength would be covered by the card's own surface.
-            if (!dirty.intersects(shadowArea(card->geometry())) || coversAll(card, dirty)) continue;
+            // opaque card at full strength would be covered by the card's own surface. Only the
+            // part of the repaint that the shadow can reach counts: a sibling repainted in the
+            // same pass does not make this card's shadow needed.
+            const QRegion reached = dirty.intersected(shadowArea(card->geometry()));
+            if (reached.isEmpty() || coversAll(card, reached)) continue;
             Card::paintShadow(painter, QRectF(card->geometry()), Theme::opacity(card));
         }
         return true;

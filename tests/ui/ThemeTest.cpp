@@ -142,3 +142,44 @@ TEST(Pill, symbolWidensThePillAndPaddingFrames8By3) {
     EXPECT_NEAR(text.height(), fm.height() + 6, 1e-6);
     EXPECT_GT(symbol.width(), text.width() + 5);
 }
+
+TEST(Card, partialRepaintsMatchTheFullPaint) {
+    QWidget parent;
+    parent.setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(palette);
+    auto* left = new Card(13, &parent);
+    left->setGeometry(20, 20, 120, 60);
+    auto* right = new Card(13, &parent);
+    right->setGeometry(160, 20, 120, 60);
+    struct Case {
+        const char* name;
+        QRegion region;
+        qreal rightOpacity;
+    };
+    const QRegion insideBoth = QRegion(50, 40, 40, 20) + QRegion(190, 40, 40, 20);
+    const Case cases[] = {
+        {"inside both cards", insideBoth, 1.0},
+        {"one inside, one across the other's edge", QRegion(50, 40, 40, 20) + QRegion(150, 40, 40, 50), 1.0},
+        {"inside both, one card faded", insideBoth, 0.55},
+        {"across the gap between them", QRegion(100, 30, 100, 30), 1.0},
+        {"in one's shadow below it, inside the other", QRegion(40, 81, 80, 8) + QRegion(190, 40, 40, 20),
+         1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Theme::setOpacity(right, c.rightOpacity);
+        const QImage expected = renderWidget(parent, QSize(300, 110));
+        // Whatever lay there before, the repaint of the region alone must give the same.
+        QImage image = expected;
+        {
+            QPainter painter(&image);
+            for (const QRect& r : c.region)
+                painter.fillRect(r, Qt::red);
+        }
+        parent.render(&image, c.region.boundingRect().topLeft(), c.region, QWidget::DrawChildren);
+        EXPECT_EQ(image, expected);
+        Theme::setOpacity(right, 1.0);
+    }
+}
