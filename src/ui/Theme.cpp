@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScreen>
@@ -20,6 +21,20 @@ qreal logicalDpi() {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         if (QScreen* screen = app->primaryScreen()) return screen->logicalDotsPerInchY();
     return 96.0;
+}
+
+// The application font names a generic family ("Sans Serif"), which the font database cannot
+// open itself: every size and weight then loads through a fallback search to the family it
+// stands for. Naming that family directly gives each size one engine. Kept per generic name, so
+// a changed application font is resolved again.
+QString concreteFamily(const QFont& font) {
+    static QString generic;
+    static QString concrete;
+    if (font.family() != generic || concrete.isEmpty()) {
+        generic = font.family();
+        concrete = QFontInfo(font).family();
+    }
+    return concrete;
 }
 
 QColor rgb(int r, int g, int b, qreal alpha = 1.0) {
@@ -87,6 +102,7 @@ const DynamicColor& Theme::tertiary() {
 
 QFont Theme::font(qreal size, QFont::Weight weight) {
     QFont font = QGuiApplication::font();
+    font.setFamily(concreteFamily(font));
     font.setPointSizeF(size * 72.0 / logicalDpi());
     font.setWeight(weight);
     font.setHintingPreference(QFont::PreferNoHinting);
