@@ -5,6 +5,10 @@ set(ZENLAR_WARNINGS -Wall -Wextra -Wpedantic -Werror)
 # Tests and benchmarks keep line tables only: enough for a backtrace, and full debug info of
 # their template-heavy sources costs about a third of their compile time.
 set(ZENLAR_LINE_TABLES_ONLY $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+# Under the sanitizers the tests' own code is compiled without optimisation: the checks are the
+# same, the libraries under test keep theirs, and the template-heavy test sources compile in
+# about two thirds of the time.
+set(ZENLAR_TEST_OPTIONS ${ZENLAR_WARNINGS} ${ZENLAR_LINE_TABLES_ONLY} $<$<BOOL:${ZENLAR_SANITIZE}>:-O0>)
 
 # Ninja re-runs a target's moc step only when a header it already parsed changes, so a header
 # that a re-glob adds would get no moc. When the file list differs from the last configure,
@@ -69,7 +73,7 @@ function(zenlar_test name)
   endif()
   add_executable(${name} ${sources})
   set_property(GLOBAL APPEND PROPERTY ZENLAR_TEST_TARGETS ${name})
-  target_compile_options(${name} PRIVATE ${ZENLAR_WARNINGS} ${ZENLAR_LINE_TABLES_ONLY})
+  target_compile_options(${name} PRIVATE ${ZENLAR_TEST_OPTIONS})
   zenlar_autogen_follows_globs(${name})
   if(ARG_GUI)
     set(main zenlar_test_main_gui)
