@@ -1,6 +1,6 @@
 #include "search/FeatureSearchEngine.h"
-#include "QtPrinters.h"
 #include "RealItems.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

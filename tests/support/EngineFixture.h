@@ -23,9 +23,6 @@
 inline void PrintTo(TweakState state, std::ostream* os) {
     *os << caseName(state).toStdString();
 }
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 class EngineFixture : public ::testing::Test {
 protected:

@@ -1,31 +1,13 @@
 #pragma once
-// Files as the simulated Mac's fixtures lay and read them (the fakes' state, a Mac's folders),
-// and how Qt's strings print in a failed expectation.
+// Files as the simulated Mac's fixtures lay and read them (the fakes' state, a Mac's folders).
+
+#include "support/QtPrinters.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <QStringList>
 #include <gtest/gtest.h>
-#include <optional>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
-    *os << '"' << bytes.toStdString() << '"';
-}
-inline void PrintTo(const std::optional<QString>& text, std::ostream* os) {
-    if (text)
-        PrintTo(*text, os);
-    else
-        *os << "(none)";
-}
 
 namespace sim {
 

@@ -2,6 +2,8 @@
 
 // Helpers shared by every test executable.
 
+#include "support/QtPrinters.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>

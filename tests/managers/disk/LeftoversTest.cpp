@@ -3,7 +3,6 @@
 #include "core/FileOps.h"
 #include "core/Log.h"
 #include "managers/DiskCleanupManager.h"
-#include "search/QtPrinters.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

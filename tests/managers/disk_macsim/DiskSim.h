@@ -4,7 +4,6 @@
 #include "core/CommandRunner.h"
 #include "core/FileOps.h"
 #include "managers/DiskCleanupManager.h"
-#include "search/QtPrinters.h"
 #include "support/MacSim.h"
 #include "support/TestSupport.h"
 

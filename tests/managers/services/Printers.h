@@ -2,20 +2,9 @@
 // Readable failure messages for the values these tests compare.
 
 #include "managers/LaunchService.h"
-
-#include <QSet>
-#include <QString>
-#include <QStringList>
+#include "support/QtPrinters.h"
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
-}
 
 inline void PrintTo(ServiceKind kind, std::ostream* os) {
     *os << rawValue(kind).toStdString();

@@ -15,10 +15,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QDateTime& t, std::ostream* os) {
-    *os << t.toString(Qt::ISODateWithMs).toStdString();
-}
-
 struct BenchmarkEngineTestAccess {
     static QFuture<void> checkSchedule(BenchmarkEngine& engine) { return engine.checkSchedule(); }
     static std::optional<QDateTime> lastAttemptDay(const BenchmarkEngine& engine) {

@@ -1,5 +1,4 @@
 #include "EngineFixture.h"
-#include "tweaks/catalog/Printers.h"
 
 namespace {
 

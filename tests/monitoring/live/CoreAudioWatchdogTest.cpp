@@ -17,10 +17,6 @@ struct CoreAudioWatchdogTestAccess {
     static bool watching(const CoreAudioWatchdog& w) { return w.m_timer != nullptr; }
 };
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using Access = CoreAudioWatchdogTestAccess;

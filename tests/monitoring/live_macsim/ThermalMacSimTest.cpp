@@ -9,10 +9,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 void PrintTo(const ClusterSpeed& c, std::ostream* os) {
     *os << c.name.toStdString() << "(" << c.currentMHz << "/" << c.maxMHz << ")";
 }

@@ -28,10 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 // One booted model and window for every test: boot reads the whole catalog.
 class TweakPanelsMacSim : public MacSimTest {
 protected:

@@ -1,6 +1,6 @@
 // The ad-block command texts and the agent's property list, without running anything.
 
-#include "Printers.h"
+#include "support/QtPrinters.h"
 #include "tweaks/AdBlock.h"
 #include "tweaks/AdBlockManager.h"
 

@@ -1,6 +1,5 @@
 // The catalog, the actions and the presets against a fixture taken from the published tables.
 
-#include "Printers.h"
 #include "support/TestSupport.h"
 #include "tweaks/AdBlock.h"
 #include "tweaks/Preset.h"

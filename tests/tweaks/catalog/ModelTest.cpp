@@ -1,7 +1,7 @@
 // Raw values, lookups and the privilege runners of the tweak model.
 
-#include "Printers.h"
 #include "core/CommandRunner.h"
+#include "support/QtPrinters.h"
 #include "tweaks/TweakCatalog.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The presets' selections over the catalog, and the exclusions that hold for every rule.
 
 #include "tweaks/Preset.h"
-#include "Printers.h"
+#include "support/QtPrinters.h"
 #include "tweaks/TweakCatalog.h"
 
 #include <gtest/gtest.h>

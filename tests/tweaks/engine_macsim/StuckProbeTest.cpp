@@ -8,10 +8,6 @@
 
 #include <unistd.h>
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 class StuckProbe : public MacSimTest {};
 
 TEST_F(StuckProbe, ReportingScanEndsWithTheStuckTweakUnknown) {

@@ -22,9 +22,6 @@
 inline void PrintTo(TweakState state, std::ostream* os) {
     *os << caseName(state).toStdString();
 }
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 struct SimMac {
     static inline const QString kState = QStringLiteral("/var/macsim");
