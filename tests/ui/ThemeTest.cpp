@@ -9,6 +9,18 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+namespace {
+
+// A parent that fills itself white, for the cards' shadows to fall on.
+void paintWhite(QWidget& parent) {
+    parent.setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(palette);
+}
+
+} // namespace
+
 TEST(Theme, dynamicColoursResolveDarkOnlyForTheDarkAppearance) {
     const DynamicColor color = DynamicColor::dynamic(Qt::white, Qt::black);
     EXPECT_EQ(color.resolve(Appearance::Mode::light), QColor(Qt::white));
@@ -90,10 +102,7 @@ TEST(Card, paintsSurfaceAndHairlineBorderPerAppearance) {
 
 TEST(Card, shadowFallsOnTheParentAroundTheCard) {
     QWidget parent;
-    parent.setAutoFillBackground(true);
-    QPalette palette;
-    palette.setColor(QPalette::Window, Qt::white);
-    parent.setPalette(palette);
+    paintWhite(parent);
     auto* card = new Card(13, &parent);
     card->setGeometry(20, 20, 120, 60);
     const QImage image = renderWidget(parent, QSize(160, 110));
@@ -145,10 +154,7 @@ TEST(Pill, symbolWidensThePillAndPaddingFrames8By3) {
 
 TEST(Card, partialRepaintsMatchTheFullPaint) {
     QWidget parent;
-    parent.setAutoFillBackground(true);
-    QPalette palette;
-    palette.setColor(QPalette::Window, Qt::white);
-    parent.setPalette(palette);
+    paintWhite(parent);
     auto* left = new Card(13, &parent);
     left->setGeometry(20, 20, 120, 60);
     auto* right = new Card(13, &parent);
