@@ -14,11 +14,21 @@ void Dot::setColour(const DynamicColor& colour) {
     update();
 }
 
+void Dot::setLit(bool lit) {
+    if (lit == m_lit) return;
+    m_lit = lit;
+    update();
+}
+
 void Dot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(Theme::opacity(this));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_colour.resolved());
-    painter.drawEllipse(QRectF(rect()));
+    const QRectF r = rect();
+    if (m_lit)
+        painter.setBrush(Theme::accentGradient(r));
+    else
+        painter.setBrush(m_colour.resolved());
+    painter.drawEllipse(r);
 }

@@ -1,5 +1,6 @@
 #include "Render.h"
 #include "ui/Disclosure.h"
+#include "ui/Dot.h"
 #include "ui/Spinner.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -32,6 +33,21 @@ TEST(ToggleSwitch, clickOnlyAsksAndShowsTheGivenState) {
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_EQ(requests.size(), 2);
     EXPECT_LT(toggle.sizeHint().width(), ToggleSwitch(ControlSize::regular).sizeHint().width());
+}
+
+// Unlit, the dot is its colour throughout; lit, the accent gradient runs down it, and back.
+TEST(Dot, litSwapsItsColourForTheAccentGradient) {
+    Dot dot(40, DynamicColor(QColor(20, 120, 200)));
+    const auto near = [](QRgb a, const QColor& b) { return colourDistance(a, b.rgb()) <= 24; };
+    QImage image = renderWidget(dot);
+    EXPECT_EQ(image.pixel(20, 3), QColor(20, 120, 200).rgb());
+    EXPECT_EQ(image.pixel(20, 36), QColor(20, 120, 200).rgb());
+    dot.setLit(true);
+    image = renderWidget(dot);
+    EXPECT_TRUE(near(image.pixel(20, 2), Theme::accent()));
+    EXPECT_TRUE(near(image.pixel(20, 37), Theme::accentDeep()));
+    dot.setLit(false);
+    EXPECT_EQ(renderWidget(dot).pixel(20, 36), QColor(20, 120, 200).rgb());
 }
 
 TEST(Spinner, smallAndMiniSizes) {

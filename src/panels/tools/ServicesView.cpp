@@ -4,6 +4,7 @@
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Divider.h"
+#include "ui/Dot.h"
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
@@ -15,7 +16,6 @@
 #include "ui/Theme.h"
 
 #include <QBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -24,35 +24,6 @@ using PanelControls::cardColumn;
 using PanelControls::text;
 
 namespace {
-
-// The 7 by 7 status dot: the accent gradient while the job runs, else a faint grey.
-class StatusDot : public QWidget {
-public:
-    StatusDot() { setFixedSize(7, 7); }
-    void setLit(bool lit) {
-        if (lit == m_lit) return;
-        m_lit = lit;
-        update();
-    }
-    bool lit() const { return m_lit; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(Theme::opacity(this));
-        p.setPen(Qt::NoPen);
-        const QRectF r = rect();
-        if (m_lit)
-            p.setBrush(Theme::accentGradient(r));
-        else
-            p.setBrush(Theme::secondary().withOpacity(0.28).resolved());
-        p.drawEllipse(r);
-    }
-
-private:
-    bool m_lit = false;
-};
 
 void setPill(Pill* pill, const Badge& badge) {
     pill->setText(badge.text);
@@ -68,9 +39,9 @@ ServiceRow::ServiceRow(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 7, 8, 7);
     layout->setSpacing(13);
-    auto* dot = new StatusDot;
-    m_dot = dot;
-    layout->addWidget(dot, 0, Qt::AlignVCenter);
+    // The status dot: lit while the job runs, else a faint grey.
+    m_dot = new Dot(7, Theme::secondary().withOpacity(0.28));
+    layout->addWidget(m_dot, 0, Qt::AlignVCenter);
 
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
@@ -119,7 +90,7 @@ void ServiceRow::setJob(const LaunchService& job, bool busy) {
     m_shown = true;
     m_busy = busy;
     m_job = job;
-    static_cast<StatusDot*>(m_dot)->setLit(job.pid.has_value());
+    m_dot->setLit(job.pid.has_value());
     m_name->setText(job.displayName());
 
     const QList<Badge> badges = rowPills(job);

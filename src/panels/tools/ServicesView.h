@@ -9,6 +9,7 @@
 
 class Card;
 class ConfirmDialog;
+class Dot;
 class PanelPage;
 class Pill;
 class QPushButton;
@@ -31,7 +32,7 @@ public:
     TextLabel* subtitleLabel() const { return m_subtitle; }
     TextLabel* costLabel() const { return m_cost; }
     QList<Pill*> pills() const { return m_pills; }
-    QWidget* dot() const { return m_dot; }
+    Dot* dot() const { return m_dot; }
     Spinner* spinner() const { return m_spinner; }
     Pill* protectedPill() const { return m_protected; }
     QPushButton* stopButton() const { return m_stop; }
@@ -42,7 +43,7 @@ private:
     LaunchService m_job;
     bool m_busy = false;
     bool m_shown = false; // set once the first job has been shown
-    QWidget* m_dot;
+    Dot* m_dot;
     TextLabel* m_name;
     QWidget* m_pillLine;
     QList<Pill*> m_pills;
