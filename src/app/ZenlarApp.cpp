@@ -35,11 +35,10 @@ ZenlarApp::ZenlarApp(Options options) {
     MenuBarLabel::openAtLaunch(*m_main);
     // The menu window opens right after "main" has painted once, so that its content does not
     // delay the first paint of the window the user waits for.
-    if (!m_tray) afterFirstPaint(*m_main, [this] { m_menu->show(); });
+    if (!m_tray) afterFirstPaint(*m_main, this, [this] { m_menu->show(); });
 }
 
-void ZenlarApp::afterFirstPaint(QWidget& window, std::function<void()> step) {
-    // Painted, or hidden before it ever painted: either way the step runs once, queued.
+void ZenlarApp::afterFirstPaint(QWidget& window, QObject* context, std::function<void()> step) {
     class Watch : public QObject {
     public:
         Watch(QObject* context, std::function<void()> step)
@@ -57,7 +56,7 @@ void ZenlarApp::afterFirstPaint(QWidget& window, std::function<void()> step) {
         QObject* m_context;
         std::function<void()> m_step;
     };
-    window.installEventFilter(new Watch(this, std::move(step)));
+    window.installEventFilter(new Watch(context, std::move(step)));
 }
 
 ZenlarApp::~ZenlarApp() = default;

@@ -37,9 +37,11 @@ public:
     MenuBarLabel& menuBarLabel() { return *m_label; }
     bool hasTray() const { return m_tray; }
 
-private:
-    void afterFirstPaint(QWidget& window, std::function<void()> step);
+    // Runs `step` once, queued on `context`, after `window` has painted for the first time (or
+    // was hidden before it ever painted).
+    static void afterFirstPaint(QWidget& window, QObject* context, std::function<void()> step);
 
+private:
     bool m_tray = false;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<MainWindow> m_main;
