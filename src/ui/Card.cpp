@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QtMath>
+#include <algorithm>
 
 namespace {
 constexpr qreal shadowAlpha = 0.05;
@@ -96,6 +97,49 @@ void Card::paintShadow(QPainter& painter, const QRectF& cardRect, qreal opacity)
     paintSoftShadow(painter, cardRect, cornerRadius, blurRadius, shadowDrop, opacity * shadowAlpha);
 }
 
+namespace {
+void strokeInPieces(QPainter& painter, const QPainterPath& border, const QPen& pen, const QRect& box) {
+    // The rasterizer hands a long hairline's pixels to the blender a few hundred at a time, and
+    // from about a hundred on it splits each batch over the shared thread pool: a card's border
+    // cost more in waking threads than in drawing. Clipped to pieces of its edge, each stroke
+    // hands on only its piece's pixels. The pieces cut only the straight edges, crosswise, so
+    // every pixel is drawn by the same line as in one stroke and comes out the same; each
+    // corner's arc lies whole in one piece.
+    constexpr int run = 40; // pixels of edge per piece
+    const int corner = qCeil(Card::cornerRadius) + 2;
+    const int edge = 2; // the hairline and its antialiasing
+    if (box.width() <= 2 * corner + run && box.height() <= 2 * corner + run) {
+        painter.strokePath(border, pen);
+        return;
+    }
+    auto stroke = [&](const QRect& piece) {
+        if (piece.isEmpty()) return;
+        painter.save();
+        painter.setClipRect(piece, Qt::IntersectClip);
+        painter.strokePath(border, pen);
+        painter.restore();
+    };
+    const int l = box.left(), t = box.top(), w = box.width(), h = box.height();
+    const int cw = std::min(corner, w / 2), ch = std::min(corner, h / 2);
+    // The four corners, each with its arc.
+    stroke(QRect(l, t, cw, ch));
+    stroke(QRect(l + w - cw, t, cw, ch));
+    stroke(QRect(l, t + h - ch, cw, ch));
+    stroke(QRect(l + w - cw, t + h - ch, cw, ch));
+    // The straight edges between them, in runs.
+    for (int x = l + cw; x < l + w - cw; x += run) {
+        const int width = std::min(run, l + w - cw - x);
+        stroke(QRect(x, t, width, edge));
+        stroke(QRect(x, t + h - edge, width, edge));
+    }
+    for (int y = t + ch; y < t + h - ch; y += run) {
+        const int height = std::min(run, t + h - ch - y);
+        stroke(QRect(l, y, edge, height));
+        stroke(QRect(l + w - edge, y, edge, height));
+    }
+}
+} // namespace
+
 void Card::paintSurface(QPainter& painter, const QRectF& cardRect, qreal opacity) {
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
@@ -106,7 +150,7 @@ void Card::paintSurface(QPainter& painter, const QRectF& cardRect, qreal opacity
     // The border lies entirely inside the edge.
     QPainterPath border;
     border.addRoundedRect(cardRect.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-    painter.strokePath(border, QPen(Theme::hairline().resolved(), 1));
+    strokeInPieces(painter, border, QPen(Theme::hairline().resolved(), 1), cardRect.toAlignedRect());
     painter.restore();
 }
 

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,5 +189,48 @@ TEST(Card, partialRepaintsMatchTheFullPaint) {
         parent.render(&image, c.region.boundingRect().topLeft(), c.region, QWidget::DrawChildren);
         EXPECT_EQ(image, expected);
         Theme::setOpacity(right, 1.0);
+    }
+}
+
+TEST(Card, surfaceLooksTheSameAsOneFillAndOneStrokeOfItsBorder) {
+    // Wide, tall, small and off-pixel cards, faded or not, at one and two pixels a point, over a
+    // background that shows every blending difference: the border must match a single stroke.
+    struct Case {
+        QRectF rect;
+        qreal opacity;
+        qreal dpr;
+    };
+    const Case cases[] = {
+        {{0, 0, 692, 333}, 1.0, 1},          {{0, 0, 336, 60}, 0.55, 1},  {{4, 3, 60, 40}, 1.0, 1},
+        {{10.3, 5.6, 400.4, 120.2}, 0.7, 1}, {{0, 0, 336, 160}, 0.55, 2}, {{2.5, 1.5, 90, 300}, 1.0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rect.width());
+        const QSize size(qCeil(c.rect.right()) + 4, qCeil(c.rect.bottom()) + 4);
+        auto canvas = [&] {
+            QImage image(size * c.dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.dpr);
+            image.fill(QColor(40, 120, 200, 180));
+            return image;
+        };
+        QImage shown = canvas();
+        {
+            QPainter painter(&shown);
+            Card::paintSurface(painter, c.rect, c.opacity);
+        }
+        QImage expected = canvas();
+        {
+            QPainter painter(&expected);
+            painter.setOpacity(c.opacity);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(c.rect, Card::cornerRadius, Card::cornerRadius);
+            painter.fillPath(shape, Theme::surface().resolved());
+            QPainterPath border;
+            border.addRoundedRect(c.rect.adjusted(0.5, 0.5, -0.5, -0.5), Card::cornerRadius - 0.5,
+                                  Card::cornerRadius - 0.5);
+            painter.strokePath(border, QPen(Theme::hairline().resolved(), 1));
+        }
+        EXPECT_EQ(shown, expected);
     }
 }
