@@ -35,10 +35,11 @@ ZenlarApp::ZenlarApp(Options options) {
     MenuBarLabel::openAtLaunch(*m_main);
     // The menu window opens right after "main" has painted once, so that its content does not
     // delay the first paint of the window the user waits for.
-    if (!m_tray) afterFirstPaint(*m_main, this, [this] { m_menu->show(); });
+    if (!m_tray) afterFirstPaint(*m_main, [this] { m_menu->show(); });
 }
 
-void ZenlarApp::afterFirstPaint(QWidget& window, QObject* context, std::function<void()> step) {
+void ZenlarApp::afterFirstPaint(QWidget& window, std::function<void()> step) {
+    // Painted, or hidden before it ever painted: either way the step runs once, queued.
     class Watch : public QObject {
     public:
         Watch(QObject* context, std::function<void()> step)
@@ -56,7 +57,7 @@ void ZenlarApp::afterFirstPaint(QWidget& window, QObject* context, std::function
         QObject* m_context;
         std::function<void()> m_step;
     };
-    window.installEventFilter(new Watch(context, std::move(step)));
+    window.installEventFilter(new Watch(this, std::move(step)));
 }
 
 ZenlarApp::~ZenlarApp() = default;

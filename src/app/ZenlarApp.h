@@ -37,11 +37,9 @@ public:
     MenuBarLabel& menuBarLabel() { return *m_label; }
     bool hasTray() const { return m_tray; }
 
-    // Runs `step` once, queued on `context`, after `window` has painted for the first time (or
-    // was hidden before it ever painted).
-    static void afterFirstPaint(QWidget& window, QObject* context, std::function<void()> step);
-
 private:
+    void afterFirstPaint(QWidget& window, std::function<void()> step);
+
     bool m_tray = false;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<MainWindow> m_main;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QEvent>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QPixmap>
@@ -17,6 +18,26 @@
 #include <unistd.h>
 
 namespace {
+
+// Prints one line at the first paint of the window it watches (and with `quit`, then quits as
+// the menu window's Quit does).
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(bool quit) : m_quit(quit) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            std::fprintf(stdout, "first paint of main\n");
+            std::fflush(stdout);
+            if (m_quit) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_quit;
+    bool m_done = false;
+};
 
 // More than a handful of colours: something painted.
 bool painted(const QImage& image) {
@@ -42,16 +63,11 @@ int main(int argc, char** argv) {
     FontWarmup::start(); // as main.cpp starts
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZENLAR_VERSION));
+    FirstPaint firstPaint(mode == "--quit");
     auto* app = new ZenlarApp;
     if (mode == "--first-paint" || mode == "--quit") {
-        // The line comes right after the first paint (before the menu window opens); with
-        // --quit the probe then quits as the menu window's Quit does.
-        ZenlarApp::afterFirstPaint(app->mainWindow(), qApp, [quit = mode == "--quit"] {
-            std::fprintf(stdout, "first paint of main\n");
-            std::fflush(stdout);
-            if (quit) QCoreApplication::quit();
-        });
         // As main.cpp ends: at once, whatever still runs in the background.
+        app->mainWindow().installEventFilter(&firstPaint);
         const int status = QApplication::exec();
         std::_Exit(status);
     }
