@@ -100,8 +100,11 @@ void TextLabel::refit() {
     if (fitting) return;
     fitting = true;
     Fit result{1.0, full};
-    // The common case, a text that fits at full size, needs no measuring beyond the kept one.
-    if (!markup && !wordWrap() && width() > 0 && measure().advance > contentsRect().width())
+    // Until a layout or a resize has given the label its width, it only has QWidget's default
+    // one, and fitting to that would shape, scale and elide for nothing. The common case, a
+    // text that fits at full size, needs no measuring beyond the kept one.
+    if (!markup && !wordWrap() && testAttribute(Qt::WA_Resized) && width() > 0 &&
+        measure().advance > contentsRect().width())
         result = fit(full, base, contentsRect().width(), minFactor);
     scale = result.scale;
     const QFont shown = scaled(base, scale);
