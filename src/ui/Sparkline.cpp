@@ -156,11 +156,12 @@ void Sparkline::paint(QPainter& painter, const QRectF& bounds) const {
 void Sparkline::inBands(QPainter& painter, const QList<QPointF>& pts, const QSizeF& size,
                         const std::function<void(const QList<QPointF>&)>& draw) {
     // A long thin shape in one piece costs the rasterizer several times what it costs in
-    // pieces. So the area and the line are drawn in vertical bands of about a dozen points,
+    // pieces. So the area and the line are drawn in vertical bands of about eight points (a
+    // dozen measured slower),
     // each from the points that reach a few pixels beyond the band on either side and clipped
     // to it: every edge, join and cap that touches a band's pixels is the one of the whole
     // history, so the pixels are the same as those of one fill and one stroke.
-    constexpr qsizetype pointsPerBand = 12;
+    constexpr qsizetype pointsPerBand = 8;
     constexpr qreal reach = 3; // beyond the pen's half width and its antialiasing
     constexpr int margin = 4;  // the pen's reach beyond the view's edges
     const qsizetype n = pts.size();
