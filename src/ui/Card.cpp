@@ -98,7 +98,8 @@ void Card::paintShadow(QPainter& painter, const QRectF& cardRect, qreal opacity)
 }
 
 namespace {
-void strokeInPieces(QPainter& painter, const QPainterPath& border, const QPen& pen, const QRect& box) {
+void strokeInPieces(QPainter& painter, const QPainterPath& border, const QPen& pen, const QRect& box,
+                    const QRegion& dirty) {
     // The rasterizer hands a long hairline's pixels to the blender a few hundred at a time, and
     // from about a hundred on it splits each batch over the shared thread pool: a card's border
     // cost more in waking threads than in drawing. Clipped to pieces of its edge, each stroke
@@ -109,11 +110,12 @@ void strokeInPieces(QPainter& painter, const QPainterPath& border, const QPen& p
     const int corner = qCeil(Card::cornerRadius) + 2;
     const int edge = 2; // the hairline and its antialiasing
     if (box.width() <= 2 * corner + run && box.height() <= 2 * corner + run) {
-        painter.strokePath(border, pen);
+        if (dirty.isEmpty() || dirty.intersects(box)) painter.strokePath(border, pen);
         return;
     }
     auto stroke = [&](const QRect& piece) {
-        if (piece.isEmpty()) return;
+        // A repaint of what lies inside the card (a value, a trend) reaches no piece at all.
+        if (piece.isEmpty() || (!dirty.isEmpty() && !dirty.intersects(piece))) return;
         painter.save();
         painter.setClipRect(piece, Qt::IntersectClip);
         painter.strokePath(border, pen);
@@ -140,7 +142,7 @@ void strokeInPieces(QPainter& painter, const QPainterPath& border, const QPen& p
 }
 } // namespace
 
-void Card::paintSurface(QPainter& painter, const QRectF& cardRect, qreal opacity) {
+void Card::paintSurface(QPainter& painter, const QRectF& cardRect, qreal opacity, const QRegion& dirty) {
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -150,7 +152,7 @@ void Card::paintSurface(QPainter& painter, const QRectF& cardRect, qreal opacity
     // The border lies entirely inside the edge.
     QPainterPath border;
     border.addRoundedRect(cardRect.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-    strokeInPieces(painter, border, QPen(Theme::hairline().resolved(), 1), cardRect.toAlignedRect());
+    strokeInPieces(painter, border, QPen(Theme::hairline().resolved(), 1), cardRect.toAlignedRect(), dirty);
     painter.restore();
 }
 
@@ -159,9 +161,9 @@ void Card::paint(QPainter& painter, const QRectF& cardRect, qreal opacity) {
     paintSurface(painter, cardRect, opacity);
 }
 
-void Card::paintEvent(QPaintEvent*) {
+void Card::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    paintSurface(painter, QRectF(rect()), Theme::opacity(this));
+    paintSurface(painter, QRectF(rect()), Theme::opacity(this), event->region());
 }
 
 bool Card::event(QEvent* event) {
@@ -172,8 +174,11 @@ bool Card::event(QEvent* event) {
         break;
     case QEvent::Show:
     case QEvent::Hide:
-    case QEvent::DynamicPropertyChange: // a fade
         refreshShadow();
+        break;
+    case QEvent::DynamicPropertyChange:
+        // A fade; other properties (what assistive technology reads) leave the shadow as it is.
+        if (Theme::isOpacityChange(event)) refreshShadow();
         break;
     default:
         break;

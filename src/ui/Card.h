@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QRegion>
 #include <QWidget>
 
 // The card container: content padded on all four edges over the surface colour in a rounded
@@ -24,7 +25,10 @@ public:
     // that draw card-like surfaces themselves.
     static void paint(QPainter& painter, const QRectF& cardRect, qreal opacity = 1.0);
     static void paintShadow(QPainter& painter, const QRectF& cardRect, qreal opacity = 1.0);
-    static void paintSurface(QPainter& painter, const QRectF& cardRect, qreal opacity = 1.0);
+    // With `dirty` given, only the parts of the border that reach into it are drawn; the
+    // painter must not draw outside it.
+    static void paintSurface(QPainter& painter, const QRectF& cardRect, qreal opacity = 1.0,
+                             const QRegion& dirty = QRegion());
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,9 +3,11 @@
 #include "platform/Symbols.h"
 
 #include <QApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QScreen>
 #include <QVariant>
@@ -14,6 +16,13 @@
 
 namespace {
 const char* const opacityProperty = "zenlarOpacity";
+
+// The opacities set on widgets. Every paint of every descendant asks its ancestors, and asking a
+// widget for a dynamic property by name searches all of its class's properties first.
+QHash<const QWidget*, qreal>& ownOpacities() {
+    static QHash<const QWidget*, qreal> opacities;
+    return opacities;
+}
 
 // Qt sizes fonts in points of 1/72 inch at the screen's logical DPI; a design point is one
 // logical pixel, so sizes are converted at that DPI.
@@ -195,20 +204,31 @@ QPalette Theme::palette(Appearance::Mode mode) {
 }
 
 void Theme::setOpacity(QWidget* widget, qreal opacity) {
-    if (qFuzzyCompare(widget->property(opacityProperty).toReal(), opacity) &&
-        widget->property(opacityProperty).isValid())
-        return;
+    auto& opacities = ownOpacities();
+    const auto known = opacities.constFind(widget);
+    if (known != opacities.constEnd() && qFuzzyCompare(*known, opacity)) return;
+    if (known == opacities.constEnd())
+        QObject::connect(widget, &QObject::destroyed, [widget] { ownOpacities().remove(widget); });
+    opacities.insert(widget, opacity);
+    // The property tells the widget itself (a card repaints its shadow on its parent).
     widget->setProperty(opacityProperty, opacity);
     widget->update();
     for (QWidget* child : widget->findChildren<QWidget*>())
         child->update();
 }
 
+bool Theme::isOpacityChange(const QEvent* event) {
+    return event->type() == QEvent::DynamicPropertyChange &&
+           static_cast<const QDynamicPropertyChangeEvent*>(event)->propertyName() == opacityProperty;
+}
+
 qreal Theme::opacity(const QWidget* widget) {
+    const auto& opacities = ownOpacities();
     qreal result = 1.0;
+    if (opacities.isEmpty()) return result;
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(opacityProperty);
-        if (value.isValid()) result *= value.toReal();
+        const auto own = opacities.constFind(w);
+        if (own != opacities.constEnd()) result *= *own;
     }
     return result;
 }

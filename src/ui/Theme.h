@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QRectF>
 
+class QEvent;
 class QPainter;
 class QWidget;
 
@@ -53,4 +54,6 @@ public:
     // descendants (a row at 0.55 dims its cards, labels and controls alike).
     static void setOpacity(QWidget* widget, qreal opacity);
     static qreal opacity(const QWidget* widget);
+    // Whether an event tells a widget that its own opacity was set.
+    static bool isOpacityChange(const QEvent* event);
 };

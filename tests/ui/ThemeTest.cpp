@@ -3,6 +3,7 @@
 #include "ui/Card.h"
 #include "ui/Pill.h"
 #include "ui/SoftShadow.h"
+#include "ui/UiAccessibility.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -190,6 +191,33 @@ TEST(Card, partialRepaintsMatchTheFullPaint) {
         EXPECT_EQ(image, expected);
         Theme::setOpacity(right, 1.0);
     }
+}
+
+TEST(Card, onlyItsOwnFadeRepaintsItsParentAroundIt) {
+    // What assistive technology reads is kept in properties too: a tile whose value changes
+    // every second must not repaint its shadow on the parent each time. A fade must.
+    class Counting : public QWidget {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    Counting parent;
+    parent.resize(200, 120);
+    auto* card = new Card(13, &parent);
+    card->setGeometry(20, 20, 120, 60);
+    parent.show();
+    QCoreApplication::processEvents();
+    parent.paints = 0;
+    UiAccessibility::describe(card, QAccessible::StaticText, QStringLiteral("Download"),
+                              QStringLiteral("12 KB/s"));
+    card->setProperty("zenlarSomethingElse", 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parent.paints, 0);
+    Theme::setOpacity(card, 0.55);
+    QCoreApplication::processEvents();
+    EXPECT_GT(parent.paints, 0);
 }
 
 TEST(Card, surfaceLooksTheSameAsOneFillAndOneStrokeOfItsBorder) {
