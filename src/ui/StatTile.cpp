@@ -93,3 +93,7 @@ void StatTile::refresh() {
     sparkline->setVisible(showsTrend());
     UiAccessibility::describe(this, QAccessible::StaticText, titleText, valueText);
 }
+
+QWidget* StatTile::valueView() const {
+    return valueLabel;
+}

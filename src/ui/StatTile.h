@@ -32,6 +32,8 @@ public:
     // max(1, largest value), or none without a peak label.
     static QList<Sparkline::GridLevel> gridLevels(const QList<double>& trend, const PeakLabel& peakLabel);
     bool showsTrend() const;
+    // The value's own view, for a caller that animates a change of it.
+    QWidget* valueView() const;
 
 private:
     void refresh();

@@ -46,7 +46,10 @@ LiveMetrics::LiveMetrics(SystemMetrics& metrics, bool clearing, std::function<vo
     row->addWidget(m_download, 1, Qt::AlignVCenter);
     row->addWidget(m_upload, 1, Qt::AlignVCenter);
     column->addWidget(m_rates);
-    m_ratesEase = new ChangeEase(m_rates, 200);
+    // What changed eases in, the rate's text: not the whole row, whose tiles, shadows and trends
+    // would be repainted at every frame of the ease.
+    m_downEase = new ChangeEase(m_download->valueView(), 200);
+    m_upEase = new ChangeEase(m_upload->valueView(), 200);
 
     refreshPurge();
     connect(&m_metrics, &SystemMetrics::changed, this, &LiveMetrics::refresh);
@@ -105,11 +108,11 @@ void LiveMetrics::refresh() {
 
     const QString down = formatRate(m_metrics.netDownKBps());
     const QString up = formatRate(m_metrics.netUpKBps());
-    const bool ratesChanged = down != m_shown.down || up != m_shown.up;
     const bool first = m_shown.down.isNull();
+    if (!first && down != m_shown.down) m_downEase->play();
+    if (!first && up != m_shown.up) m_upEase->play();
     setIfChanged(m_download, &StatTile::setValue, m_shown.down, down);
     setIfChanged(m_upload, &StatTile::setValue, m_shown.up, up);
-    if (ratesChanged && !first) m_ratesEase->play();
 }
 
 void LiveMetrics::count() {

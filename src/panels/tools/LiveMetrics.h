@@ -64,5 +64,6 @@ private:
     QWidget* m_rates;
     StatTile* m_download;
     StatTile* m_upload;
-    ChangeEase* m_ratesEase;
+    ChangeEase* m_downEase;
+    ChangeEase* m_upEase;
 };

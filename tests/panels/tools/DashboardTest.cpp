@@ -263,6 +263,25 @@ TEST_F(DashboardTest, ASampleUpdatesInPlace) {
     EXPECT_FALSE(view->thermalCard()->trend()->isHidden());
 }
 
+TEST_F(DashboardTest, ARateThatChangesEasesInItsOwnValue) {
+    LiveMetrics live(*metrics, false, [] {});
+    live.show();
+    settle(); // the first sample, shown without easing
+    QWidget* down = live.downloadTile()->valueView();
+    QWidget* up = live.uploadTile()->valueView();
+    EXPECT_EQ(Theme::opacity(down), 1.0);
+
+    now = now.addSecs(1);
+    net.sums = NetCounters::Totals{4096 * 1024, 0};
+    SystemMetricsTestAccess::sample(*metrics);
+    // Only the download rate moved: its text eases in, the upload value and the tiles do not.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Theme::opacity(down) < 1.0; }, 2000));
+    EXPECT_EQ(Theme::opacity(up), 1.0);
+    EXPECT_EQ(Theme::opacity(live.downloadTile()), 1.0);
+    EXPECT_EQ(Theme::opacity(live.rateRow()), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Theme::opacity(down) == 1.0; }, 2000));
+}
+
 TEST_F(DashboardTest, WatchdogSwitchWritesOnlyWhenClicked) {
     auto e = engine({});
     auto view = dashboard(*e);
