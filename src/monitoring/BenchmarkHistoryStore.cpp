@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
@@ -39,12 +38,32 @@ std::optional<double> score(const QJsonObject& object, const QString& key) {
     return d;
 }
 
+// Whether `text` has exactly the shape of `form`: "9" stands for an ASCII digit, "x" for a hex
+// digit, any other character for itself. The history is read while the application starts, and a
+// regular expression would be compiled for these two fixed forms first.
+bool hasForm(QStringView text, QStringView form) {
+    if (text.size() != form.size()) return false;
+    for (qsizetype i = 0; i < form.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool digit = c >= u'0' && c <= u'9';
+        switch (form[i].unicode()) {
+        case u'9':
+            if (!digit) return false;
+            break;
+        case u'x':
+            if (!digit && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F')) return false;
+            break;
+        default:
+            if (c != form[i].unicode()) return false;
+        }
+    }
+    return true;
+}
+
 std::optional<QUuid> parseId(const QJsonValue& value) {
-    static const QRegularExpression form(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     if (!value.isString()) return std::nullopt;
     const QString text = value.toString();
-    if (!form.match(text).hasMatch()) return std::nullopt;
+    if (!hasForm(text, u"xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx")) return std::nullopt;
     return QUuid::fromString(text);
 }
 
@@ -94,19 +113,20 @@ QString BenchmarkHistoryStore::url() {
 std::optional<QDateTime> BenchmarkHistoryStore::parseDate(const QString& text) {
     // The one form that is written, with a zone offset allowed; Qt's ISO reading alone would
     // also take fractions, missing seconds, a blank for the "T" and no zone (as local time).
-    static const QRegularExpression form(QStringLiteral(
-        R"~(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:(Z)|([+-])(\d{2}):(\d{2}))$)~"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    const QStringView t(text);
+    const bool utc = hasForm(t, u"9999-99-99T99:99:99Z");
+    if (!utc && !hasForm(t, u"9999-99-99T99:99:99+99:99") && !hasForm(t, u"9999-99-99T99:99:99-99:99"))
+        return std::nullopt;
+    auto number = [&](qsizetype at, qsizetype length) { return t.mid(at, length).toInt(); };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
     if (!date.isValid() || !time.isValid()) return std::nullopt;
     int offset = 0;
-    if (!m.hasCaptured(7)) {
-        const int hours = m.captured(9).toInt();
-        const int minutes = m.captured(10).toInt();
+    if (!utc) {
+        const int hours = number(20, 2);
+        const int minutes = number(23, 2);
         if (hours > 23 || minutes > 59) return std::nullopt;
-        offset = (hours * 60 + minutes) * 60 * (m.captured(8) == QLatin1String("-") ? -1 : 1);
+        offset = (hours * 60 + minutes) * 60 * (t[19] == u'-' ? -1 : 1);
     }
     const QDateTime dateTime(date, time, Qt::OffsetFromUTC, offset);
     if (!dateTime.isValid()) return std::nullopt;
