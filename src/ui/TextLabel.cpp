@@ -4,7 +4,12 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextLayout>
 #include <QtMath>
+#include <cmath>
 
 namespace {
 QFont scaled(const QFont& font, qreal factor) {
@@ -16,7 +21,116 @@ QFont scaled(const QFont& font, qreal factor) {
 qreal advance(const QFont& font, const QString& text) {
     return QFontMetricsF(font).horizontalAdvance(text);
 }
+
+// Characters that end a paragraph of a text document or make it more than one line.
+bool breaksDocumentLine(QChar c) {
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case QChar::ParagraphSeparator:
+    case QChar::LineSeparator:
+    case QChar::ObjectReplacementCharacter:
+    case 0xfdd0: // a text frame's beginning and end
+    case 0xfdd1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The direction a text document gives a paragraph: its first strong character's, else left to right.
+Qt::LayoutDirection paragraphDirection(const QString& text) {
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        switch (QChar::direction(c)) {
+        case QChar::DirL:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Qt::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return Qt::LeftToRight;
+}
+
+// What a text document holding one paragraph measures at a page width.
+struct DocumentSize {
+    QSizeF size;
+    qreal idealWidth;
+};
+
+// Lays `layout` out as QLabel's document lays out its one paragraph on a page `pageWidth`
+// wide: its text options, lines as wide as the page (or their natural width, when a word is
+// wider), with their leading, stacked by their rounded-up heights. Lengths go through the
+// document's 1/64 fixed point, truncated as it truncates them.
+DocumentSize layOutAsDocument(QTextLayout& layout, const QString& text, const QFont& font,
+                              Qt::Alignment alignment, bool wrap, qreal pageWidth) {
+    QTextOption option;
+    const Qt::LayoutDirection direction = paragraphDirection(text);
+    option.setTextDirection(direction);
+    option.setAlignment(QStyle::visualAlignment(direction, alignment));
+    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    option.setTabStopDistance(80);
+    layout.setText(text);
+    layout.setFont(font);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    const auto fixed = [](qreal value) { return int(value * 64); };
+    const int page = fixed(qMax(pageWidth, qreal(0)));
+    int y = 0, bottom = 0, contents = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(page / 64.0);
+        if (fixed(line.naturalTextWidth()) > page)
+            line.setLineWidth(qMax(line.naturalTextWidth(), page / 64.0));
+        line.setPosition(QPointF(0, y / 64.0));
+        bottom = y + fixed(line.height());
+        y += fixed(qCeil(line.ascent() + line.descent() + line.leading()));
+        contents = qMax(contents, fixed(line.x() + line.naturalTextWidth()));
+    }
+    layout.endLayout();
+    return {QSizeF(qMax(page, contents) / 64.0, qMax(y, bottom) / 64.0), contents / 64.0};
+}
+
+unsigned intSqrt(unsigned n) {
+    auto root = unsigned(std::sqrt(double(n)));
+    while (root > 0 && root * root > n)
+        --root;
+    while ((root + 1) * (root + 1) <= n)
+        ++root;
+    return root;
+}
+
+// The document's own size for wrapped text with no width given: about golden-ratio
+// proportions, at most 80 "x" wide, then shrunk to the widest line.
+DocumentSize adjustedDocumentSize(const QString& text, const QFont& font, Qt::Alignment alignment) {
+    QTextLayout layout;
+    const int most = QFontMetrics(font).horizontalAdvance(u'x') * 80;
+    int width = most;
+    DocumentSize size = layOutAsDocument(layout, text, font, alignment, true, width);
+    if (size.size.width() != 0) {
+        width = int(intSqrt(unsigned(5 * size.size.height() * size.size.width() / 3)));
+        size = layOutAsDocument(layout, text, font, alignment, true, qMin(width, most));
+        if (width * 3 < 5 * size.size.height()) {
+            width = int(intSqrt(unsigned(2 * size.size.height() * size.size.width())));
+            size = layOutAsDocument(layout, text, font, alignment, true, qMin(width, most));
+        }
+    }
+    return layOutAsDocument(layout, text, font, alignment, true, size.idealWidth);
+}
 } // namespace
+
+struct TextLabel::DocumentText {
+    QString text;
+    QFont font;
+    int width = 0;
+    Qt::Alignment alignment;
+    bool wrap = false;
+    QTextLayout layout;
+    qreal height = 0; // of the document
+};
 
 TextLabel::TextLabel(const QString& text, QWidget* parent)
     : TextLabel(text, 13, QFont::Normal, DynamicColor(), parent) {}
@@ -32,6 +146,8 @@ TextLabel::TextLabel(const QString& text, qreal size, QFont::Weight weight, cons
     refit();
 }
 
+TextLabel::~TextLabel() = default;
+
 void TextLabel::setText(const QString& text) {
     if (text == full) return;
     full = text;
@@ -42,6 +158,7 @@ void TextLabel::setText(const QString& text) {
 
 void TextLabel::setFixedMarkup(const QString& markdown) {
     markup = true;
+    makeSelectable();
     setTextFormat(Qt::MarkdownText);
     setWordWrap(true);
     full = markdown;
@@ -73,12 +190,135 @@ void TextLabel::setMinimumScaleFactor(qreal factor) {
     refit();
 }
 
-void TextLabel::setSelectable(bool selectable) {
-    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
-    if (selectable)
+void TextLabel::setSelectable(bool on) {
+    pendingSelection = on && !(textInteractionFlags() & Qt::TextSelectableByMouse);
+    if (on) {
+        // The focus policy QLabel gives selectable text, so focus and accessibility stay the same.
+        setFocusPolicy(Qt::ClickFocus);
         setCursor(Qt::IBeamCursor);
-    else
+        if (markup) makeSelectable();
+    } else {
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        setFocusPolicy(Qt::NoFocus);
         unsetCursor();
+        documentText.reset();
+    }
+}
+
+void TextLabel::makeSelectable() const {
+    if (!selectionPending()) return;
+    auto* self = const_cast<TextLabel*>(this);
+    self->pendingSelection = false;
+    self->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    self->documentText.reset();
+}
+
+template <typename Step> void TextLabel::withoutDocument(Step step) {
+    if (!selectionPending()) {
+        step();
+        return;
+    }
+    setFocusPolicy(Qt::NoFocus);
+    step();
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+bool TextLabel::paintsWithoutDocument() const {
+    // A document of more than one paragraph, markup, a mnemonic or a style sheet is more than
+    // one laid-out paragraph; an empty label has no document at all.
+    if (markup || buddy() || style()->inherits("QStyleSheetStyle")) return false;
+    const QString shown = QLabel::text();
+    return !shown.isEmpty() && std::none_of(shown.cbegin(), shown.cend(), breaksDocumentLine);
+}
+
+QSize TextLabel::documentSizeForWidth(int width) const {
+    // QLabel's measure of its document: the text's size at the width less margins and indent.
+    if (minimumWidth() > 0) width = qMax(width, minimumWidth());
+    const QMargins contents = contentsMargins();
+    int hextra = 2 * margin(), vextra = hextra;
+    const Qt::Alignment placed = QStyle::visualAlignment(Qt::LayoutDirectionAuto, alignment());
+    int inset = indent();
+    if (inset < 0 && frameWidth()) inset = fontMetrics().horizontalAdvance(u'x') - margin() * 2;
+    if (inset > 0) {
+        if (placed & (Qt::AlignLeft | Qt::AlignRight)) hextra += inset;
+        if (placed & (Qt::AlignTop | Qt::AlignBottom)) vextra += inset;
+    }
+    DocumentSize size;
+    if (width >= 0) {
+        QTextLayout layout;
+        const int page = qMax(width - hextra - contents.left() - contents.right(), 0);
+        size = layOutAsDocument(layout, QLabel::text(), font(), alignment(), true, page);
+    } else {
+        size = adjustedDocumentSize(QLabel::text(), font(), alignment());
+    }
+    const QSize text(qCeil(size.size.width()) + hextra, qCeil(size.size.height()) + vextra);
+    return (text + QSize(contents.left() + contents.right(), contents.top() + contents.bottom()))
+        .expandedTo(minimumSize());
+}
+
+TextLabel::Hints TextLabel::documentHints() const {
+    ensurePolished();
+    HeightInputs inputs = heightInputs();
+    if (hints && hintsFor == inputs) return *hints;
+    Hints found;
+    found.size = documentSizeForWidth(-1);
+    found.minimum = QSize(documentSizeForWidth(0).width(), documentSizeForWidth(QWIDGETSIZE_MAX).height());
+    if (found.size.height() < found.minimum.height()) found.minimum.setHeight(found.size.height());
+    hintsFor = std::move(inputs);
+    hints = found;
+    return found;
+}
+
+void TextLabel::paintAsDocument() {
+    // Where QLabel puts its document: the contents less margin and indent, centred
+    // vertically by the document's height, the top rounded down.
+    QRect area = contentsRect();
+    area.adjust(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment align = alignment();
+    const Qt::Alignment placed = QStyle::visualAlignment(Qt::LayoutDirectionAuto, align);
+    int inset = indent();
+    if (inset < 0 && frameWidth()) inset = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+    if (inset > 0) {
+        if (placed & Qt::AlignLeft) area.setLeft(area.left() + inset);
+        if (placed & Qt::AlignRight) area.setRight(area.right() - inset);
+        if (placed & Qt::AlignTop) area.setTop(area.top() + inset);
+        if (placed & Qt::AlignBottom) area.setBottom(area.bottom() - inset);
+    }
+
+    const QString shown = QLabel::text();
+    DocumentText* doc = documentText.get();
+    if (!doc || doc->text != shown || doc->font != font() || doc->width != area.width() ||
+        doc->alignment != align || doc->wrap != wordWrap()) {
+        documentText = std::make_unique<DocumentText>();
+        doc = documentText.get();
+        doc->text = shown;
+        doc->font = font();
+        doc->width = area.width();
+        doc->alignment = align;
+        doc->wrap = wordWrap();
+        doc->height =
+            layOutAsDocument(doc->layout, shown, font(), align, doc->wrap, area.width()).size.height();
+    }
+
+    qreal top = 0;
+    if (align & Qt::AlignVCenter)
+        top = qMax((area.height() - doc->height) / 2, qreal(0));
+    else if (align & Qt::AlignBottom)
+        top = qMax(area.height() - doc->height, qreal(0));
+    const QRect placedRect = QRectF(area.x(), top + area.y(), area.width(), area.height()).toAlignedRect();
+
+    QStyleOption option;
+    option.initFrom(this);
+    QPalette palette = option.palette;
+    if (foregroundRole() != QPalette::Text && isEnabled())
+        palette.setColor(QPalette::Text, palette.color(foregroundRole()));
+
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.translate(placedRect.topLeft());
+    painter.setClipRect(QRectF(0, 0, placedRect.width(), placedRect.height()));
+    painter.setPen(palette.color(QPalette::Text));
+    doc->layout.draw(&painter, QPointF());
 }
 
 TextLabel::Fit TextLabel::fit(const QString& text, const QFont& font, qreal width, qreal minFactor) {
@@ -109,7 +349,7 @@ void TextLabel::refit() {
     scale = result.scale;
     const QFont shown = scaled(base, scale);
     if (font() != shown) QLabel::setFont(shown);
-    if (QLabel::text() != result.text) QLabel::setText(result.text);
+    if (QLabel::text() != result.text) withoutDocument([&] { QLabel::setText(result.text); });
     fitting = false;
 }
 
@@ -123,14 +363,22 @@ const TextLabel::Measure& TextLabel::measure() const {
 }
 
 QSize TextLabel::sizeHint() const {
-    if (wordWrap()) return QLabel::sizeHint();
+    if (wordWrap()) {
+        if (selectionPending() && paintsWithoutDocument()) return documentHints().size;
+        makeSelectable(); // QLabel measures selectable text in its document
+        return QLabel::sizeHint();
+    }
     const Measure& size = measure();
     const QMargins m = contentsMargins();
     return QSize(qCeil(size.advance) + m.left() + m.right() + 1, qCeil(size.height) + m.top() + m.bottom());
 }
 
 QSize TextLabel::minimumSizeHint() const {
-    if (wordWrap()) return QLabel::minimumSizeHint();
+    if (wordWrap()) {
+        if (selectionPending() && paintsWithoutDocument()) return documentHints().minimum;
+        makeSelectable();
+        return QLabel::minimumSizeHint();
+    }
     const Measure& size = measure();
     const QMargins m = contentsMargins();
     return QSize(qCeil(size.ellipsis) + m.left() + m.right(), qCeil(size.height) + m.top() + m.bottom());
@@ -145,6 +393,9 @@ TextLabel::HeightInputs TextLabel::heightInputs() const {
 }
 
 int TextLabel::heightForWidth(int width) const {
+    // A wrapped paragraph is measured as the document would measure it.
+    const bool asDocument = selectionPending() && wordWrap() && paintsWithoutDocument();
+    if (!asDocument) makeSelectable();
     if (!wordWrap()) return QLabel::heightForWidth(width);
     HeightInputs inputs = heightInputs();
     if (!(inputs == heightsFor)) {
@@ -154,11 +405,33 @@ int TextLabel::heightForWidth(int width) const {
     for (const Height& known : std::as_const(heights)) {
         if (known.width == width) return known.height;
     }
-    const int height = QLabel::heightForWidth(width);
+    const int height = asDocument ? documentSizeForWidth(width).height() : QLabel::heightForWidth(width);
     // A layout asks a handful of widths (its own, the scroll area's with and without a bar).
     if (heights.size() == 8) heights.removeFirst();
     heights.append({width, height});
     return height;
+}
+
+bool TextLabel::event(QEvent* event) {
+    if (event->type() != QEvent::Polish) return QLabel::event(event);
+    bool handled = false;
+    withoutDocument([&] { handled = QLabel::event(event); });
+    return handled;
+}
+
+void TextLabel::focusInEvent(QFocusEvent* event) {
+    makeSelectable();
+    QLabel::focusInEvent(event);
+}
+
+void TextLabel::mousePressEvent(QMouseEvent* event) {
+    makeSelectable();
+    QLabel::mousePressEvent(event);
+}
+
+void TextLabel::contextMenuEvent(QContextMenuEvent* event) {
+    makeSelectable();
+    QLabel::contextMenuEvent(event);
 }
 
 void TextLabel::resizeEvent(QResizeEvent* event) {
@@ -189,7 +462,11 @@ void TextLabel::paintEvent(QPaintEvent* event) {
         p.setColor(QPalette::Text, color);
         setPalette(p);
     }
-    QLabel::paintEvent(event);
+    if (selectionPending() && !paintsWithoutDocument()) makeSelectable();
+    if (selectionPending())
+        paintAsDocument();
+    else
+        QLabel::paintEvent(event);
 }
 
 void sectionTitle(TextLabel* label) {

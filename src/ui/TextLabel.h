@@ -3,6 +3,7 @@
 #include "ui/DynamicColor.h"
 
 #include <QLabel>
+#include <memory>
 #include <optional>
 
 // A plain-text label in the theme's fonts and colours. On one line (no word wrap) it first
@@ -14,6 +15,7 @@ public:
     explicit TextLabel(const QString& text = QString(), QWidget* parent = nullptr);
     TextLabel(const QString& text, qreal size, QFont::Weight weight = QFont::Normal,
               const DynamicColor& color = DynamicColor(), QWidget* parent = nullptr);
+    ~TextLabel() override;
 
     // Hides QLabel::setText: the label keeps the full text and shows the fitted one.
     void setText(const QString& text);
@@ -30,6 +32,9 @@ public:
     DynamicColor color() const { return ink; }
     void setMinimumScaleFactor(qreal factor);
     qreal minimumScaleFactor() const { return minFactor; }
+    // Selectable plain text waits for its first focus, press or context menu to make QLabel's
+    // text document, and until then measures and paints itself as that document would: about
+    // forty such labels are on the first view, and most are never selected.
     void setSelectable(bool selectable);
 
     // How a text fits a width: the largest font scale in [minFactor, 1] at which it fits, and
@@ -49,12 +54,36 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void refit();
+    // Selectable, but QLabel has no text document yet.
+    bool selectionPending() const { return pendingSelection; }
+    void makeSelectable() const;
+    // Whether this label's text can be painted without the document exactly as with it.
+    bool paintsWithoutDocument() const;
+    void paintAsDocument();
+    // QLabel makes its document for any text label that takes focus, at a new text and at
+    // the polish: a pending label hides its focus policy from those two.
+    template <typename Step> void withoutDocument(Step step);
+    bool pendingSelection = false;
+    // The text laid out as the document lays it out, kept while the text, font and width stay.
+    struct DocumentText;
+    std::unique_ptr<DocumentText> documentText;
+    // QLabel's sizes for the document, measured the way it measures it.
+    QSize documentSizeForWidth(int width) const;
+    struct Hints {
+        QSize size;
+        QSize minimum;
+    };
+    Hints documentHints() const;
     // The full text in the base font: its width and height, and the width of "…" at the
     // smallest scale. Layouts ask for the size hints many times and every measurement shapes
     // the text again, so it is measured once per text, font and scale limit.
@@ -94,6 +123,8 @@ private:
     HeightInputs heightInputs() const;
     mutable HeightInputs heightsFor;
     mutable QList<Height> heights;
+    mutable HeightInputs hintsFor;
+    mutable std::optional<Hints> hints;
 };
 
 // The section-title text style: 15 semibold, secondary, upper case, tracking 0.4.

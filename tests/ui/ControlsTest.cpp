@@ -7,6 +7,7 @@
 #include "ui/ToggleSwitch.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QSignalSpy>
@@ -160,6 +161,179 @@ TEST(TextLabel, wrappedHeightsFollowTextFontMarginsAndMinimum) {
             EXPECT_EQ(label.heightForWidth(width), reference.heightForWidth(width))
                 << what << " at " << width;
     }
+}
+
+// Selectable text paints itself until its first use makes QLabel's text document; the
+// pixels must be the document's before, and stay them after. The reference is a QLabel
+// showing the same text, font and palette through its document.
+TEST(TextLabel, selectableTextPaintsAsItsDocumentBeforeAndAfterTheFirstPress) {
+    struct Case {
+        const char* what;
+        QString text;
+        qreal size;
+        QFont::Weight weight;
+        Qt::Alignment alignment;
+        QSize box;
+        std::function<void(QLabel&)> setUp;
+        bool deferred; // still without a document after painting
+    };
+    const auto none = [](QLabel&) {};
+    const QString longText = QStringLiteral("Apple M3 Max with 16 performance cores");
+    const std::vector<Case> cases = {
+        {"plain",
+         QStringLiteral("Zenlar"),
+         13,
+         QFont::Normal,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {160, 30},
+         none,
+         true},
+        {"large bold, right",
+         QStringLiteral("42%"),
+         28,
+         QFont::Bold,
+         Qt::AlignRight | Qt::AlignVCenter,
+         {150, 47},
+         none,
+         true},
+        {"centred at the top",
+         QStringLiteral("8 cores"),
+         11,
+         QFont::Medium,
+         Qt::AlignHCenter | Qt::AlignTop,
+         {120, 40},
+         none,
+         true},
+        {"bottom, margins, indent",
+         QStringLiteral("v0.1.0"),
+         12,
+         QFont::Normal,
+         Qt::AlignLeft | Qt::AlignBottom,
+         {140, 44},
+         [](QLabel& l) {
+             l.setContentsMargins(3, 5, 7, 2);
+             l.setIndent(6);
+         },
+         true},
+        {"cut to fit",
+         longText,
+         17,
+         QFont::DemiBold,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {150, 30},
+         none,
+         true},
+        {"tab and trailing blanks",
+         QStringLiteral("a\tb  "),
+         13,
+         QFont::Normal,
+         Qt::AlignRight | Qt::AlignVCenter,
+         {140, 24},
+         none,
+         true},
+        {"right to left",
+         QStringLiteral("שלום 12"),
+         13,
+         QFont::Normal,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {140, 24},
+         none,
+         true},
+        {"disabled",
+         QStringLiteral("Nominal"),
+         13,
+         QFont::Normal,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {120, 24},
+         [](QLabel& l) { l.setEnabled(false); },
+         true},
+        {"two lines",
+         QStringLiteral("one\ntwo"),
+         13,
+         QFont::Normal,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {120, 50},
+         none,
+         false},
+        {"wrapped",
+         longText,
+         13,
+         QFont::Normal,
+         Qt::AlignLeft | Qt::AlignTop,
+         {120, 80},
+         [](QLabel& l) { l.setWordWrap(true); },
+         true},
+        {"wrapped, two paragraphs",
+         QStringLiteral("Keeps the display awake\nwhile on power"),
+         13,
+         QFont::Normal,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {110, 90},
+         [](QLabel& l) { l.setWordWrap(true); },
+         false},
+        {"wrapped, centred, margins, indent",
+         longText + QStringLiteral(" and a Supercalifragilistic word"),
+         15,
+         QFont::Medium,
+         Qt::AlignHCenter | Qt::AlignVCenter,
+         {170, 140},
+         [](QLabel& l) {
+             l.setWordWrap(true);
+             l.setContentsMargins(4, 2, 9, 3);
+             l.setIndent(5);
+             l.setMinimumWidth(60);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextLabel label(c.text, c.size, c.weight);
+        label.setMinimumScaleFactor(0.8);
+        label.setAlignment(c.alignment);
+        label.setSelectable(true);
+        c.setUp(label);
+        const QImage before = renderWidget(label, c.box);
+        EXPECT_EQ(!(label.textInteractionFlags() & Qt::TextSelectableByMouse), c.deferred);
+        EXPECT_EQ(label.focusPolicy(), Qt::ClickFocus);
+
+        QLabel reference(label.shownText());
+        reference.setTextFormat(Qt::PlainText);
+        reference.setFont(label.font());
+        reference.setAlignment(c.alignment);
+        reference.setPalette(label.palette());
+        reference.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        c.setUp(reference);
+        EXPECT_TRUE(renderWidget(reference, c.box) == before);
+        if (label.wordWrap()) { // measured without the document as the document measures
+            EXPECT_EQ(label.sizeHint(), reference.sizeHint());
+            EXPECT_EQ(label.minimumSizeHint(), reference.minimumSizeHint());
+            for (int width : {0, 50, 97, 120, 171, 333, 2000})
+                EXPECT_EQ(label.heightForWidth(width), reference.heightForWidth(width)) << width;
+            EXPECT_EQ(!(label.textInteractionFlags() & Qt::TextSelectableByMouse), c.deferred);
+        }
+
+        if (!label.isEnabled()) continue; // no press reaches it
+        QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(4, c.box.height() / 2));
+        EXPECT_EQ(label.textInteractionFlags(), Qt::TextSelectableByMouse);
+        EXPECT_TRUE(renderWidget(label, c.box) == before);
+    }
+}
+
+// The first press both makes the document and starts the selection.
+TEST(TextLabel, firstDragSelectsText) {
+    TextLabel label(QStringLiteral("Selectable words"), 13);
+    label.setSelectable(true);
+    renderWidget(label, QSize(200, 24));
+    QTest::mousePress(&label, Qt::LeftButton, {}, QPoint(1, 12));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(199, 12), label.mapToGlobal(QPointF(199, 12)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&label, &drag);
+    QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(199, 12));
+    EXPECT_EQ(label.selectedText(), QStringLiteral("Selectable words"));
+
+    label.setSelectable(false);
+    EXPECT_EQ(label.focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(label.hasSelectedText());
 }
 
 TEST(Theme, fadeMultipliesDownTheTree) {
