@@ -4,6 +4,7 @@
 
 #include <libstemmer.h>
 
+#include <dlfcn.h>
 #include <memory>
 
 namespace {
@@ -31,9 +32,38 @@ bool isAscii(QStringView text) {
     return true;
 }
 
-struct StemmerDeleter {
-    void operator()(sb_stemmer* stemmer) const { sb_stemmer_delete(stemmer); }
+// The stemmer's library is opened at the first word to stem, not with the program: only a
+// search stems, and loading its tables (some ten thousand relocations) would delay every start.
+struct StemmerLibrary {
+    decltype(&sb_stemmer_new) create = nullptr;
+    decltype(&sb_stemmer_delete) destroy = nullptr;
+    decltype(&sb_stemmer_stem) stem = nullptr;
+    decltype(&sb_stemmer_length) length = nullptr;
+
+    static const StemmerLibrary& get() {
+        static const StemmerLibrary library = [] {
+            StemmerLibrary l;
+            void* handle = dlopen(ZENLAR_STEMMER_SONAME, RTLD_NOW | RTLD_LOCAL);
+            if (!handle) return l;
+            l.create = reinterpret_cast<decltype(&sb_stemmer_new)>(dlsym(handle, "sb_stemmer_new"));
+            l.destroy = reinterpret_cast<decltype(&sb_stemmer_delete)>(dlsym(handle, "sb_stemmer_delete"));
+            l.stem = reinterpret_cast<decltype(&sb_stemmer_stem)>(dlsym(handle, "sb_stemmer_stem"));
+            l.length = reinterpret_cast<decltype(&sb_stemmer_length)>(dlsym(handle, "sb_stemmer_length"));
+            if (!l.create || !l.destroy || !l.stem || !l.length) return StemmerLibrary();
+            return l;
+        }();
+        return library;
+    }
 };
+
+struct StemmerDeleter {
+    void operator()(sb_stemmer* stemmer) const { StemmerLibrary::get().destroy(stemmer); }
+};
+
+sb_stemmer* newStemmer() {
+    const StemmerLibrary& library = StemmerLibrary::get();
+    return library.create ? library.create("english", "UTF_8") : nullptr;
+}
 
 class LinuxTextPlatform final : public TextPlatform {
 public:
@@ -102,13 +132,14 @@ public:
 
     QString lemma(const QString& word) const override {
         // The stemmer keeps state between calls, so each thread has its own.
-        thread_local std::unique_ptr<sb_stemmer, StemmerDeleter> stemmer(sb_stemmer_new("english", "UTF_8"));
+        thread_local std::unique_ptr<sb_stemmer, StemmerDeleter> stemmer(newStemmer());
         if (!stemmer || word.isEmpty()) return {};
+        const StemmerLibrary& library = StemmerLibrary::get();
         const QByteArray utf8 = word.toLower().toUtf8();
-        const sb_symbol* stemmed = sb_stemmer_stem(
+        const sb_symbol* stemmed = library.stem(
             stemmer.get(), reinterpret_cast<const sb_symbol*>(utf8.constData()), int(utf8.size()));
         if (!stemmed) return {};
-        const int length = sb_stemmer_length(stemmer.get());
+        const int length = library.length(stemmer.get());
         return QString::fromUtf8(reinterpret_cast<const char*>(stemmed), length).toLower();
     }
 };
