@@ -21,16 +21,14 @@ QRect shadowArea(const QRect& cardGeometry) {
     return cardGeometry.marginsAdded(Card::shadowOutsets());
 }
 
-// Whether the card's surface, painted after its shadow, hides all of `dirty`: the card is
-// opaque and at full strength, and `dirty` lies inside it, clear of its rounded corners and its
-// hairline border.
-bool coversAll(const Card* card, const QRegion& dirty) {
-    if (Theme::surface().resolved().alpha() != 255 || Theme::opacity(card) < 1.0) return false;
+// What the card's surface, painted after its shadow, hides: all of the card clear of its
+// rounded corners and its hairline border when the card is opaque and at full strength,
+// else nothing.
+QRegion covered(const Card* card) {
+    if (Theme::surface().resolved().alpha() != 255 || Theme::opacity(card) < 1.0) return QRegion();
     const int inset = qCeil(Card::cornerRadius);
     const QRect box = card->geometry();
-    const QRegion inside =
-        QRegion(box.adjusted(inset, 1, -inset, -1)) + QRegion(box.adjusted(1, inset, -1, -inset));
-    return dirty.subtracted(inside).isEmpty();
+    return QRegion(box.adjusted(inset, 1, -inset, -1)) + QRegion(box.adjusted(1, inset, -1, -inset));
 }
 
 // Paints the shadows of a widget's card children right after the widget has painted itself.
@@ -66,8 +64,9 @@ protected:
             // part of the repaint that the shadow can reach counts: a sibling repainted in the
             // same pass does not make this card's shadow needed.
             const QRegion reached = dirty.intersected(shadowArea(card->geometry()));
-            if (reached.isEmpty() || coversAll(card, reached)) continue;
-            Card::paintShadow(painter, QRectF(card->geometry()), Theme::opacity(card));
+            const QRegion hidden = covered(card);
+            if (reached.isEmpty() || reached.subtracted(hidden).isEmpty()) continue;
+            Card::paintShadow(painter, QRectF(card->geometry()), Theme::opacity(card), hidden);
         }
         return true;
     }
@@ -93,8 +92,9 @@ QMargins Card::shadowOutsets() {
     return QMargins(blurRadius, blurRadius - shadowDrop, blurRadius, blurRadius + shadowDrop);
 }
 
-void Card::paintShadow(QPainter& painter, const QRectF& cardRect, qreal opacity) {
-    paintSoftShadow(painter, cardRect, cornerRadius, blurRadius, shadowDrop, opacity * shadowAlpha);
+void Card::paintShadow(QPainter& painter, const QRectF& cardRect, qreal opacity, const QRegion& covered) {
+    paintSoftShadow(painter, cardRect, cornerRadius, blurRadius, shadowDrop, opacity * shadowAlpha, Qt::black,
+                    covered);
 }
 
 namespace {

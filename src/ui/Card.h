@@ -24,7 +24,9 @@ public:
     // Draws a card shape filling `cardRect`, its shadow first (outside the rect); for components
     // that draw card-like surfaces themselves.
     static void paint(QPainter& painter, const QRectF& cardRect, qreal opacity = 1.0);
-    static void paintShadow(QPainter& painter, const QRectF& cardRect, qreal opacity = 1.0);
+    // `covered` is what will be painted opaque over the shadow (see paintSoftShadow).
+    static void paintShadow(QPainter& painter, const QRectF& cardRect, qreal opacity = 1.0,
+                            const QRegion& covered = QRegion());
     // With `dirty` given, only the parts of the border that reach into it are drawn; the
     // painter must not draw outside it.
     static void paintSurface(QPainter& painter, const QRectF& cardRect, qreal opacity = 1.0,

@@ -78,7 +78,7 @@ QPixmap shadowPatch(int radius, int blur, qreal dpr, QRgb colour, int& margin) {
 } // namespace
 
 void paintSoftShadow(QPainter& painter, const QRectF& shape, qreal cornerRadius, int blur, qreal drop,
-                     qreal alpha, const QColor& colour) {
+                     qreal alpha, const QColor& colour, const QRegion& covered) {
     int margin = 0;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QPixmap patch = shadowPatch(qRound(cornerRadius), blur, dpr, colour.rgb(), margin);
@@ -89,8 +89,30 @@ void paintSoftShadow(QPainter& painter, const QRectF& shape, qreal cornerRadius,
     const QRect target = area.toAlignedRect();
     // A shape smaller than the patch's corners shrinks them instead of overlapping them.
     const int fit = std::min({margin, target.width() / 2, target.height() / 2});
-    qDrawBorderPixmap(&painter, target, QMargins(fit, fit, fit, fit), patch,
-                      QRect(QPoint(0, 0), patch.deviceIndependentSize().toSize()),
-                      QMargins(margin, margin, margin, margin));
+    const auto draw = [&] {
+        qDrawBorderPixmap(&painter, target, QMargins(fit, fit, fit, fit), patch,
+                          QRect(QPoint(0, 0), patch.deviceIndependentSize().toSize()),
+                          QMargins(margin, margin, margin, margin));
+    };
+    // The stretched middle is most of the pixels, and under an opaque shape none of them
+    // shows: then the rim is drawn in four bands whose edges are the pieces' own, so no piece
+    // is cut and each pixel drawn is the one the whole draw gives.
+    const QRect middle = target.adjusted(fit, fit, -fit, -fit);
+    if (middle.isEmpty() || !QRegion(middle).subtracted(covered).isEmpty()) {
+        draw();
+    } else {
+        const QRect bands[] = {
+            QRect(target.left(), target.top(), target.width(), middle.top() - target.top()),
+            QRect(target.left(), middle.bottom() + 1, target.width(), target.bottom() - middle.bottom()),
+            QRect(target.left(), middle.top(), middle.left() - target.left(), middle.height()),
+            QRect(middle.right() + 1, middle.top(), target.right() - middle.right(), middle.height()),
+        };
+        for (const QRect& band : bands) {
+            painter.save();
+            painter.setClipRect(band, Qt::IntersectClip);
+            draw();
+            painter.restore();
+        }
+    }
     painter.restore();
 }

@@ -220,6 +220,63 @@ TEST(Card, onlyItsOwnFadeRepaintsItsParentAroundIt) {
     EXPECT_GT(parent.paints, 0);
 }
 
+// Under an opaque card the shadow's middle is left out; what shows must be what the whole
+// shadow and then the card give.
+TEST(Card, shadowUnderAnOpaqueCardLooksTheSameAsTheWholeShadow) {
+    struct Case {
+        QRect card;
+        Appearance::Mode mode;
+    };
+    const Case cases[] = {
+        {{20, 20, 692, 333}, Appearance::Mode::light}, {{20, 20, 692, 333}, Appearance::Mode::dark},
+        {{15, 30, 60, 40}, Appearance::Mode::light},   {{25, 12, 90, 300}, Appearance::Mode::dark},
+        {{30, 30, 22, 18}, Appearance::Mode::light}, // too small to have a middle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card.width());
+        PinnedAppearance pin(c.mode);
+        QWidget parent;
+        paintWhite(parent);
+        auto* card = new Card(13, &parent);
+        card->setGeometry(c.card);
+        const QSize size(c.card.right() + 30, c.card.bottom() + 30);
+        const QImage shown = renderWidget(parent, size);
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            Card::paint(painter, QRectF(c.card));
+        }
+        EXPECT_EQ(shown, expected);
+    }
+    // At two pixels a point, straight through the shadow painter; the last covers only part of
+    // the middle, which must then be painted whole.
+    for (const QRectF shape :
+         {QRectF(16, 16, 336, 160), QRectF(16.5, 20, 90, 300), QRectF(16, 16, 336, 61)}) {
+        SCOPED_TRACE(shape.width());
+        const auto canvas = [] {
+            QImage image(QSize(400, 360) * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(QColor(40, 120, 200));
+            return image;
+        };
+        const QRect inner = shape.height() > 100 ? shape.toRect().adjusted(14, 1, -14, -1)
+                                                 : shape.toRect().adjusted(14, 1, -14, -40);
+        QImage whole = canvas(), rim = canvas();
+        {
+            QPainter painter(&whole);
+            paintSoftShadow(painter, shape, 13, 8, 2, 0.3);
+            painter.fillRect(inner, Qt::white);
+        }
+        {
+            QPainter painter(&rim);
+            paintSoftShadow(painter, shape, 13, 8, 2, 0.3, Qt::black, QRegion(inner));
+            painter.fillRect(inner, Qt::white);
+        }
+        EXPECT_EQ(rim, whole);
+    }
+}
+
 TEST(Card, surfaceLooksTheSameAsOneFillAndOneStrokeOfItsBorder) {
     // Wide, tall, small and off-pixel cards, faded or not, at one and two pixels a point, over a
     // background that shows every blending difference: the border must match a single stroke.
