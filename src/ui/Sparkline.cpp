@@ -112,18 +112,7 @@ void Sparkline::paint(QPainter& painter, const QRectF& bounds) const {
     const qreal h = usableHeight(size.height());
 
     if (!levels.isEmpty()) {
-        QPen dash(Theme::hairline().resolved(), 1);
-        dash.setDashPattern({2.0, 3.0}); // in units of the pen width, which is 1
-        const QFont labelFont = Theme::font(8);
-        const QFontMetricsF fm(labelFont);
-        for (const GridLevel& level : levels) {
-            const qreal y = gridY(level.fraction, size.height());
-            painter.setPen(dash);
-            painter.drawLine(QPointF(0, y), QPointF(size.width(), y));
-            painter.setFont(labelFont);
-            painter.setPen(Theme::tertiary().resolved());
-            painter.drawText(QPointF(0, y + 1 + fm.ascent()), level.label);
-        }
+        paintGrid(painter, size);
     }
 
     const QList<QPointF> pts = points(data, capacity, fixedPeak, size);
@@ -151,6 +140,48 @@ void Sparkline::paint(QPainter& painter, const QRectF& bounds) const {
         });
     }
     painter.restore();
+}
+
+void Sparkline::paintGrid(QPainter& painter, const QSizeF& size) const {
+    const QColor lines = Theme::hairline().resolved();
+    const QColor labels = Theme::tertiary().resolved();
+    auto draw = [&](QPainter& p) {
+        QPen dash(lines, 1);
+        dash.setDashPattern({2.0, 3.0}); // in units of the pen width, which is 1
+        const QFont labelFont = Theme::font(8);
+        const QFontMetricsF fm(labelFont);
+        p.setFont(labelFont);
+        for (const GridLevel& level : levels) {
+            const qreal y = gridY(level.fraction, size.height());
+            p.setPen(dash);
+            p.drawLine(QPointF(0, y), QPointF(size.width(), y));
+            p.setPen(labels);
+            p.drawText(QPointF(0, y + 1 + fm.ascent()), level.label);
+        }
+    };
+    // Dashing the lines and shaping the labels cost more than the trend's own fill, and the grid
+    // stays put while the trend moves every second. Kept as pixels, it is laid on as it was
+    // drawn: the same coverage over the same background, so only where the painter draws 1:1 on
+    // whole pixels and at full strength; anywhere else it is drawn afresh.
+    const QTransform& device = painter.deviceTransform();
+    const bool whole = device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx()) &&
+                       device.dy() == std::round(device.dy());
+    const QSize pixels = size.toSize();
+    if (!whole || painter.opacity() != 1.0 || QSizeF(pixels) != size) {
+        draw(painter);
+        return;
+    }
+    if (drawnGrid.size != pixels || drawnGrid.levels != levels || drawnGrid.lines != lines.rgba() ||
+        drawnGrid.labels != labels.rgba()) {
+        QPixmap grid(pixels);
+        grid.fill(Qt::transparent);
+        QPainter p(&grid);
+        p.setRenderHints(painter.renderHints());
+        draw(p);
+        p.end();
+        drawnGrid = DrawnGrid{pixels, levels, lines.rgba(), labels.rgba(), grid};
+    }
+    painter.drawPixmap(0, 0, drawnGrid.pixels);
 }
 
 void Sparkline::inBands(QPainter& painter, const QList<QPointF>& pts, const QSizeF& size,

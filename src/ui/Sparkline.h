@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QWidget>
 #include <functional>
@@ -58,10 +59,21 @@ protected:
 private:
     static void inBands(QPainter& painter, const QList<QPointF>& points, const QSizeF& size,
                         const std::function<void(const QList<QPointF>&)>& draw);
+    void paintGrid(QPainter& painter, const QSizeF& size) const;
     QList<double> data;
     QColor tint;
     qint64 capacity = 90;
     std::optional<double> fixedPeak;
     bool stepped = false;
     QList<GridLevel> levels;
+    // The grid (dashed lines and their labels) as last drawn, for repaints that only move the
+    // trend.
+    struct DrawnGrid {
+        QSize size;
+        QList<GridLevel> levels;
+        QRgb lines = 0;
+        QRgb labels = 0;
+        QPixmap pixels;
+    };
+    mutable DrawnGrid drawnGrid;
 };

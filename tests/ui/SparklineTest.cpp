@@ -1,6 +1,8 @@
 #include "ui/Sparkline.h"
 #include "Render.h"
+#include "ui/Theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -158,5 +160,54 @@ TEST(Sparkline, lineLooksTheSameAsOneStrokeOfTheWholeHistory) {
             painter.strokePath(stroke, pen);
         }
         EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST(Sparkline, gridLinesLookTheSameWhenRepaintedFromWhatWasDrawn) {
+    // The dashed lines are kept as pixels after the first paint; laid on again they must give
+    // exactly what drawing them gives inside the line's bounds, over an opaque or a translucent
+    // background, at a whole offset, the first time and every time after.
+    const QList<Sparkline::GridLevel> grid = {{1, QStringLiteral("100%")}, {0.5, QStringLiteral("50%")}};
+    struct Case {
+        QSize size;
+        QImage::Format format;
+        QPoint offset;
+    };
+    for (const Case& c : {Case{{650, 34}, QImage::Format_RGB32, {0, 0}},
+                          Case{{89, 28}, QImage::Format_ARGB32_Premultiplied, {3, 5}},
+                          Case{{333, 30}, QImage::Format_RGB32, {7, 2}}}) {
+        SCOPED_TRACE(c.size.width());
+        const Sparkline line({}, Qt::red, 90, 100.0, false, grid);
+        auto canvas = [&] {
+            QImage image(c.size + QSize(10, 10), c.format);
+            image.fill(QColor(40, 120, 200, 180));
+            return image;
+        };
+        QImage expected = canvas();
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipRect(QRect(c.offset, c.size));
+            painter.translate(c.offset);
+            QPen dash(Theme::hairline().resolved(), 1);
+            dash.setDashPattern({2.0, 3.0});
+            painter.setPen(dash);
+            for (const Sparkline::GridLevel& level : grid) {
+                const qreal y = Sparkline::gridY(level.fraction, c.size.height());
+                painter.setPen(dash);
+                painter.drawLine(QPointF(0, y), QPointF(c.size.width(), y));
+                painter.setFont(Theme::font(8));
+                painter.setPen(Theme::tertiary().resolved());
+                painter.drawText(QPointF(0, y + 1 + QFontMetricsF(Theme::font(8)).ascent()), level.label);
+            }
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            QImage shown = canvas();
+            QPainter painter(&shown);
+            painter.setClipRect(QRect(c.offset, c.size)); // as a widget's own paint is
+            line.paint(painter, QRectF(c.offset, c.size));
+            painter.end();
+            EXPECT_EQ(shown, expected) << "pass " << pass;
+        }
     }
 }
