@@ -12,6 +12,7 @@ SymbolView::SymbolView(const QString& systemName, qreal size, const DynamicColor
 }
 
 void SymbolView::setSystemName(const QString& name) {
+    if (name == symbol) return;
     symbol = name;
     updateGeometry();
     update();
@@ -24,6 +25,8 @@ void SymbolView::setSymbolSize(qreal size) {
 }
 
 void SymbolView::setColor(const DynamicColor& color) {
+    // Views hand their symbol its colour on every refresh; an unchanged one repaints nothing.
+    if (color == ink) return;
     ink = color;
     update();
 }
