@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "platform/AppActivatorLinux.h"
 #include "platform/FontWarmup.h"
+#include "platform/Symbols.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -25,6 +26,8 @@ ZenlarApp::ZenlarApp(Options options) {
         options.parts ? std::make_unique<AppModel>(std::move(*options.parts)) : std::make_unique<AppModel>();
     m_tray = options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     FontWarmup::wait(); // the windows' first text needs the font configuration
+    // Registering the symbol font drops every font engine made before it, so it goes first.
+    Symbols::family();
     m_main = std::make_unique<MainWindow>(*m_model, options.view);
     m_menu = std::make_unique<MenuWindow>(*m_model, !m_tray, options.menu);
     m_label = new MenuBarLabel(*m_menu, m_tray, this);

@@ -165,19 +165,22 @@ QString Symbols::ligature(const QString& symbolName) {
 
 QString Symbols::family() {
     static const QString loaded = [] {
-        QStringList candidates{QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/") +
-                               fontFile};
+        // Registered by its file once the system's fonts are listed: registered before them, a
+        // request for the family finds a compressed copy the system lists under the same name.
+        QFontDatabase::families();
+        const QString packaged =
+            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/") + fontFile;
+        const auto registered = [](const QString& path) {
+            const int id = QFontDatabase::addApplicationFont(path);
+            const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+            return families.isEmpty() ? QString() : families.first();
+        };
+        if (QFile::exists(packaged))
+            if (const QString family = registered(packaged); !family.isEmpty()) return family;
         QDirIterator it(QStringLiteral("/usr/share/fonts"), {QString::fromLatin1(fontFile)}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
-            candidates << it.next();
-        for (const QString& path : candidates) {
-            if (!QFile::exists(path)) continue;
-            const int id = QFontDatabase::addApplicationFont(path);
-            if (id < 0) continue;
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (!families.isEmpty()) return families.first();
-        }
+            if (const QString family = registered(it.next()); !family.isEmpty()) return family;
         qWarning("Symbols: icon font %s not found; symbols draw as text", fontFile);
         return QString();
     }();
