@@ -99,7 +99,8 @@ void Toast::tint() {
 }
 
 void Toast::place() {
-    if (!parentWidget()) return;
+    // Hidden, it has nothing to measure; showing a message places it again.
+    if (!parentWidget() || isHidden()) return;
     const QSize size = sizeHint();
     resize(size);
     m_label->setGeometry(capsule().adjusted(padX, padY, -padX, -padY));

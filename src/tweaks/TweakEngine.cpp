@@ -113,9 +113,10 @@ TweakEngine::Environment TweakEngine::system() {
 
 TweakEngine::TweakEngine(Environment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment)), m_tweaks(m_env.tweaks), m_actions(m_env.actions) {
+    const std::optional<QStringList> storedOrder = storedStringList(m_env.settings.value(kOrderKey));
     QStringList order;
-    if (auto stored = storedStringList(m_env.settings.value(kOrderKey))) {
-        order = *stored;
+    if (storedOrder) {
+        order = *storedOrder;
     } else {
         for (const Tweak& tweak : m_tweaks)
             order << tweak.key;
@@ -127,7 +128,7 @@ TweakEngine::TweakEngine(Environment environment, QObject* parent)
     for (const Tweak& tweak : m_tweaks) {
         if (!present.contains(tweak.key)) order << tweak.key;
     }
-    writeOrder(std::move(order));
+    writeOrder(std::move(order), storedOrder);
 }
 
 TweakEngine::~TweakEngine() = default;
@@ -162,7 +163,7 @@ void TweakEngine::setOnStateChange(std::function<void(const Tweak&)> hook) {
     m_onStateChange = std::move(hook);
 }
 
-void TweakEngine::writeOrder(QStringList order) {
+void TweakEngine::writeOrder(QStringList order, const std::optional<QStringList>& stored) {
     // A key named twice keeps its first position; the cleaned list is what gets stored.
     QSet<QString> seen;
     order.erase(std::remove_if(order.begin(), order.end(),
@@ -173,7 +174,8 @@ void TweakEngine::writeOrder(QStringList order) {
                                }),
                 order.end());
     m_order = std::move(order);
-    m_env.settings.setStringList(kOrderKey, m_order);
+    // Every start cleans the stored order; what is already stored is not written again.
+    if (!stored || *stored != m_order) m_env.settings.setStringList(kOrderKey, m_order);
     m_orderIndex = indexMap(m_order);
 }
 

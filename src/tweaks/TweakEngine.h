@@ -152,7 +152,7 @@ private:
     QFuture<void> track(const std::function<void(Done)>& body);
 
     static QHash<QString, qint64> indexMap(const QStringList& keys);
-    void writeOrder(QStringList order);
+    void writeOrder(QStringList order, const std::optional<QStringList>& stored = std::nullopt);
     void writeFavorites(const QSet<QString>& favorites);
     QList<Tweak> sortedByOrder(QList<Tweak> list) const;
 
