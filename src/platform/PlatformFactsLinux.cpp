@@ -1,7 +1,6 @@
 #include "platform/PlatformFactsLinux.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <unistd.h>
 
 namespace {
@@ -15,12 +14,31 @@ QByteArray readWhole(const char* path) {
 } // namespace
 
 PlatformFacts::Version PlatformFactsLinux::parseVersion(const QString& text) {
-    static const QRegularExpression versionId(
-        QStringLiteral(R"~(^VERSION_ID="?([0-9]+)(?:\.([0-9]+))?(?:\.([0-9]+))?)~"),
-        QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = versionId.match(text);
-    if (!m.hasMatch()) return {};
-    return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
+    // The first line that starts VERSION_ID= and, after an optional quote, a number; up to
+    // three dotted numbers, a missing one is 0.
+    const QLatin1String key("VERSION_ID=");
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (!line.startsWith(key)) continue;
+        QStringView rest = line.mid(key.size());
+        if (rest.startsWith(u'"')) rest = rest.mid(1);
+        const auto digits = [&rest] {
+            qsizetype n = 0;
+            while (n < rest.size() && rest[n] >= u'0' && rest[n] <= u'9') ++n;
+            const QStringView run = rest.left(n);
+            rest = rest.mid(n);
+            return run;
+        };
+        const QStringView major = digits();
+        if (major.isEmpty()) continue;
+        int parts[2] = {0, 0};
+        for (int& part : parts) {
+            if (rest.size() < 2 || rest[0] != u'.' || rest[1] < u'0' || rest[1] > u'9') break;
+            rest = rest.mid(1);
+            part = digits().toInt();
+        }
+        return {major.toInt(), parts[0], parts[1]};
+    }
+    return {};
 }
 
 std::optional<QByteArray> PlatformFactsLinux::cpuModelName(const QByteArray& cpuinfo) {

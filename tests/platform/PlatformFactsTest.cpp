@@ -16,6 +16,8 @@ TEST(PlatformFactsLinux, VersionFromOsRelease) {
         {"VERSION_ID=\"15.3\"\n", {15, 3, 0}},
         {"NAME=x\nVERSION_ID=15.3.1\nID=macsim\n", {15, 3, 1}},
         {"NAME=rolling\n", {0, 0, 0}},
+        {"VERSION_ID=\"sid\"\nVERSION_ID=7.\n", {7, 0, 0}},
+        {" VERSION_ID=3\nVERSION_ID=\"4.x.5\"", {4, 0, 0}},
         {"", {0, 0, 0}},
     };
     for (const Case& c : cases)
