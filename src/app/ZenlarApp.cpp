@@ -16,6 +16,10 @@
 ZenlarApp::ZenlarApp() : ZenlarApp(Options()) {}
 
 ZenlarApp::ZenlarApp(Options options) {
+    // Listing the fonts and registering the symbol font are safe on another thread; they run
+    // there while the migration and the model take the main thread. Registering drops every
+    // font engine made before it, so it has to end before the windows' first text.
+    FontWarmup::then([] { Symbols::family(); });
     // The migration must see the former log before this run's log file is opened.
     LegacyMigration::runIfNeeded();
     Log::installCrashHandlers();
@@ -25,9 +29,7 @@ ZenlarApp::ZenlarApp(Options options) {
     m_model =
         options.parts ? std::make_unique<AppModel>(std::move(*options.parts)) : std::make_unique<AppModel>();
     m_tray = options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
-    FontWarmup::wait(); // the windows' first text needs the font configuration
-    // Registering the symbol font drops every font engine made before it, so it goes first.
-    Symbols::family();
+    FontWarmup::wait(); // the windows' first text needs the fonts
     m_main = std::make_unique<MainWindow>(*m_model, options.view);
     m_menu = std::make_unique<MenuWindow>(*m_model, !m_tray, options.menu);
     m_label = new MenuBarLabel(*m_menu, m_tray, this);

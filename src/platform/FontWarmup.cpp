@@ -4,17 +4,30 @@
 
 #include <future>
 #include <mutex>
+#include <vector>
 
 namespace {
 std::once_flag g_started;
-std::future<void> g_loaded;
+std::shared_future<void> g_loaded;
+std::vector<std::future<void>> g_steps; // only the main thread touches it
 } // namespace
 
 void FontWarmup::start() {
-    std::call_once(g_started, [] { g_loaded = std::async(std::launch::async, [] { FcInit(); }); });
+    std::call_once(g_started, [] { g_loaded = std::async(std::launch::async, [] { FcInit(); }).share(); });
+}
+
+void FontWarmup::then(std::function<void()> step) {
+    start();
+    g_steps.push_back(std::async(std::launch::async, [loaded = g_loaded, step = std::move(step)] {
+        loaded.wait();
+        step();
+    }));
 }
 
 void FontWarmup::wait() {
     // Only the main thread calls these, so the future is not read while start() writes it.
     if (g_loaded.valid()) g_loaded.wait();
+    for (std::future<void>& step : g_steps)
+        step.wait();
+    g_steps.clear();
 }
