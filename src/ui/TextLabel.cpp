@@ -60,12 +60,9 @@ struct DocumentSize {
     qreal idealWidth;
 };
 
-// Lays `layout` out as QLabel's document lays out its one paragraph on a page `pageWidth`
-// wide: its text options, lines as wide as the page (or their natural width, when a word is
-// wider), with their leading, stacked by their rounded-up heights. Lengths go through the
-// document's 1/64 fixed point, truncated as it truncates them.
-DocumentSize layOutAsDocument(QTextLayout& layout, const QString& text, const QFont& font,
-                              Qt::Alignment alignment, bool wrap, qreal pageWidth) {
+// Readies `layout` for laying its text out as QLabel's document lays out its one paragraph.
+void setUpAsDocument(QTextLayout& layout, const QString& text, const QFont& font, Qt::Alignment alignment,
+                     bool wrap) {
     QTextOption option;
     const Qt::LayoutDirection direction = paragraphDirection(text);
     option.setTextDirection(direction);
@@ -76,10 +73,18 @@ DocumentSize layOutAsDocument(QTextLayout& layout, const QString& text, const QF
     layout.setFont(font);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
+}
+
+// Lays the lines of `layout` (between its beginLayout and endLayout) out afresh on a page
+// `pageWidth` wide: lines as wide as the page (or their natural width, when a word is wider),
+// with their leading, stacked by their rounded-up heights. Lengths go through the document's
+// 1/64 fixed point, truncated as it truncates them. The shaped text stays, so laying one text
+// out at several widths shapes it once.
+DocumentSize layOutLines(QTextLayout& layout, qreal pageWidth) {
     const auto fixed = [](qreal value) { return int(value * 64); };
     const int page = fixed(qMax(pageWidth, qreal(0)));
     int y = 0, bottom = 0, contents = 0;
-    layout.beginLayout();
+    layout.clearLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLeadingIncluded(true);
         line.setLineWidth(page / 64.0);
@@ -90,8 +95,17 @@ DocumentSize layOutAsDocument(QTextLayout& layout, const QString& text, const QF
         y += fixed(qCeil(line.ascent() + line.descent() + line.leading()));
         contents = qMax(contents, fixed(line.x() + line.naturalTextWidth()));
     }
-    layout.endLayout();
     return {QSizeF(qMax(page, contents) / 64.0, qMax(y, bottom) / 64.0), contents / 64.0};
+}
+
+// Lays `layout` out as QLabel's document lays out its one paragraph on a page `pageWidth` wide.
+DocumentSize layOutAsDocument(QTextLayout& layout, const QString& text, const QFont& font,
+                              Qt::Alignment alignment, bool wrap, qreal pageWidth) {
+    setUpAsDocument(layout, text, font, alignment, wrap);
+    layout.beginLayout();
+    const DocumentSize size = layOutLines(layout, pageWidth);
+    layout.endLayout();
+    return size;
 }
 
 unsigned intSqrt(unsigned n) {
@@ -105,22 +119,30 @@ unsigned intSqrt(unsigned n) {
 
 // The document's own size for wrapped text with no width given: about golden-ratio
 // proportions, at most 80 "x" wide, then shrunk to the widest line.
-DocumentSize adjustedDocumentSize(const QString& text, const QFont& font, Qt::Alignment alignment) {
-    QTextLayout layout;
+DocumentSize adjustedDocumentSize(QTextLayout& layout, const QFont& font) {
     const int most = QFontMetrics(font).horizontalAdvance(u'x') * 80;
     int width = most;
-    DocumentSize size = layOutAsDocument(layout, text, font, alignment, true, width);
+    DocumentSize size = layOutLines(layout, width);
     if (size.size.width() != 0) {
         width = int(intSqrt(unsigned(5 * size.size.height() * size.size.width() / 3)));
-        size = layOutAsDocument(layout, text, font, alignment, true, qMin(width, most));
+        size = layOutLines(layout, qMin(width, most));
         if (width * 3 < 5 * size.size.height()) {
             width = int(intSqrt(unsigned(2 * size.size.height() * size.size.width())));
-            size = layOutAsDocument(layout, text, font, alignment, true, qMin(width, most));
+            size = layOutLines(layout, qMin(width, most));
         }
     }
-    return layOutAsDocument(layout, text, font, alignment, true, size.idealWidth);
+    return layOutLines(layout, size.idealWidth);
 }
 } // namespace
+
+// A wrapped text held between beginLayout and endLayout, so that measuring it at one width
+// after another shapes it only once.
+struct TextLabel::MeasuredText {
+    QString text;
+    QFont font;
+    Qt::Alignment alignment;
+    QTextLayout layout;
+};
 
 struct TextLabel::DocumentText {
     QString text;
@@ -243,14 +265,20 @@ QSize TextLabel::documentSizeForWidth(int width) const {
         if (placed & (Qt::AlignLeft | Qt::AlignRight)) hextra += inset;
         if (placed & (Qt::AlignTop | Qt::AlignBottom)) vextra += inset;
     }
-    DocumentSize size;
-    if (width >= 0) {
-        QTextLayout layout;
-        const int page = qMax(width - hextra - contents.left() - contents.right(), 0);
-        size = layOutAsDocument(layout, QLabel::text(), font(), alignment(), true, page);
-    } else {
-        size = adjustedDocumentSize(QLabel::text(), font(), alignment());
+    const QString shown = QLabel::text();
+    if (!measuredText || measuredText->text != shown || measuredText->font != font() ||
+        measuredText->alignment != alignment()) {
+        measuredText = std::make_unique<MeasuredText>();
+        measuredText->text = shown;
+        measuredText->font = font();
+        measuredText->alignment = alignment();
+        setUpAsDocument(measuredText->layout, shown, font(), alignment(), true);
+        measuredText->layout.beginLayout();
     }
+    QTextLayout& layout = measuredText->layout;
+    const DocumentSize size =
+        width >= 0 ? layOutLines(layout, qMax(width - hextra - contents.left() - contents.right(), 0))
+                   : adjustedDocumentSize(layout, font());
     const QSize text(qCeil(size.size.width()) + hextra, qCeil(size.size.height()) + vextra);
     return (text + QSize(contents.left() + contents.right(), contents.top() + contents.bottom()))
         .expandedTo(minimumSize());

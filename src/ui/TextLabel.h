@@ -79,6 +79,8 @@ private:
     std::unique_ptr<DocumentText> documentText;
     // QLabel's sizes for the document, measured the way it measures it.
     QSize documentSizeForWidth(int width) const;
+    struct MeasuredText;
+    mutable std::unique_ptr<MeasuredText> measuredText;
     struct Hints {
         QSize size;
         QSize minimum;
