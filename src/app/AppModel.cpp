@@ -21,8 +21,9 @@ const QString kDidOnboard = QStringLiteral("didOnboard");
 AppModel::Parts AppModel::Parts::system() {
     Parts parts;
     parts.warmFacts = [] {
-        SystemInfo::sipEnabled();
+        // The chip first: the first view shows it, and the SIP read waits for a command.
         SystemInfo::chip();
+        SystemInfo::sipEnabled();
     };
     return parts;
 }
