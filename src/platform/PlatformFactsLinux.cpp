@@ -23,7 +23,8 @@ PlatformFacts::Version PlatformFactsLinux::parseVersion(const QString& text) {
         if (rest.startsWith(u'"')) rest = rest.mid(1);
         const auto digits = [&rest] {
             qsizetype n = 0;
-            while (n < rest.size() && rest[n] >= u'0' && rest[n] <= u'9') ++n;
+            while (n < rest.size() && rest[n] >= u'0' && rest[n] <= u'9')
+                ++n;
             const QStringView run = rest.left(n);
             rest = rest.mid(n);
             return run;
