@@ -478,7 +478,8 @@ TEST_F(StreamTest, ManyStartsAndStopsLeakNothing) {
         ASSERT_EQ(sink->ends.load(), 1) << i;
     }
     // The waiter threads end right after their onEnd; the orphaned sleeps of the loop soon after.
-    EXPECT_TRUE(awaitCondition([&] { return countEntries(QStringLiteral("/proc/self/task")) == threads; }))
+    // Fewer than before is no leak: an idle pool thread of an earlier test may expire meanwhile.
+    EXPECT_TRUE(awaitCondition([&] { return countEntries(QStringLiteral("/proc/self/task")) <= threads; }))
         << countEntries(QStringLiteral("/proc/self/task")) << " threads, " << threads << " before";
     EXPECT_EQ(countEntries(QStringLiteral("/proc/self/fd")), fds);
     EXPECT_TRUE(awaitCondition([] { return otherProcesses().isEmpty(); }))
