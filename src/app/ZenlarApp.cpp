@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "platform/AppActivatorLinux.h"
 #include "platform/FontWarmup.h"
+#include "platform/HeapWarmup.h"
 #include "platform/Symbols.h"
 
 #include <QApplication>
@@ -37,10 +38,15 @@ ZenlarApp::ZenlarApp(Options options) {
     // With a tray, closing "main" only hides it and the menu window's Quit ends the run; without
     // one the menu window stands as an ordinary window and the last closed window quits.
     QApplication::setQuitOnLastWindowClosed(!m_tray);
+    // The panel built as "main" is shown, then its backing store, reuse the warmed heap.
+    HeapWarmup::release();
     MenuBarLabel::openAtLaunch(*m_main);
     // The menu window opens right after "main" has painted once, so that its content does not
     // delay the first paint of the window the user waits for.
-    if (!m_tray) afterFirstPaint(*m_main, [this] { m_menu->show(); });
+    afterFirstPaint(*m_main, [this] {
+        HeapWarmup::end();
+        if (!m_tray) m_menu->show();
+    });
 }
 
 void ZenlarApp::afterFirstPaint(QWidget& window, std::function<void()> step) {

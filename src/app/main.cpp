@@ -1,11 +1,13 @@
 #include "app/ZenlarApp.h"
 #include "platform/FontWarmup.h"
+#include "platform/HeapWarmup.h"
 
 #include <QApplication>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    // Alongside Qt's own start-up; the windows wait for it before their first text.
+    // Both alongside Qt's own start-up; the windows wait for them.
+    HeapWarmup::start();
     FontWarmup::start();
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZENLAR_VERSION));

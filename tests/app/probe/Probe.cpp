@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ZenlarApp.h"
 #include "platform/FontWarmup.h"
+#include "platform/HeapWarmup.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -60,7 +61,8 @@ bool painted(const QImage& image) {
 
 int main(int argc, char** argv) {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    FontWarmup::start(); // as main.cpp starts
+    HeapWarmup::start(); // as main.cpp starts
+    FontWarmup::start();
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZENLAR_VERSION));
     FirstPaint firstPaint(mode == "--quit");
