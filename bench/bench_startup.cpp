@@ -48,13 +48,19 @@ struct Child {
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // A group of its own, so that ending it ends the children it started too.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         Child child;
-        const int rc = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
+        const int rc = posix_spawn(&child.pid, argv[0], &actions, &attributes, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
         ::close(fds[1]);
         if (rc != 0) {
             ::close(fds[0]);
@@ -90,10 +96,13 @@ struct Child {
         return -1;
     }
 
+    // Ends the program and what it started, then lets the machine settle: a child process of
+    // one start still running would slow the next start down.
     void end() {
         if (pid > 0) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         if (out >= 0) ::close(out);
         pid = -1;
