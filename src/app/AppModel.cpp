@@ -68,7 +68,12 @@ void AppModel::boot() {
     if (m_booted) return;
     m_booted = true;
 
-    if (m_parts.warmFacts) Background::task(m_parts.warmFacts);
+    if (m_parts.warmFacts) {
+        if (m_parts.warmFactsAfter.isValid())
+            m_parts.warmFactsAfter.then(Background::pool(), m_parts.warmFacts);
+        else
+            Background::task(m_parts.warmFacts);
+    }
 
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPromise>
 #include <QSystemTrayIcon>
 
 ZenlarApp::ZenlarApp() : ZenlarApp(Options()) {}
@@ -27,8 +28,12 @@ ZenlarApp::ZenlarApp(Options options) {
     static AppActivatorLinux activator;
     AppActivator::setCurrent(&activator);
 
-    m_model =
-        options.parts ? std::make_unique<AppModel>(std::move(*options.parts)) : std::make_unique<AppModel>();
+    AppModel::Parts parts = options.parts ? std::move(*options.parts) : AppModel::Parts::system();
+    // A child process started while the first frame is built slows it down noticeably.
+    auto painted = std::make_shared<QPromise<void>>();
+    painted->start();
+    parts.warmFactsAfter = painted->future();
+    m_model = std::make_unique<AppModel>(std::move(parts));
     m_tray = options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     FontWarmup::wait(); // the windows' first text needs the fonts
     m_main = std::make_unique<MainWindow>(*m_model, options.view);
@@ -43,8 +48,9 @@ ZenlarApp::ZenlarApp(Options options) {
     MenuBarLabel::openAtLaunch(*m_main);
     // The menu window opens right after "main" has painted once, so that its content does not
     // delay the first paint of the window the user waits for.
-    afterFirstPaint(*m_main, [this] {
+    afterFirstPaint(*m_main, [this, painted] {
         HeapWarmup::end();
+        painted->finish();
         if (!m_tray) m_menu->show();
     });
 }

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -71,6 +73,28 @@ TEST_F(Boot, TheChainWaitsForTheConstructorAndItsScanIsSeenByObservers) {
     ASSERT_TRUE(await(model.bootChain()));
     EXPECT_GT(notified, 0);
     EXPECT_EQ(model.engine().stateOf(QStringLiteral("one")), TweakState::notApplied);
+}
+
+TEST_F(Boot, TheBackgroundReadWaitsForItsGateAndRunsOnceWithout) {
+    for (bool gated : {false, true}) {
+        SCOPED_TRACE(gated);
+        std::atomic<int> reads = 0;
+        AppModel::Parts parts = mac.parts(catalog);
+        parts.warmFacts = [&reads] { ++reads; };
+        QPromise<void> gate;
+        gate.start();
+        if (gated) parts.warmFactsAfter = gate.future();
+        AppModel model(std::move(parts));
+        ASSERT_TRUE(await(model.bootChain()));
+        if (gated) {
+            EXPECT_EQ(reads.load(), 0);
+            gate.finish();
+        }
+        EXPECT_TRUE(awaitCondition([&] { return reads.load() == 1; }));
+        model.boot();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reads.load(), 1);
+    }
 }
 
 TEST_F(Boot, ACatalogWithoutTheAdBlockTweakLeavesTheAgentAlone) {
