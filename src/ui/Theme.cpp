@@ -46,6 +46,11 @@ QString concreteFamily(const QFont& font) {
     return concrete;
 }
 
+// Every symbol is measured and drawn from one size of the icon font and scaled: a font engine of
+// its own for each size (a font configuration match and a face each) cost the first frame more
+// than the scaling does.
+constexpr qreal kSymbolReferenceSize = 24;
+
 QColor rgb(int r, int g, int b, qreal alpha = 1.0) {
     QColor color(r, g, b);
     color.setAlphaF(float(alpha));
@@ -157,19 +162,28 @@ QSizeF Theme::symbolSize(const QString& symbolName, qreal size) {
     thread_local std::unordered_map<Key, QSizeF, KeyHash> measured;
     Key key{symbolName, size, logicalDpi()};
     if (auto it = measured.find(key); it != measured.end()) return it->second;
-    const QFontMetricsF metrics(symbolFont(size));
+    // The icon font carries no hinting, so its measures scale with the size.
+    const QFontMetricsF metrics(symbolFont(kSymbolReferenceSize));
     const QString glyph = Symbols::ligature(symbolName);
-    const QSizeF result(metrics.horizontalAdvance(glyph), metrics.height());
+    const qreal scale = size / kSymbolReferenceSize;
+    const QSizeF result(metrics.horizontalAdvance(glyph) * scale, metrics.height() * scale);
     measured.emplace(std::move(key), result);
     return result;
 }
 
 void Theme::drawSymbol(QPainter& painter, const QRectF& rect, const QString& symbolName, qreal size,
                        const QBrush& brush) {
+    if (size <= 0) return;
     painter.save();
-    painter.setFont(symbolFont(size));
+    // Drawn from the one reference size, scaled; the glyph is still rasterised at the size shown.
+    const qreal scale = size / kSymbolReferenceSize;
+    painter.translate(rect.center());
+    painter.scale(scale, scale);
+    painter.setFont(symbolFont(kSymbolReferenceSize));
     painter.setPen(QPen(brush, 1));
-    painter.drawText(rect, Qt::AlignCenter, Symbols::ligature(symbolName));
+    const QSizeF area = rect.size() / scale;
+    painter.drawText(QRectF(QPointF(-area.width() / 2, -area.height() / 2), area), Qt::AlignCenter,
+                     Symbols::ligature(symbolName));
     painter.restore();
 }
 
