@@ -5,9 +5,11 @@
 
 struct AdBlock {
     // Downloads the block list and rewrites the marked section; non-zero exit when
-    // nothing was written (failed or empty download, a failed step, a broken section).
+    // nothing was written (failed or empty download, a failed step, a broken section) and
+    // when the write failed (the former content is then written back).
     static const QString& rebuildCommand();
-    // Deletes the marked section (current or former markers).
+    // Deletes the marked section (current or former markers), also one cut off at the end
+    // of the file by a failed write.
     static const QString& removeCommand();
     // Rebuilds only when a section is present; else prints a hint and exits 0.
     static const QString& refreshIfActiveCommand();
