@@ -4,6 +4,7 @@
 #include "core/FileOps.h"
 #include "core/Log.h"
 #include "core/SerialQueue.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,9 +172,9 @@ std::optional<QByteArray> BenchmarkHistoryStore::encode(const QList<BenchmarkRec
 }
 
 QList<BenchmarkRecord> BenchmarkHistoryStore::load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return parse(file.readAll()).value_or(QList<BenchmarkRecord>{});
+    const std::optional<QByteArray> bytes = RegularFile::read(path);
+    if (!bytes) return {};
+    return parse(*bytes).value_or(QList<BenchmarkRecord>{});
 }
 
 void BenchmarkHistoryStore::save(const QList<BenchmarkRecord>& records, const QString& path) {

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "core/Brand.h"
+#include "support/OddFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,6 +128,19 @@ TEST_F(BenchmarkHistoryStoreTest, FixtureFilesLoadAllOrNothingAndUnreadableOnesA
             EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("benchmark-history.json")});
             EXPECT_EQ(rowLog.messages(QStringLiteral("ERROR")), QStringList());
         }
+    }
+}
+
+// A FIFO at the path would hold the engine's start; a device or a huge file would fill memory.
+TEST_F(BenchmarkHistoryStoreTest, OnlyARegularFileOfABoundedSizeIsRead) {
+    for (const odd::Kind kind : odd::kKinds) {
+        const TemporaryHome kindHome;
+        const QString path = BenchmarkHistoryStore::url();
+        odd::lay(kind, path, '[' + kGood, "]");
+        QList<BenchmarkRecord> loaded{record("2025-01-01T00:00:00")};
+        EXPECT_TRUE(odd::returnsUnaided(path, [&] { loaded = BenchmarkHistoryStore::load(); }))
+            << odd::name(kind);
+        EXPECT_TRUE(loaded.isEmpty()) << odd::name(kind);
     }
 }
 

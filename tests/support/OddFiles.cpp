@@ -1,0 +1,59 @@
+#include "support/OddFiles.h"
+
+#include "platform/RegularFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace odd {
+
+const char* name(Kind kind) {
+    static const char* const names[] = {"fifo", "link to /dev/zero", "oversize"};
+    return names[int(kind)];
+}
+
+void lay(Kind kind, const QString& path, const QByteArray& head, const QByteArray& tail) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray native = QFile::encodeName(path);
+    switch (kind) {
+    case Kind::fifo:
+        ASSERT_EQ(::mkfifo(native.constData(), 0600), 0) << native.constData();
+        return;
+    case Kind::device:
+        ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0) << native.constData();
+        return;
+    case Kind::oversize: {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << native.constData();
+        const qint64 padding = RegularFile::kLimit + 1 - head.size() - tail.size();
+        ASSERT_EQ(file.write(head + QByteArray(padding, ' ') + tail), RegularFile::kLimit + 1);
+        return;
+    }
+    }
+}
+
+bool returnsUnaided(const QString& fifo, const std::function<void()>& read) {
+    std::packaged_task<void()> task(read);
+    std::future<void> done = task.get_future();
+    std::thread reader(std::move(task));
+    const bool unaided = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        struct stat info {};
+        const QByteArray native = QFile::encodeName(fifo);
+        if (::stat(native.constData(), &info) != 0 || !S_ISFIFO(info.st_mode)) continue;
+        const int writer = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    reader.join();
+    return unaided;
+}
+
+} // namespace odd

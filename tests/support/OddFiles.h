@@ -1,0 +1,24 @@
+#pragma once
+// Files that are no regular file of a readable size, for the readers that must refuse them.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace odd {
+
+enum class Kind { fifo, device, oversize };
+inline constexpr Kind kKinds[] = {Kind::fifo, Kind::device, Kind::oversize};
+const char* name(Kind kind);
+
+// Lays at `path` (its folder made): a FIFO nobody writes to, a link to /dev/zero, or a regular
+// file one byte past the read limit made of `head`, spaces and `tail`, which would read well
+// if its size were allowed.
+void lay(Kind kind, const QString& path, const QByteArray& head = {}, const QByteArray& tail = {});
+
+// Runs `read` on a thread of its own and waits for it. When it is still running after 20 s
+// (blocked on the FIFO at `fifo`), a writer opens and closes the FIFO so that it ends. True
+// when it returned by itself.
+bool returnsUnaided(const QString& fifo, const std::function<void()>& read);
+
+} // namespace odd
