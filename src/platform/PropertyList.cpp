@@ -1,15 +1,18 @@
 #include "platform/PropertyList.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <plist/plist.h>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,162 @@ int xmlDepth(const QByteArray& bytes) {
     return deepest;
 }
 
+// A binary list's objects as its trailer and offset table lay them out. Only what the shape
+// check needs is read; the library reads the values.
+class BinaryLayout {
+public:
+    explicit BinaryLayout(const QByteArray& bytes)
+        : m_data(reinterpret_cast<const uchar*>(bytes.constData())), m_size(quint64(bytes.size())) {}
+
+    // The trailer's fields, checked against the bytes' size.
+    bool readTrailer() {
+        constexpr quint64 kHeader = 8, kTrailer = 32;
+        if (m_size < kHeader + kTrailer) return false;
+        m_end = m_size - kTrailer;
+        m_offsetSize = m_data[m_end + 6];
+        m_refSize = m_data[m_end + 7];
+        m_count = number(m_end + 8, 8);
+        m_top = number(m_end + 16, 8);
+        m_table = number(m_end + 24, 8);
+        return m_offsetSize >= 1 && m_offsetSize <= 8 && m_refSize >= 1 && m_refSize <= 8 && m_count > 0 &&
+               m_top < m_count && m_table >= kHeader && m_table < m_end &&
+               m_count <= (m_end - m_table) / m_offsetSize;
+    }
+
+    quint64 count() const { return m_count; }
+    quint64 top() const { return m_top; }
+
+    // Where object `index` starts; nothing when that lies outside the objects.
+    std::optional<quint64> offset(quint64 index) const {
+        const quint64 at = number(m_table + index * m_offsetSize, m_offsetSize);
+        if (at < 8 || at >= m_end) return std::nullopt;
+        return at;
+    }
+
+    struct Object {
+        uchar kind;        // the marker's high half
+        quint64 length;    // its count of elements, characters or entries
+        quint64 contentAt; // where its elements start
+    };
+    std::optional<Object> object(quint64 index) const {
+        const std::optional<quint64> at = offset(index);
+        if (!at) return std::nullopt;
+        const uchar marker = m_data[*at];
+        Object o{uchar(marker >> 4), quint64(marker & 0x0f), *at + 1};
+        if (o.length == 0x0f && (o.kind == 0x4 || o.kind == 0x5 || o.kind == 0x6 || o.kind == 0xa ||
+                                 o.kind == 0xc || o.kind == 0xd)) {
+            // The length follows as an integer object of 1, 2, 4 or 8 bytes.
+            if (o.contentAt >= m_end || (m_data[o.contentAt] & 0xf0) != 0x10) return std::nullopt;
+            const int power = m_data[o.contentAt] & 0x0f;
+            if (power > 3 || (m_end - o.contentAt - 1) < (quint64(1) << power)) return std::nullopt;
+            o.length = number(o.contentAt + 1, 1 << power);
+            o.contentAt += 1 + (quint64(1) << power);
+        }
+        return o;
+    }
+
+    // The references of a container of `entries` references at `at`, when they all lie inside.
+    bool holds(quint64 at, quint64 entries) const {
+        return at <= m_end && entries <= (m_end - at) / m_refSize;
+    }
+    quint64 reference(quint64 at, quint64 i) const { return number(at + i * m_refSize, m_refSize); }
+
+    // Whether a string object is a text without a NUL, its characters inside the objects.
+    bool isKeyText(const Object& o) const {
+        const quint64 width = o.kind == 0x5 ? 1 : o.kind == 0x6 ? 2 : 0;
+        if (width == 0 || o.contentAt > m_end || o.length > (m_end - o.contentAt) / width) return false;
+        for (quint64 i = 0; i < o.length; ++i) {
+            const uchar* c = m_data + o.contentAt + i * width;
+            if (c[0] == 0 && (width == 1 || c[1] == 0)) return false;
+        }
+        return true;
+    }
+
+private:
+    // A big-endian unsigned number of `width` bytes at `at`, the caller having checked the range.
+    quint64 number(quint64 at, quint64 width) const {
+        quint64 value = 0;
+        for (quint64 i = 0; i < width; ++i)
+            value = (value << 8) | m_data[at + i];
+        return value;
+    }
+
+    const uchar* m_data;
+    quint64 m_size;
+    quint64 m_end = 0; // where the trailer starts
+    quint64 m_offsetSize = 0, m_refSize = 0, m_count = 0, m_top = 0, m_table = 0;
+};
+
+// Whether the library may be given a binary list: every object reached from the top lies
+// inside the bytes, every reference names an object, no container holds itself, nesting stays
+// within kMaxDepth and every dictionary key is a text without a NUL. The library recurses
+// once per level (a deep list would end the process), and its key getter aborts on a NUL.
+// One walk with an explicit stack; an object shared by many containers is looked at once.
+bool binaryShapeReadable(const QByteArray& bytes) {
+    BinaryLayout layout(bytes);
+    if (!layout.readTrailer()) return false;
+    // Per object: its nesting once known, or not yet seen, or on the path being walked, or a
+    // text already found fit to be a key (a leaf; a key shared by many entries is read once).
+    constexpr quint16 kUnseen = 0xffff, kOnPath = 0xfffe, kKeyText = 0xfffd;
+    std::vector<quint16> height(size_t(layout.count()), kUnseen);
+    struct Frame {
+        quint64 index;
+        quint64 refsAt;
+        quint64 keys;  // the first `keys` references are a dictionary's keys
+        quint64 total; // references in all
+        quint64 next = 0;
+        int deepest = 0; // the deepest nesting among the values seen so far
+    };
+    std::vector<Frame> path;
+    // Enters object `index`: a container goes on the path, anything else nests nothing.
+    auto enter = [&](quint64 index) {
+        const std::optional<BinaryLayout::Object> o = layout.object(index);
+        if (!o) return false;
+        if (o->kind != 0xa && o->kind != 0xc && o->kind != 0xd) {
+            height[index] = 0;
+            return true;
+        }
+        const quint64 keys = o->kind == 0xd ? o->length : 0;
+        if (path.size() >= size_t(kMaxDepth) || o->length > std::numeric_limits<quint64>::max() / 2 ||
+            !layout.holds(o->contentAt, o->length + keys))
+            return false;
+        height[index] = kOnPath;
+        path.push_back({index, o->contentAt, keys, o->length + keys});
+        return true;
+    };
+    if (!enter(layout.top())) return false;
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next == frame.total) {
+            // The longest way down from here, wherever else the object is referenced from.
+            const int own = frame.deepest + 1;
+            if (own > kMaxDepth) return false;
+            height[frame.index] = quint16(own);
+            path.pop_back();
+            if (!path.empty()) path.back().deepest = std::max(path.back().deepest, own);
+            continue;
+        }
+        const quint64 i = frame.next++;
+        const quint64 child = layout.reference(frame.refsAt, i);
+        if (child >= layout.count()) return false;
+        const quint16 known = height[child];
+        if (i < frame.keys) {
+            if (known == kKeyText) continue;
+            const std::optional<BinaryLayout::Object> key = layout.object(child);
+            if (!key || !layout.isKeyText(*key)) return false;
+            height[child] = kKeyText;
+            continue;
+        }
+        if (known == kOnPath) return false;
+        if (known == kKeyText) continue;
+        if (known != kUnseen)
+            frame.deepest = std::max(frame.deepest, int(known));
+        else if (!enter(child))
+            return false;
+    }
+    return true;
+}
+
 struct NodeFree {
     void operator()(void* node) const { plist_free(node); }
 };
@@ -68,6 +227,8 @@ std::optional<QVariant> convert(plist_t node, int depth) {
         for (;;) {
             char* key = nullptr;
             plist_t value = nullptr;
+            // The library gives a key only through a getter that aborts on a NUL inside it and
+            // has no length-aware one: fromData lets no such key reach the library.
             plist_dict_next_item(node, iter, &key, &value);
             if (!value) {
                 std::free(key);
@@ -147,7 +308,10 @@ std::optional<QVariant> convert(plist_t node, int depth) {
 std::optional<QVariant> PropertyList::fromData(const QByteArray& bytes) {
     if (bytes.isEmpty() || bytes.size() > qsizetype(UINT32_MAX)) return std::nullopt;
     const bool binary = bytes.startsWith("bplist00");
-    if (!binary && xmlDepth(bytes) > kMaxDepth) return std::nullopt;
+    if (binary ? !binaryShapeReadable(bytes)
+               // No XML text holds a NUL; the library would keep one inside a key.
+               : bytes.contains('\0') || xmlDepth(bytes) > kMaxDepth)
+        return std::nullopt;
     plist_t root = nullptr;
     if (binary)
         plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
@@ -158,7 +322,7 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray& bytes) {
 }
 
 std::optional<QVariant> PropertyList::fromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return fromData(file.readAll());
+    const std::optional<QByteArray> bytes = RegularFile::read(path);
+    if (!bytes) return std::nullopt;
+    return fromData(*bytes);
 }

@@ -17,6 +17,6 @@ public:
     // well-formed list, or that nest deeper than any real list does.
     static std::optional<QVariant> fromData(const QByteArray& bytes);
 
-    // The same for a file's bytes; nothing when it cannot be read.
+    // The same for a file's bytes; nothing when it cannot be read (see RegularFile).
     static std::optional<QVariant> fromFile(const QString& path);
 };

@@ -1,4 +1,5 @@
 #include "platform/PropertyList.h"
+#include "support/OddFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -120,33 +122,132 @@ TEST(PropertyList, RandomBytesAfterTheHeaderNeverCrash) {
     }
 }
 
-TEST(PropertyList, DeepNestingGivesNothing) {
-    constexpr int depth = 10000;
+// `depth` arrays, each holding the next; three-byte references.
+QByteArray nestedBinary(int depth) {
+    QList<QByteArray> objects;
+    for (int i = 0; i < depth - 1; ++i) {
+        const int next = i + 1;
+        objects << QByteArray("\xa1", 1) + char(next >> 16) + char((next >> 8) & 0xff) + char(next & 0xff);
+    }
+    objects << QByteArray("\xa0", 1);
+    return binaryList(objects, 4, 3, quint64(depth), 0);
+}
+
+QByteArray nestedXml(int depth) {
     QByteArray xml("<?xml version=\"1.0\"?><plist version=\"1.0\">");
     for (int i = 0; i < depth; ++i)
         xml += "<array>";
     for (int i = 0; i < depth; ++i)
         xml += "</array>";
-    xml += "</plist>";
-    EXPECT_EQ(PropertyList::fromData(xml), std::nullopt);
+    return xml + "</plist>";
+}
 
-    // Object i is an array holding object i + 1; two-byte references.
-    QList<QByteArray> objects;
-    for (int i = 0; i < depth - 1; ++i) {
-        const int next = i + 1;
-        objects << QByteArray("\xa1", 1) + char(next >> 8) + char(next & 0xff);
+TEST(PropertyList, DeepNestingGivesNothing) {
+    EXPECT_EQ(PropertyList::fromData(nestedXml(100'000)), std::nullopt);
+    EXPECT_EQ(PropertyList::fromData(nestedBinary(100'000)), std::nullopt);
+    // Both formats draw the line at the same depth.
+    EXPECT_EQ(PropertyList::fromData(nestedXml(257)), std::nullopt);
+    EXPECT_EQ(PropertyList::fromData(nestedBinary(257)), std::nullopt);
+    EXPECT_TRUE(PropertyList::fromData(nestedXml(256)));
+    EXPECT_TRUE(PropertyList::fromData(nestedBinary(256)));
+    // Shared objects are no nesting: 200 references to one string, and a list of lists of it.
+    QList<QByteArray> shared{QByteArray("\xaf\x10\xc8", 3) + QByteArray(200, '\x01'),
+                             QByteArray("\x51", 1) + "s"};
+    const std::optional<QVariant> wide = PropertyList::fromData(binaryList(shared, 1, 1, 2, 0));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->toList().size(), 200);
+}
+
+// Keys are read by their stored length, and one holding a NUL (which the library would cut
+// short, or abort on) is no key of a list; strings keep every character.
+TEST(PropertyList, KeysWithANulAndDanglingReferencesGiveNothing) {
+    EXPECT_EQ(PropertyList::fromFile(fixture("nul-key.bplist")), std::nullopt);
+    const QByteArray cases[] = {
+        binaryList({QByteArray("\xd1\x01\x02", 3),
+                    QByteArray("\x53"
+                               "a\0b",
+                               4),
+                    QByteArray("\x51x", 2)},
+                   1, 1, 3, 0),
+        QByteArray("<plist version=\"1.0\"><dict><key>a")
+            .append('\0')
+            .append("b</key><string>x</string></dict></plist>"),
+        binaryList({QByteArray("\xd1\x07\x01", 3), QByteArray("\x51x", 2)}, 1, 1, 2, 0), // key past the count
+        binaryList({QByteArray("\xd1\x01\x07", 3), QByteArray("\x51k", 2)}, 1, 1, 2, 0), // value past it
+        binaryList({QByteArray("\xd1\x01\x01", 3), QByteArray("\x10\x01", 2)}, 1, 1, 2, 0), // a number as key
+    };
+    for (const QByteArray& bytes : cases)
+        EXPECT_EQ(PropertyList::fromData(bytes), std::nullopt) << bytes.toHex().constData();
+
+    const QByteArray nulValue = binaryList(
+        {QByteArray("\xd1\x01\x02", 3), QByteArray("\x51k", 2), QByteArray("\x63\0a\0\0\0b", 7)}, 1, 1, 3, 0);
+    EXPECT_EQ(PropertyList::fromData(nulValue),
+              QVariant(QVariantMap{{QStringLiteral("k"), QString(QStringLiteral("a")) + QChar(0) + u'b'}}));
+}
+
+// Seeded mutations of real lists in both formats: each gives a value or nothing, never a crash,
+// and enough of them still read for the walk over the tree to be tried too.
+TEST(PropertyList, MutatedListsNeverCrash) {
+    std::mt19937 random(20261217);
+    const unsigned char markers[] = {0x00, 0xff, 0x0f, 0x13, 0x1f, 0x4f, 0x5f,
+                                     0x6f, 0x63, 0xa1, 0xaf, 0xd1, 0xdf, 0x01};
+    for (const char* name : {"sample.plist", "sample.bplist"}) {
+        const QByteArray original = readFixture(name);
+        constexpr int rounds = 20000;
+        int read = 0;
+        for (int round = 0; round < rounds; ++round) {
+            QByteArray bytes = original;
+            const int edits = 1 + int(random() % 4);
+            for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+                const qsizetype at = qsizetype(random() % quint32(bytes.size()));
+                switch (random() % 5) {
+                case 0:
+                    bytes[at] = char(bytes[at] ^ (1 << (random() % 8)));
+                    break;
+                case 1:
+                    bytes[at] = char(markers[random() % sizeof markers]);
+                    break;
+                case 2:
+                    bytes.insert(at, char(random() & 0xff));
+                    break;
+                case 3:
+                    bytes.remove(at, 1 + qsizetype(random() % 8));
+                    break;
+                default: // a piece of the list copied over another place
+                    const qsizetype from = qsizetype(random() % quint32(bytes.size()));
+                    const qsizetype n =
+                        std::min<qsizetype>(1 + random() % 16, bytes.size() - std::max(at, from));
+                    bytes.replace(at, n, bytes.mid(from, n));
+                }
+            }
+            const std::optional<QVariant> tree = PropertyList::fromData(bytes);
+            if (tree) {
+                EXPECT_TRUE(tree->isValid()) << name << " " << round;
+                ++read;
+            }
+        }
+        EXPECT_GT(read, rounds / 20) << name;
     }
-    objects << QByteArray("\xa0", 1);
-    EXPECT_EQ(PropertyList::fromData(binaryList(objects, 4, 2, depth, 0)), std::nullopt);
+}
 
-    // A modest nesting still reads.
-    QByteArray shallow("<plist version=\"1.0\">");
-    for (int i = 0; i < 20; ++i)
-        shallow += "<array>";
-    for (int i = 0; i < 20; ++i)
-        shallow += "</array>";
-    shallow += "</plist>";
-    EXPECT_TRUE(PropertyList::fromData(shallow));
+// A FIFO, a device and a file past the limit are not read; a link to a list is.
+TEST(PropertyList, OnlyRegularFilesOfABoundedSizeAreRead) {
+    const TemporaryHome home;
+    const QString link = home.file(QStringLiteral("link.plist"));
+    ASSERT_EQ(::symlink(QFile::encodeName(fixture("sample.plist")).constData(),
+                        QFile::encodeName(link).constData()),
+              0);
+    EXPECT_TRUE(PropertyList::fromFile(link));
+    for (const odd::Kind kind : odd::kKinds) {
+        const QString path = home.file(QStringLiteral("%1.plist").arg(int(kind)));
+        odd::lay(kind, path,
+                 "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Label</key><string>x</string>",
+                 "</dict></plist>\n");
+        std::optional<QVariant> tree{QVariant(1)};
+        EXPECT_TRUE(odd::returnsUnaided(path, [&] { tree = PropertyList::fromFile(path); }))
+            << odd::name(kind);
+        EXPECT_EQ(tree, std::nullopt) << odd::name(kind);
+    }
 }
 
 TEST(PropertyList, TrailerFieldsPastTheEndGiveNothing) {
