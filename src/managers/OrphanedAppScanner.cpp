@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QVariantMap>
 #include <filesystem>
 #include <system_error>
@@ -16,18 +17,27 @@ namespace {
 
 const QString kBrand = QStringLiteral("app.zenlar");
 
-std::optional<QString> bundleID(const QString& bundle) {
-    const std::optional<QVariant> tree =
-        PropertyList::fromFile(bundle + QStringLiteral("/Contents/Info.plist"));
+std::optional<QString> identifierIn(const QString& infoPlist) {
+    const std::optional<QVariant> tree = PropertyList::fromFile(infoPlist);
     if (!tree || tree->typeId() != QMetaType::QVariantMap) return std::nullopt;
     const QVariant id = tree->toMap().value(QStringLiteral("CFBundleIdentifier"));
     if (id.typeId() != QMetaType::QString) return std::nullopt;
     return id.toString();
 }
 
+fs::path nativePath(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
 bool isFolder(const QString& path) {
     std::error_code error;
-    return fs::is_directory(fs::symlink_status(fs::path(QFile::encodeName(path).toStdString()), error));
+    return fs::is_directory(fs::symlink_status(nativePath(path), error));
+}
+
+// A bundle kept elsewhere may be linked in: a link to a folder counts as the bundle.
+bool isBundleFolder(const QString& path) {
+    std::error_code error;
+    return fs::is_directory(fs::status(nativePath(path), error));
 }
 
 bool endsWithAny(const QString& name, std::initializer_list<const char*> suffixes) {
@@ -36,8 +46,9 @@ bool endsWithAny(const QString& name, std::initializer_list<const char*> suffixe
     return false;
 }
 
-// Every folder below `root` whose name has one of the suffixes, following no links. When
-// `intoBundles` is false a found bundle is not entered.
+// Every folder below `root` whose name has one of the suffixes. Only a bundle may be a link to
+// a folder; the walk follows no link, so a link loop cannot hold it. When `intoBundles` is
+// false a found bundle is not entered.
 void findBundles(const QString& root, std::initializer_list<const char*> suffixes, bool intoBundles,
                  QStringList& found) {
     std::vector<QString> pending{root};
@@ -46,12 +57,31 @@ void findBundles(const QString& root, std::initializer_list<const char*> suffixe
         pending.pop_back();
         for (const QString& name : FileOps::entryNames(dir)) {
             const QString path = dir + QLatin1Char('/') + name;
-            if (!isFolder(path)) continue;
             const bool bundle = endsWithAny(name, suffixes);
+            if (bundle ? !isBundleFolder(path) : !isFolder(path)) continue;
             if (bundle) found << path;
-            if (!bundle || intoBundles) pending.push_back(path);
+            if ((!bundle || intoBundles) && isFolder(path)) pending.push_back(path);
         }
     }
+}
+
+// The identifiers a bundle declares: its own, or, for a wrapped one without its own, those of
+// the apps it wraps.
+QStringList bundleIDs(const QString& bundle) {
+    const QString own = bundle + QStringLiteral("/Contents/Info.plist");
+    if (QFileInfo::exists(own)) {
+        const std::optional<QString> id = identifierIn(own);
+        return id ? QStringList{*id} : QStringList{};
+    }
+    QStringList plists{bundle + QStringLiteral("/WrappedBundle/Info.plist")};
+    const QString wrapper = bundle + QStringLiteral("/Wrapper");
+    for (const QString& name : FileOps::entryNames(wrapper))
+        if (name.endsWith(QLatin1String(".app")) && isBundleFolder(wrapper + QLatin1Char('/') + name))
+            plists << wrapper + QLatin1Char('/') + name + QStringLiteral("/Info.plist");
+    QStringList ids;
+    for (const QString& plist : plists)
+        if (std::optional<QString> id = identifierIn(plist)) ids << *id;
+    return ids;
 }
 
 } // namespace
@@ -79,15 +109,22 @@ QStringList OrphanedAppScanner::appDirs() {
 QSet<QString> OrphanedAppScanner::installedBundleIDs(const QStringList& appDirs) {
     QSet<QString> ids;
     for (const QString& dir : appDirs) {
+        // A folder that is itself a link (a user folder kept on another volume) is listed
+        // through it.
+        std::error_code error;
+        const fs::path resolved = fs::canonical(nativePath(dir), error);
+        if (error) continue;
         QStringList apps;
-        findBundles(dir, {".app"}, false, apps);
+        findBundles(QFile::decodeName(QByteArray::fromStdString(resolved.string())), {".app"}, false, apps);
         for (const QString& app : apps) {
-            if (std::optional<QString> id = bundleID(app)) ids.insert(*id);
+            for (const QString& id : bundleIDs(app))
+                ids.insert(id);
             // Login items, extensions and XPC services live and keep data under their own ids.
             QStringList nested;
             findBundles(app + QStringLiteral("/Contents"), {".app", ".appex", ".xpc"}, true, nested);
             for (const QString& bundle : nested)
-                if (std::optional<QString> id = bundleID(bundle)) ids.insert(*id);
+                for (const QString& id : bundleIDs(bundle))
+                    ids.insert(id);
         }
     }
     return ids;

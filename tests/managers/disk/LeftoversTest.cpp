@@ -3,6 +3,7 @@
 #include "core/FileOps.h"
 #include "core/Log.h"
 #include "managers/DiskCleanupManager.h"
+#include "support/OddFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -124,6 +125,57 @@ TEST_F(Leftovers, InstalledSetSeesSubFoldersAndNestedBundlesButNoLinks) {
     EXPECT_EQ(ids, (QSet<QString>{"org.example.A", "org.example.B", "org.example.C", "org.example.Suite",
                                   "net.example.login", "net.example.share", "net.example.render",
                                   "net.example.deep", "net.example.inner"}));
+}
+
+// Apps kept elsewhere and linked in, a linked user folder and wrapped bundles are installed;
+// a link loop in a sub-folder is not walked.
+TEST_F(Leftovers, LinkedAndWrappedAppsKeepTheirData) {
+    const QString root = home.file(QStringLiteral("mac"));
+    const QString system = root + QStringLiteral("/Applications");
+    const QString volume = root + QStringLiteral("/Volume");
+    const QString user = root + QStringLiteral("/home/Applications");
+    const QString kept = root + QStringLiteral("/Caches");
+    auto link = [](const QString& target, const QString& at) {
+        QDir().mkpath(QFileInfo(at).path());
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0)
+            << at.toStdString();
+    };
+    app(volume + QStringLiteral("/Linked.app"), QStringLiteral("org.example.Linked"));
+    app(volume + QStringLiteral("/Linked.app/Contents/PlugIns/Share.appex"),
+        QStringLiteral("net.example.share"));
+    link(volume + QStringLiteral("/Linked.app"), system + QStringLiteral("/Linked.app"));
+    link(root + QStringLiteral("/nowhere"), system + QStringLiteral("/Dangling.app"));
+    app(volume + QStringLiteral("/Mine.app"), QStringLiteral("org.example.Mine"));
+    link(volume, user);
+    write(system + QStringLiteral("/Game.app/Wrapper/Game.app/Info.plist"),
+          xmlInfo(QStringLiteral("org.example.Game")).toUtf8());
+    write(system + QStringLiteral("/Game.app/Wrapper/Extra.app/Info.plist"),
+          xmlInfo(QStringLiteral("org.example.Extra")).toUtf8());
+    link(QStringLiteral("Wrapper/Game.app"), system + QStringLiteral("/Game.app/WrappedBundle"));
+    write(system + QStringLiteral("/Pack.app/WrappedBundle/Info.plist"),
+          xmlInfo(QStringLiteral("org.example.Pack")).toUtf8());
+    app(system + QStringLiteral("/Sub/Tool.app"), QStringLiteral("org.example.Tool"));
+    link(QStringLiteral(".."), system + QStringLiteral("/Sub/loop"));
+    for (const char* id : {"org.example.Linked", "net.example.share", "org.example.Mine", "org.example.Game",
+                           "org.example.Extra", "org.example.Pack", "org.example.Tool", "org.example.Gone"})
+        write(kept + QLatin1Char('/') + QLatin1String(id) + QStringLiteral("/data"), "data");
+
+    const OrphanedAppScanner::Result result = OrphanedAppScanner::scan({{kept}, {system, user}, {}});
+    EXPECT_EQ(result.paths, QStringList{kept + QStringLiteral("/org.example.Gone")});
+}
+
+TEST_F(Leftovers, AnInfoPlistThatIsNoRegularFileOfABoundedSizeGivesNoIdentifier) {
+    const QString dir = home.file(QStringLiteral("odd"));
+    const QByteArray text = xmlInfo(QStringLiteral("org.example.Odd")).toUtf8();
+    const qsizetype split = text.indexOf("</dict>");
+    for (const odd::Kind kind : odd::kKinds) {
+        const QString plist = dir + QStringLiteral("/%1.app/Contents/Info.plist").arg(int(kind));
+        odd::lay(kind, plist, text.left(split), text.mid(split));
+    }
+    QSet<QString> ids{QStringLiteral("unset")};
+    EXPECT_TRUE(odd::returnsUnaided(dir + QStringLiteral("/0.app/Contents/Info.plist"),
+                                    [&] { ids = OrphanedAppScanner::installedBundleIDs({dir}); }));
+    EXPECT_TRUE(ids.isEmpty()) << QStringList(ids.begin(), ids.end()).join(' ').toStdString();
 }
 
 TEST_F(Leftovers, TheRule) {
