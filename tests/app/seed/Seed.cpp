@@ -1,7 +1,7 @@
 // The seed of the simulated Mac: some tweaks applied through their own commands, favourites,
 // onboarding done, launchd jobs of several kinds (some running, with their processes, one of
-// them listening on a port), the priority targets' processes and one priority login agent,
-// caches of a few megabytes,
+// them listening on a port), the priority targets' processes (their applications installed)
+// and one priority login agent, caches of a few megabytes,
 // the leftovers of an uninstalled application and a benchmark history. Everything it writes
 // lies inside the sandbox and vanishes with it.
 #include "core/CommandRunner.h"
@@ -155,6 +155,29 @@ void processes() {
         f.write(row.toUtf8() + '\n');
 }
 
+// The bundles of the applications whose processes run, so that their caches are no leftovers.
+void applications() {
+    const QList<std::pair<QString, QString>> apps = {{"Firefox", "org.mozilla.firefox"},
+                                                     {"Google Chrome", "com.google.Chrome"}};
+    for (const auto& [name, id] : apps) {
+        const QString contents = QStringLiteral("/Applications/%1.app/Contents").arg(name);
+        write(contents + QStringLiteral("/Info.plist"),
+              QStringLiteral(R"~(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+    <key>CFBundleIdentifier</key>
+    <string>%1</string>
+    <key>CFBundleName</key>
+    <string>%2</string>
+</dict>
+</plist>
+)~")
+                  .arg(id, name)
+                  .toUtf8());
+        say(QStringLiteral("app %1").arg(name));
+    }
+}
+
 void listeningPorts() {
     // pid fd family address port, as the fake lsof lists them: postgres on its own port.
     QFile f(stateFile(QStringLiteral("lsof/sockets")));
@@ -221,6 +244,7 @@ int main(int argc, char** argv) {
     standard.setBool(QStringLiteral("didOnboard"), true);
     launchdJobs();
     processes();
+    applications();
     listeningPorts();
     priorityAgent();
     cachesAndLeftovers();
