@@ -3,23 +3,16 @@
 // (gallery.txt) go to the folder given as the only argument.
 #include "Gallery.h"
 
-#include "app/LegacyMigration.h"
-#include "app/WindowGeometry.h"
-#include "core/Background.h"
 #include "platform/Appearance.h"
 #include "support/MacSim.h"
 #include "ui/Theme.h"
 
-#include <QAbstractAnimation>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 
@@ -28,17 +21,6 @@ namespace {
 QList<GalleryGroup>& registry() {
     static QList<GalleryGroup> groups;
     return groups;
-}
-
-bool animating() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible()) continue;
-        // An endless animation (the scan sheet's turning glyph) never ends: it is shot as it stands.
-        for (QAbstractAnimation* animation : top->findChildren<QAbstractAnimation*>())
-            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1)
-                return true;
-    }
-    return false;
 }
 
 void say(const QString& line) {
@@ -60,23 +42,6 @@ QList<GalleryGroup> galleryGroups() {
 
 Gallery::Gallery(AppModel& model, MainWindow& window, QString outputDir)
     : m_model(model), m_window(window), m_outputDir(std::move(outputDir)) {}
-
-bool Gallery::settle(const std::function<bool()>& condition, Wait wait, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    // Two quiet turns in a row: work a turn delivered gets its own turn to publish and paint.
-    int quiet = 0;
-    while (quiet < 2) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const bool done = (!condition || condition()) && !animating() &&
-                          (wait == Wait::busy || Background::pool()->activeThreadCount() == 0);
-        quiet = done ? quiet + 1 : 0;
-        if (quiet < 2) {
-            if (deadline.hasExpired()) return false;
-            QThread::usleep(500);
-        }
-    }
-    return true;
-}
 
 void Gallery::resetState() {
     m_model.setSearchActive(false);
@@ -158,17 +123,13 @@ int main(int argc, char** argv) {
     }
 
     // As the application starts, without the menu-bar window: only "main" is photographed.
-    LegacyMigration::runIfNeeded();
-    AppModel model;
-    MainWindow window(model);
-    window.show();
-    Gallery gallery(model, window, outputDir);
-    const auto booted = [&] { return model.bootChain().isFinished() && LaunchFrameSetter::applied(); };
-    if (!gallery.settle(booted, Gallery::Wait::idle, 60000)) {
+    AppBoot app;
+    Gallery gallery(app.model(), app.window(), outputDir);
+    if (!app.boot()) {
         say(QStringLiteral("boot did not end within a minute"));
         return 1;
     }
-    window.resize(1200, 800);
+    app.window().resize(1200, 800);
 
     // ZENLAR_GALLERY_GROUPS (names, comma-separated) runs only those groups.
     const QStringList only =

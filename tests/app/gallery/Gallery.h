@@ -18,6 +18,7 @@
 
 #include "app/AppModel.h"
 #include "app/MainWindow.h"
+#include "support/app/AppBoot.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,13 +31,13 @@ public:
     AppModel& model() { return m_model; }
     MainWindow& window() { return m_window; }
 
-    // What a shot waits for besides its condition and the end of every animation: the
-    // background pool going idle, or (for a state that holds work open on purpose) nothing.
-    enum class Wait { idle, busy };
+    // What a shot waits for besides its condition and the end of every animation.
+    using Wait = AppBoot::Wait;
 
-    // Waits until `condition` holds (when given), no animation in the windows runs and, with
-    // Wait::idle, the background pool is idle; false when that did not happen in time.
-    bool settle(const std::function<bool()>& condition = {}, Wait wait = Wait::idle, int timeoutMs = 20000);
+    // AppBoot::settle: the condition, no animation, and (Wait::idle) the pool idle.
+    bool settle(const std::function<bool()>& condition = {}, Wait wait = Wait::idle, int timeoutMs = 20000) {
+        return AppBoot::settle(condition, wait, timeoutMs);
+    }
 
     // Settles, then photographs the window as it stands, with the sheets it shows, once in
     // each appearance: <name>-light.png and <name>-dark.png.
