@@ -16,6 +16,7 @@
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
+#include "ui/WheelToPage.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -134,6 +135,7 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     m_hour->addItems(BenchmarkLogic::hourLabels());
     m_hour->setFixedWidth(92);
     m_hour->setAccessibleName(QStringLiteral("Run at"));
+    wheelToPage(m_hour);
     hourRow->addWidget(m_hour);
     hourRow->addStretch(1);
     m_nextDue = text(QString(), 12, QFont::Normal, Theme::secondary());

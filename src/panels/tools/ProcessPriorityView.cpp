@@ -14,6 +14,7 @@
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
+#include "ui/WheelToPage.h"
 
 #include <QBoxLayout>
 #include <QFileInfo>
@@ -115,6 +116,7 @@ PriorityTargetCard::PriorityTargetCard(const PriorityTarget& target, QWidget* pa
     m_slider->setRange(-10, 20);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
+    wheelToPage(m_slider);
     QPalette tint = m_slider->palette();
     tint.setColor(QPalette::Highlight, Theme::accent());
     m_slider->setPalette(tint);
