@@ -133,6 +133,9 @@ SearchField::SearchField(AppModel& model, QWidget* parent) : QWidget(parent), m_
     m_edit = new Edit(*this);
     m_edit->setObjectName(QStringLiteral("searchText"));
     m_edit->setFrame(false);
+    // Out of the focus chain: focus passed on from a control that is disabled or removed (or by
+    // Tab) never lands here. Search begins only by a click into the field or ⌘K / ⌘L.
+    m_edit->setFocusPolicy(Qt::ClickFocus);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_edit->setFont(Theme::font(12));
     m_edit->setPlaceholderText(QStringLiteral("Search features"));

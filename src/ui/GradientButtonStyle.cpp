@@ -99,7 +99,11 @@ GradientButtonStyle* GradientButtonStyle::shared(bool filled) {
 }
 
 void GradientButtonStyle::apply(QAbstractButton* button, bool filled) {
-    button->setStyle(shared(filled));
+    GradientButtonStyle* style = shared(filled);
+    button->setStyle(style);
+    // Qt reads the style's focus policy when the button is made, before it has this style.
+    button->setFocusPolicy(
+        Qt::FocusPolicy(style->styleHint(SH_Button_FocusPolicy, nullptr, button, nullptr)));
     clickCursor(button);
 }
 

@@ -17,7 +17,7 @@ class GradientButtonStyle : public QProxyStyle {
 public:
     // One shared style per look; they live for the process.
     static GradientButtonStyle* shared(bool filled);
-    // Sets the shared style on the button.
+    // Sets the shared style on the button, and its focus policy: no focus from a click.
     static void apply(QAbstractButton* button, bool filled);
     // A symbol drawn before the button's text (a label with an icon).
     static void setSymbol(QAbstractButton* button, const QString& systemName);

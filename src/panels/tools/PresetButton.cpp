@@ -30,6 +30,8 @@ PresetButton::PresetButton(const Preset& preset, QWidget* parent) : QAbstractBut
     setAccessibleDescription(preset.blurb);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     clickCursor(this);
+    // Like every button: focus by the keyboard only, never from a click.
+    setFocusPolicy(Qt::TabFocus);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 13, 4, 13);

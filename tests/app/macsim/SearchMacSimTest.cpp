@@ -219,10 +219,10 @@ TEST_F(SearchWindow, TheFieldNeverTakesTheFocusByItself) {
     EXPECT_FALSE(fieldFocused());
     EXPECT_FALSE(model->searchActive());
 
-    // Tab from the neutral start reaches the field.
+    // Nor by the focus chain: Tab from the neutral start passes it by.
     key(Qt::Key_Tab);
-    EXPECT_TRUE(fieldFocused());
-    EXPECT_TRUE(model->searchActive());
+    EXPECT_FALSE(fieldFocused());
+    EXPECT_FALSE(model->searchActive());
 }
 
 TEST_F(SearchWindow, GuidedSetupBringsTheDefaultAnswers) {
