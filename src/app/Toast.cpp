@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 #include "ui/UiAccessibility.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,7 +81,10 @@ void Toast::animateTo(qreal target) {
 
 QSize Toast::sizeHint() const {
     const int available = parentWidget() ? parentWidget()->width() - 2 * bottomGap : 600;
-    const int textWidth = std::max(1, std::min(m_label->sizeHint().width(), available - 2 * padX));
+    // As wide as the text on one line, up to the room there is: only a longer text wraps. (A
+    // wrapping label's own size hint is a narrow guess of a quarter of 80 characters.)
+    const int oneLine = qCeil(QFontMetricsF(m_label->font()).horizontalAdvance(m_label->text()));
+    const int textWidth = std::max(1, std::min(oneLine, available - 2 * padX));
     const int textHeight =
         m_label->hasHeightForWidth() ? m_label->heightForWidth(textWidth) : m_label->sizeHint().height();
     return QSize(textWidth + 2 * padX + 2 * room, textHeight + 2 * padY + 2 * room);
