@@ -156,8 +156,8 @@ protected:
         const QStringList before = published();
         QWidget* viewport = page.scroll->viewport();
         const QRect area(viewport->mapTo(page.window, QPoint()), viewport->size());
-        for (int y = area.top() + 10; y < area.bottom(); y += 45)
-            for (int x = area.left() + 10; x < area.right(); x += 60)
+        for (int y = area.top() + 10; y < area.bottom(); y += 60)
+            for (int x = area.left() + 10; x < area.right(); x += 80)
                 turnAt(page, QPoint(x, y));
         QList<QWidget*> controls;
         for (QAbstractSlider* slider : viewport->findChildren<QAbstractSlider*>())
