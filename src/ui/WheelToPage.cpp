@@ -6,12 +6,6 @@
 
 namespace {
 class PassWheel : public QObject {
-public:
-    explicit PassWheel(QWidget* control) : QObject(control) {
-        setObjectName(QStringLiteral("zenlarWheelToPage"));
-        control->installEventFilter(this);
-    }
-
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::Wheel) return false;
@@ -23,8 +17,9 @@ protected:
 } // namespace
 
 void wheelToPage(QWidget* control) {
-    if (control->findChild<QObject*>(QStringLiteral("zenlarWheelToPage"), Qt::FindDirectChildrenOnly)) return;
-    new PassWheel(control);
+    // One filter for every control, living as long as the process (and its controls).
+    static PassWheel* const filter = new PassWheel;
+    control->installEventFilter(filter);
     // The wheel part of the policy would focus the control as the wheel passes over it.
     const int wheelOnly = Qt::WheelFocus & ~Qt::StrongFocus;
     control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~wheelOnly));
