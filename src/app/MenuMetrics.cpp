@@ -140,11 +140,14 @@ MenuMetrics::Chart MenuMetrics::makeChart() {
     parts.mid->setPen(rule);
     chart->addSeries(parts.mid);
 
-    const CpuHistoryMarks marks = cpuHistoryMarks({});
-    parts.areaLine = marks.areaLine;
-    parts.line = marks.line;
-    chart->addSeries(marks.area);
-    chart->addSeries(marks.line);
+    parts.areaLine = new QLineSeries;
+    QAreaSeries* area = cpuHistoryArea(parts.areaLine);
+    const QList<QGraphicsItem*> before = chart->childItems();
+    chart->addSeries(area);
+    // The line lies on the area and under the last point, as a series added between them would.
+    parts.line = new CpuLineItem(chart, area);
+    for (QGraphicsItem* item : chart->childItems())
+        if (item != parts.line && !before.contains(item)) parts.line->setZValue(item->zValue());
 
     parts.last = new QScatterSeries;
     parts.last->setName(QStringLiteral("cpu"));
@@ -189,8 +192,50 @@ void MenuMetrics::fill(const Chart& parts, const QList<MetricPoint>& history, co
     for (const MetricPoint& point : history)
         points.append(QPointF(plotX(point.time, end), point.cpu));
     parts.areaLine->replace(points);
-    parts.line->replace(smoothCpuLine(points));
+    parts.line->setSamples(points);
     parts.last->replace(points.isEmpty() ? QList<QPointF>() : QList<QPointF>{points.last()});
+}
+
+CpuLineItem::CpuLineItem(QChart* chart, QAbstractSeries* series)
+    : QGraphicsObject(chart), m_chart(chart), m_series(series), m_pen(cpuLinePen()) {
+    connect(chart, &QChart::plotAreaChanged, this, &CpuLineItem::place);
+}
+
+void CpuLineItem::setSamples(const QList<QPointF>& samples) {
+    m_values = smoothCpuPath(samples);
+    place();
+}
+
+void CpuLineItem::place() {
+    // The domain is linear on both axes, so the cubics map through an affine map exactly.
+    const QPointF origin = m_chart->mapToPosition(QPointF(0, 0), m_series);
+    const QPointF x = m_chart->mapToPosition(QPointF(1, 0), m_series) - origin;
+    const QPointF y = m_chart->mapToPosition(QPointF(0, 1), m_series) - origin;
+    prepareGeometryChange();
+    m_placed = QTransform(x.x(), x.y(), y.x(), y.y(), origin.x(), origin.y()).map(m_values);
+    // Clipped as the chart clips its series: to the plot, widened by what it takes to hold a
+    // line along an edge that falls between pixels, and never by more.
+    QRectF plot = m_chart->plotArea();
+    const qreal left = plot.x() - std::floor(plot.x()), top = plot.y() - std::floor(plot.y());
+    const qreal right = plot.width() + 0.5 - std::floor(plot.width() + 0.5);
+    const qreal bottom = plot.height() + 0.5 - std::floor(plot.height() + 0.5);
+    m_plot = plot.adjusted(-left, -top, std::max(left, right), std::max(top, bottom));
+    update();
+}
+
+QRectF CpuLineItem::boundingRect() const {
+    const qreal margin = m_pen.widthF() / 2 + 1;
+    return m_placed.boundingRect().adjusted(-margin, -margin, margin, margin).intersected(m_plot);
+}
+
+void CpuLineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (m_placed.isEmpty()) return;
+    painter->save();
+    painter->setClipRect(m_plot);
+    painter->setPen(m_pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(m_placed);
+    painter->restore();
 }
 
 MenuMetrics::MenuMetrics(SystemMetrics& metrics, qint64 tweaksApplied, QWidget* parent)

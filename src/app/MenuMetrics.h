@@ -3,11 +3,15 @@
 #include "monitoring/MetricPoint.h"
 
 #include <QDateTime>
+#include <QGraphicsObject>
 #include <QList>
+#include <QPainterPath>
+#include <QPen>
 #include <QPointer>
 #include <QWidget>
 #include <utility>
 
+class QAbstractSeries;
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -15,6 +19,34 @@ class QScatterSeries;
 class QValueAxis;
 class RollingText;
 class SystemMetrics;
+
+// The menu chart's CPU line: the cubics of `smoothCpuPath` through the samples, placed on the
+// chart's plot and clipped to it as the series are. Stroked whole it costs a fraction of a line
+// series of the traced points, which strokes each of its hundreds of pieces on its own.
+class CpuLineItem : public QGraphicsObject {
+public:
+    // Placed by the domain of `series` (one of `chart`'s) on `chart`, which owns it.
+    CpuLineItem(QChart* chart, QAbstractSeries* series);
+
+    // The samples as the series' values (x seconds before the domain's end, y percent).
+    void setSamples(const QList<QPointF>& samples);
+    // What is drawn, in the chart's coordinates.
+    QPainterPath path() const { return m_placed; }
+    QPen pen() const { return m_pen; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+private:
+    void place();
+
+    QChart* m_chart;
+    QAbstractSeries* m_series;
+    QPen m_pen;
+    QPainterPath m_values;
+    QPainterPath m_placed;
+    QRectF m_plot;
+};
 
 // The menu window's live block: CPU, memory and applied-tweak tiles over a 90-second CPU chart.
 // It counts itself a viewer of the sampler exactly while it is shown (a show or hide the window
@@ -50,7 +82,7 @@ public:
         QChart* chart = nullptr;
         QLineSeries* mid = nullptr;
         QLineSeries* areaLine = nullptr;
-        QLineSeries* line = nullptr;
+        CpuLineItem* line = nullptr;
         QScatterSeries* last = nullptr;
         QValueAxis* x = nullptr; // [-90, 0]: seconds before the domain's end
         QValueAxis* y = nullptr;

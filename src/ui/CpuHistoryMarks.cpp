@@ -4,12 +4,16 @@
 
 #include <QAreaSeries>
 #include <QLineSeries>
+#include <QPainterPath>
 #include <QtMath>
 #include <vector>
 
-QList<QPointF> smoothCpuLine(const QList<QPointF>& samples, int steps) {
+namespace {
+
+// The tangent at each sample (dy/dx): the cardinal ones of tension 0.5, level where the samples
+// turn or stay flat, and scaled down where they would bulge the cubic past its two samples.
+std::vector<qreal> cpuLineTangents(const QList<QPointF>& samples) {
     const qsizetype n = samples.size();
-    if (n < 2 || steps < 1) return samples;
     // Slopes of the pieces, then the tangents at the samples.
     std::vector<qreal> slope(n - 1), tangent(n);
     for (qsizetype k = 0; k + 1 < n; ++k) {
@@ -39,6 +43,15 @@ QList<QPointF> smoothCpuLine(const QList<QPointF>& samples, int steps) {
             tangent[k + 1] = 3 / length * b * slope[k];
         }
     }
+    return tangent;
+}
+
+} // namespace
+
+QList<QPointF> smoothCpuLine(const QList<QPointF>& samples, int steps) {
+    const qsizetype n = samples.size();
+    if (n < 2 || steps < 1) return samples;
+    const std::vector<qreal> tangent = cpuLineTangents(samples);
     QList<QPointF> line;
     line.reserve((n - 1) * steps + 1);
     line.append(samples[0]);
@@ -60,6 +73,50 @@ QList<QPointF> smoothCpuLine(const QList<QPointF>& samples, int steps) {
     return line;
 }
 
+QPainterPath smoothCpuPath(const QList<QPointF>& samples) {
+    QPainterPath path;
+    if (samples.isEmpty()) return path;
+    path.moveTo(samples[0]);
+    if (samples.size() < 2) return path;
+    const std::vector<qreal> tangent = cpuLineTangents(samples);
+    for (qsizetype k = 0; k + 1 < samples.size(); ++k) {
+        const QPointF from = samples[k], to = samples[k + 1];
+        const qreal third = (to.x() - from.x()) / 3;
+        if (third <= 0) { // no room between them: straight across, as the traced line goes
+            path.cubicTo(from, to, to);
+            continue;
+        }
+        // The piece's cubic, its x linear in t, in Bezier form.
+        path.cubicTo(from + QPointF(third, tangent[k] * third), to - QPointF(third, tangent[k + 1] * third),
+                     to);
+    }
+    return path;
+}
+
+QAreaSeries* cpuHistoryArea(QLineSeries* upper) {
+    auto* area = new QAreaSeries(upper);
+    // The area never owns its boundary line; it goes with the area.
+    QObject::connect(area, &QObject::destroyed, upper, &QObject::deleteLater);
+    area->setName(QStringLiteral("CPU"));
+    QLinearGradient fill(QPointF(0, 0), QPointF(0, 1));
+    fill.setCoordinateMode(QGradient::ObjectBoundingMode);
+    QColor top = Theme::accent(), bottom = Theme::accent();
+    top.setAlphaF(0.22f);
+    bottom.setAlphaF(0.02f);
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    area->setBrush(fill);
+    area->setPen(Qt::NoPen);
+    return area;
+}
+
+QPen cpuLinePen() {
+    QPen pen(Theme::accent(), 1.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
 CpuHistoryMarks cpuHistoryMarks(const QList<MetricPoint>& points) {
     CpuHistoryMarks marks;
     marks.areaLine = new QLineSeries;
@@ -70,25 +127,8 @@ CpuHistoryMarks cpuHistoryMarks(const QList<MetricPoint>& points) {
         samples.append(QPointF(qreal(point.time.toMSecsSinceEpoch()), point.cpu));
     marks.areaLine->append(samples);
     marks.line->append(smoothCpuLine(samples));
-    marks.area = new QAreaSeries(marks.areaLine);
-    // The area never owns its boundary line; it goes with the area.
-    QObject::connect(marks.area, &QObject::destroyed, marks.areaLine, &QObject::deleteLater);
-    marks.area->setName(QStringLiteral("CPU"));
+    marks.area = cpuHistoryArea(marks.areaLine);
     marks.line->setName(QStringLiteral("CPU"));
-
-    QLinearGradient fill(QPointF(0, 0), QPointF(0, 1));
-    fill.setCoordinateMode(QGradient::ObjectBoundingMode);
-    QColor top = Theme::accent(), bottom = Theme::accent();
-    top.setAlphaF(0.22f);
-    bottom.setAlphaF(0.02f);
-    fill.setColorAt(0, top);
-    fill.setColorAt(1, bottom);
-    marks.area->setBrush(fill);
-    marks.area->setPen(Qt::NoPen);
-
-    QPen pen(Theme::accent(), 1.5);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    marks.line->setPen(pen);
+    marks.line->setPen(cpuLinePen());
     return marks;
 }

@@ -7,6 +7,8 @@
 
 class QAreaSeries;
 class QLineSeries;
+class QPainterPath;
+class QPen;
 
 // The chart content of a CPU history: x is each point's time (milliseconds since the epoch, for
 // a date-time axis), y its CPU percentage. An area under the points filled with the accent
@@ -19,6 +21,9 @@ struct CpuHistoryMarks {
 };
 
 CpuHistoryMarks cpuHistoryMarks(const QList<MetricPoint>& points);
+// The marks' parts on their own: the area under `upper` (which goes with it), and the line's pen.
+QAreaSeries* cpuHistoryArea(QLineSeries* upper);
+QPen cpuLinePen();
 
 // The smooth line through `samples` (x increasing), traced in `steps` straight pieces between
 // each two samples, so that sample i is point i * steps. Between two samples it is a cubic
@@ -27,3 +32,7 @@ CpuHistoryMarks cpuHistoryMarks(const QList<MetricPoint>& points);
 // turns back in x. The charting library's own spline overshoots into loops between samples.
 constexpr int kCpuLineSteps = 8;
 QList<QPointF> smoothCpuLine(const QList<QPointF>& samples, int steps = kCpuLineSteps);
+// The same curve as its cubics, one between each two samples, for a painter to stroke whole: a
+// path whose element 3k is sample k. Where two samples have room between them, piece k
+// evaluated at t = s / steps gives point k * steps + s of `smoothCpuLine`.
+QPainterPath smoothCpuPath(const QList<QPointF>& samples);

@@ -4,6 +4,7 @@
 #include <QAreaSeries>
 #include <QCoreApplication>
 #include <QLineSeries>
+#include <QPainterPath>
 #include <QPointer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -69,4 +70,40 @@ TEST(CpuHistoryMarks, smoothLineStaysBetweenItsSamplesAndMovesOnlyForward) {
     const QList<QPointF> line = smoothCpuLine({{0, 0}, {1, 50}, {2, 100}, {3, 50}});
     EXPECT_GT(line[kCpuLineSteps + kCpuLineSteps / 2].y(), 75.5);
     EXPECT_EQ(smoothCpuLine({{4, 7}}), QList<QPointF>({{4, 7}}));
+}
+
+TEST(CpuHistoryMarks, smoothPathIsTheTracedLinesCurve) {
+    const QList<QList<QPointF>> shapes = {
+        {{0, 0}, {1, 0}, {2, 100}, {3, 0}, {4, 0}},
+        {{0, 10}, {1, 12}, {2, 90}, {3, 91}, {4, 5}},
+        {{0, 0}, {0.1, 80}, {5, 90}, {5.2, 0}, {9, 40}},
+        {{0, 30}, {1, 30}},
+    };
+    for (const QList<QPointF>& samples : shapes) {
+        SCOPED_TRACE(samples.size());
+        const QPainterPath path = smoothCpuPath(samples);
+        const QList<QPointF> line = smoothCpuLine(samples);
+        ASSERT_EQ(path.elementCount(), 1 + 3 * (samples.size() - 1));
+        EXPECT_TRUE(path.elementAt(0).isMoveTo());
+        for (qsizetype k = 0; k + 1 < samples.size(); ++k) {
+            const QPointF p0 = path.elementAt(int(3 * k)), p1 = path.elementAt(int(3 * k + 1)),
+                          p2 = path.elementAt(int(3 * k + 2)), p3 = path.elementAt(int(3 * k + 3));
+            EXPECT_TRUE(path.elementAt(int(3 * k + 1)).type == QPainterPath::CurveToElement);
+            EXPECT_EQ(p0, samples[k]);
+            EXPECT_EQ(p3, samples[k + 1]);
+            for (int s = 1; s < kCpuLineSteps; ++s) {
+                const qreal t = qreal(s) / kCpuLineSteps, u = 1 - t;
+                const QPointF at = u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+                const QPointF traced = line[k * kCpuLineSteps + s];
+                EXPECT_NEAR(at.x(), traced.x(), 1e-9) << k << " " << s;
+                EXPECT_NEAR(at.y(), traced.y(), 1e-9) << k << " " << s;
+            }
+        }
+    }
+    // Two samples at one time: straight from one to the other.
+    const QPainterPath jump = smoothCpuPath({{0, 10}, {1, 20}, {1, 80}});
+    EXPECT_EQ(QPointF(jump.elementAt(4)), QPointF(1, 20));
+    EXPECT_EQ(QPointF(jump.elementAt(5)), QPointF(1, 80));
+    EXPECT_EQ(smoothCpuPath({{4, 7}}).elementCount(), 1);
+    EXPECT_TRUE(smoothCpuPath({}).isEmpty());
 }

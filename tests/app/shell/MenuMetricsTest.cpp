@@ -9,7 +9,9 @@
 #include "ui/CpuHistoryMarks.h"
 #include "ui/RollingText.h"
 
+#include <QAbstractSeries>
 #include <QBoxLayout>
+#include <QChart>
 #include <QCoreApplication>
 #include <QLineSeries>
 #include <QScatterSeries>
@@ -128,9 +130,19 @@ TEST_F(MenuMetricsTest, ChartFollowsTheHistoryByReplacingItsSeries) {
     }
     const QList<MetricPoint>& history = metrics->history();
     ASSERT_EQ(history.size(), 3);
-    EXPECT_EQ(chart.line, menu.block->chart().line) << "the same series, its points replaced";
+    EXPECT_EQ(chart.line, menu.block->chart().line) << "the same line, its path replaced";
     ASSERT_EQ(chart.areaLine->points().size(), 3);
-    EXPECT_EQ(chart.line->points(), smoothCpuLine(chart.areaLine->points()));
+    // The smooth line's cubics, on the plot where the area's samples are.
+    QAbstractSeries* area = chart.chart->series().at(1);
+    ASSERT_EQ(area->type(), QAbstractSeries::SeriesTypeArea);
+    const QPainterPath line = chart.line->path();
+    ASSERT_EQ(line.elementCount(), 1 + 3 * 2);
+    for (int k = 0; k < 3; ++k) {
+        const QPointF at = chart.chart->mapToPosition(chart.areaLine->at(k), area);
+        EXPECT_NEAR(line.elementAt(3 * k).x, at.x(), 1e-9) << k;
+        EXPECT_NEAR(line.elementAt(3 * k).y, at.y(), 1e-9) << k;
+    }
+    EXPECT_EQ(chart.line->pen(), cpuLinePen());
     // The domain ends at the last sample: it sits at the right edge, the first two before it.
     EXPECT_EQ(chart.last->points(), QList<QPointF>{QPointF(0, history.last().cpu)});
     EXPECT_EQ(chart.areaLine->points().first().x(), -2);
