@@ -3,9 +3,11 @@
 //            (the median of its ten runs; the first can include page faults). Goal 0.90-1.10.
 //   disk:    disk (MiB/s over a 128 MiB write and read) against dd writing 128 MiB from
 //            /dev/zero into the same folder and reading it back, as 2WR/(W+R). Goal 0.85-1.15.
-//   cores:   multiCore / singleCore against the worker count n. Goal >= 0.8 × n (the physical
-//            core count is given beside it where logical processors share cores).
+//   cores:   multiCore / singleCore against the worker count n, as (multi / single) / n. Goal
+//            >= 0.8 (the physical core count is given beside it where logical processors
+//            share cores).
 // Each side runs five times, alternating, and the medians are compared.
+#include "BenchSupport.h"
 #include "core/CommandRunner.h"
 #include "core/ShellQuote.h"
 #include "monitoring/Bench.h"
@@ -22,14 +24,7 @@
 
 namespace {
 
-constexpr int kRounds = 5;
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+const int kRounds = rounds(5);
 
 struct MbwRuns {
     double median = 0;
@@ -108,6 +103,8 @@ void BM_MemoryAgainstMbw(benchmark::State& state) {
     state.counters["ours_MiBps"] = median(ours);
     state.counters["mbw_MiBps"] = median(theirs);
     state.counters["ratio"] = median(ours) / median(theirs);
+    state.counters["ratio_goal_min"] = 0.90;
+    state.counters["ratio_goal"] = 1.10;
     state.counters["mbw_first_MiBps"] = median(theirFirst);
     state.counters["ratio_to_first"] = median(ours) / median(theirFirst);
 }
@@ -128,6 +125,8 @@ void BM_DiskAgainstDd(benchmark::State& state) {
     state.counters["ours_MiBps"] = median(ours);
     state.counters["dd_MiBps"] = median(theirs);
     state.counters["ratio"] = median(ours) / median(theirs);
+    state.counters["ratio_goal_min"] = 0.85;
+    state.counters["ratio_goal"] = 1.15;
 }
 BENCHMARK(BM_DiskAgainstDd)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
@@ -141,7 +140,8 @@ void BM_MultiOverSingle(benchmark::State& state) {
     state.counters["workers"] = n;
     state.counters["physical_cores"] = physicalCores();
     state.counters["multi_over_single"] = median(ratios);
-    state.counters["ratio_to_n"] = median(ratios) / n;
+    state.counters["ratio"] = median(ratios) / n;
+    state.counters["ratio_goal_min"] = 0.8;
 }
 BENCHMARK(BM_MultiOverSingle)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

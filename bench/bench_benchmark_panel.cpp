@@ -2,6 +2,7 @@
 // history records on screen: render() of a snapshot whose only news are `progress` and
 // `currentTask`, then the repaint it asks for, side by side with building and painting the same
 // panel once, in one run. Thread CPU time. Goal: ratio at most 0.1.
+#include "BenchSupport.h"
 #include "monitoring/BenchmarkEngine.h"
 #include "panels/tools/BenchmarkView.h"
 
@@ -92,9 +93,9 @@ void BM_ProgressStepAgainstFullBuild(benchmark::State& state) {
     state.counters["build_ms"] = build / builds * 1e3;
     state.counters["step_ms"] = step / steps * 1e3;
     state.counters["ratio"] = (step / steps) / (build / builds);
-    state.counters["goal"] = 0.1;
+    state.counters["ratio_goal"] = 0.1;
 }
-BENCHMARK(BM_ProgressStepAgainstFullBuild)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgressStepAgainstFullBuild)->Iterations(rounds(10))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The dashboard's handling of one sample (the sampler publishes, the meters, tiles and trend
 // update, and what changed is repainted) against a full offscreen render of the dashboard,
 // side by side in one loop. Goal: sample / full render <= 0.2.
+#include "BenchSupport.h"
 #include "monitoring/CoreAudioWatchdog.h"
 #include "monitoring/SystemMetrics.h"
 #include "monitoring/ThermalMonitor.h"
@@ -123,9 +124,9 @@ void BM_SampleAgainstFullRender(benchmark::State& state) {
     state.counters["sample_ms"] = std::chrono::duration<double, std::milli>(sample).count() / n;
     state.counters["full_render_ms"] = std::chrono::duration<double, std::milli>(full).count() / n;
     state.counters["ratio"] = double(sample.count()) / double(full.count());
-    state.counters["goal"] = 0.2;
+    state.counters["ratio_goal"] = 0.2;
 }
-BENCHMARK(BM_SampleAgainstFullRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_SampleAgainstFullRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(60));
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // application folders (200 applications with nested bundles, 20,000 files inside them):
 // OrphanedAppScanner::scan against GNU `du -s --apparent-size` over the same eight folders,
 // side by side in one loop. Goal: scan / du <= 1.5. Runs outside the simulated Mac.
+#include "BenchSupport.h"
 #include "managers/OrphanedAppScanner.h"
 
 #include <QByteArray>
@@ -122,13 +123,13 @@ void BM_Du(benchmark::State& state) {
     for (auto _ : state)
         du();
 }
-BENCHMARK(BM_Du)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Du)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(5));
 
 void BM_Scan(benchmark::State& state) {
     for (auto _ : state)
         scan();
 }
-BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(5));
 
 // Both in turn within one loop, so drift of the machine's load hits both alike.
 void BM_SideBySide(benchmark::State& state) {
@@ -148,8 +149,9 @@ void BM_SideBySide(benchmark::State& state) {
     state.counters["du_ms"] = std::chrono::duration<double, std::milli>(bare).count() / n;
     state.counters["scan_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
     state.counters["ratio"] = double(ours.count()) / double(bare.count());
+    state.counters["ratio_goal"] = 1.5;
 }
-BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(10));
 
 } // namespace
 

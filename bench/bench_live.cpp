@@ -5,6 +5,7 @@
 // (2) The sampler at 1 Hz on its real timer for 60 s with the thermal source polling: process
 //     CPU time over wall time, side by side with an idle event loop over the same 60 s. Goal:
 //     at most 0.1 % (of one core) above the idle loop. Run with --benchmark_filter=Timer.
+#include "BenchSupport.h"
 #include "monitoring/SystemMetrics.h"
 #include "platform/ThermalStateSource.h"
 
@@ -71,8 +72,9 @@ void BM_SampleSideBySide(benchmark::State& state) {
     state.counters["sample_us"] = sampler / n * 1e6;
     state.counters["floor_us"] = floor / n * 1e6;
     state.counters["ratio"] = sampler / floor;
+    state.counters["sample_us_goal"] = 1000;
 }
-BENCHMARK(BM_SampleSideBySide)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SampleSideBySide)->Iterations(rounds(2000, 10))->Unit(benchmark::kMicrosecond);
 
 // One sample a second apart, as the timer takes them: thread CPU time per sample with cold
 // caches, against the floor's cold reads.
@@ -96,8 +98,9 @@ void BM_ColdSample(benchmark::State& state) {
     state.counters["sample_us"] = sampler / n * 1e6;
     state.counters["floor_us"] = floor / n * 1e6;
     state.counters["ratio"] = sampler / floor;
+    state.counters["sample_us_goal"] = 1000;
 }
-BENCHMARK(BM_ColdSample)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColdSample)->Iterations(rounds(20))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Process CPU (and the main thread's share of it) over wall time while the event loop runs
 // for `seconds`.
@@ -143,8 +146,16 @@ void BM_TimerAgainstIdleLoop(benchmark::State& state) {
     state.counters["sampling_pct"] = sampling.process * 100;
     state.counters["sampling_main_thread_pct"] = sampling.mainThread * 100;
     state.counters["above_idle_pct"] = (sampling.process - idle.process) * 100;
+    state.counters["above_idle_pct_goal"] = 0.1;
 }
-BENCHMARK(BM_TimerAgainstIdleLoop)->Arg(60)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Seconds of each loop; the quick pass loops long enough for the timer to fire.
+void loopSpans(benchmark::internal::Benchmark* b) {
+    if (quickPass())
+        b->Arg(2);
+    else
+        b->Arg(60)->Arg(20);
+}
+BENCHMARK(BM_TimerAgainstIdleLoop)->Apply(loopSpans)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -6,6 +6,8 @@
 // without them the benchmark reports an error.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -99,7 +101,7 @@ void BM_SandboxStart(benchmark::State& state) {
     state.counters["ratio"] = double(sandboxTime.count()) / double(bareTime.count());
     state.counters["no_hooks_ratio"] = double(hooklessTime.count()) / double(bareTime.count());
 }
-BENCHMARK(BM_SandboxStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+BENCHMARK(BM_SandboxStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(30));
 
 } // namespace
 

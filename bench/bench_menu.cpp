@@ -2,6 +2,7 @@
 // series costs at most 0.25 of building the chart afresh over the same 90 points.
 // Each runs offscreen in a shown chart view of the block's size, side by side in the same
 // loop, and each ends with its view's pending layout and painting done.
+#include "BenchSupport.h"
 #include "app/MenuMetrics.h"
 #include "monitoring/SystemMetrics.h"
 #include "platform/GpuStatsFake.h"
@@ -81,9 +82,9 @@ void BM_RedrawAgainstRebuild(benchmark::State& state) {
     state.counters["redraw_us"] = redraw / n * 1e6;
     state.counters["rebuild_us"] = rebuild / n * 1e6;
     state.counters["ratio"] = redraw / rebuild;
-    state.counters["goal"] = 0.25;
+    state.counters["ratio_goal"] = 0.25;
 }
-BENCHMARK(BM_RedrawAgainstRebuild)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawAgainstRebuild)->Iterations(rounds(300))->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // same seven command lines (six pgrep, one ps) run one after another through /bin/zsh -c, side
 // by side in one loop. Goal: manager / bare lines <= 1.15. Started outside the simulated Mac, it
 // re-runs itself in it.
+#include "BenchSupport.h"
 #include "InsideMacSim.h"
 #include "core/CommandRunner.h"
 #include "managers/PriorityManager.h"
@@ -74,8 +75,9 @@ void BM_SideBySide(benchmark::State& state) {
     state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count() / n;
     state.counters["refresh_ms"] = std::chrono::duration<double, std::milli>(refresh).count() / n;
     state.counters["ratio"] = double(refresh.count()) / double(bare.count());
+    state.counters["ratio_goal"] = 1.15;
 }
-BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(30));
 
 } // namespace
 

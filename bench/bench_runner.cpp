@@ -1,5 +1,6 @@
 // The runner's cost over a bare start of the same shell: CommandRunner::shell("true") against
 // posix_spawn + waitpid of /bin/zsh -c true. Goal: runner / bare <= 1.10.
+#include "BenchSupport.h"
 #include "core/CommandRunner.h"
 
 #include <benchmark/benchmark.h>
@@ -30,13 +31,13 @@ void BM_BareSpawn(benchmark::State& state) {
     for (auto _ : state)
         bareZsh();
 }
-BENCHMARK(BM_BareSpawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareSpawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(onceInQuickPass);
 
 void BM_RunnerShell(benchmark::State& state) {
     for (auto _ : state)
         runnerZsh();
 }
-BENCHMARK(BM_RunnerShell)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunnerShell)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(onceInQuickPass);
 
 // Both in turn within one loop, so drift of the machine's load hits both alike.
 void BM_SideBySide(benchmark::State& state) {
@@ -56,9 +57,9 @@ void BM_SideBySide(benchmark::State& state) {
     state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count() / n;
     state.counters["runner_ms"] = std::chrono::duration<double, std::milli>(runner).count() / n;
     state.counters["ratio"] = double(runner.count()) / double(bare.count());
-    state.counters["goal"] = 1.10;
+    state.counters["ratio_goal"] = 1.10;
 }
-BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(400));
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // A full scan of the catalog inside the simulated Mac: TweakEngine::refreshAll against
 // `xargs -0 -P <cores> -n 1 /bin/zsh -c` running the same status commands, side by side in one
 // loop. Goal: engine / xargs <= 1.25. Started outside the simulated Mac, it re-runs itself in it.
+#include "BenchSupport.h"
 #include "InsideMacSim.h"
 #include "tweaks/TweakCatalog.h"
 #include "tweaks/TweakEngine.h"
@@ -81,14 +82,14 @@ void BM_XargsScan(benchmark::State& state) {
     for (auto _ : state)
         xargsScan();
 }
-BENCHMARK(BM_XargsScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_XargsScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(5));
 
 void BM_EngineScan(benchmark::State& state) {
     TweakEngine engine;
     for (auto _ : state)
         engineScan(engine);
 }
-BENCHMARK(BM_EngineScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_EngineScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(5));
 
 // Both in turn within one loop, so drift of the machine's load hits both alike.
 void BM_SideBySide(benchmark::State& state) {
@@ -109,9 +110,9 @@ void BM_SideBySide(benchmark::State& state) {
     state.counters["xargs_ms"] = std::chrono::duration<double, std::milli>(bare).count() / n;
     state.counters["engine_ms"] = std::chrono::duration<double, std::milli>(scan).count() / n;
     state.counters["ratio"] = double(scan.count()) / double(bare.count());
-    state.counters["goal"] = 1.25;
+    state.counters["ratio_goal"] = 1.25;
 }
-BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(20));
 
 } // namespace
 

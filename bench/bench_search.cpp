@@ -2,6 +2,7 @@
 // against a plain case-insensitive substring filter over the same items, and ranking larger
 // synthetic corpora to show how the cost grows.
 
+#include "BenchSupport.h"
 #include "search/FeatureSearchEngine.h"
 #include "search/RealItems.h" // tests/search
 
@@ -72,7 +73,7 @@ void BM_RealRankWarm(benchmark::State& state) {
         benchmark::DoNotOptimize(rankAll(engine, g));
     setCounters(state, g.size());
 }
-BENCHMARK(BM_RealRankWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealRankWarm)->Unit(benchmark::kMillisecond)->Apply(onceInQuickPass);
 
 void BM_RealRankCold(benchmark::State& state) {
     const Groups& g = realGroups();
@@ -82,7 +83,7 @@ void BM_RealRankCold(benchmark::State& state) {
     }
     setCounters(state, g.size());
 }
-BENCHMARK(BM_RealRankCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealRankCold)->Unit(benchmark::kMillisecond)->Apply(onceInQuickPass);
 
 void BM_RealSubstringFilter(benchmark::State& state) {
     const Groups& g = realGroups();
@@ -90,7 +91,7 @@ void BM_RealSubstringFilter(benchmark::State& state) {
         benchmark::DoNotOptimize(filterAll(g));
     setCounters(state, g.size());
 }
-BENCHMARK(BM_RealSubstringFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealSubstringFilter)->Unit(benchmark::kMillisecond)->Apply(onceInQuickPass);
 
 // Items made of the real items' words in other combinations, so matches are as dense as in the
 // application's own texts.
@@ -140,7 +141,7 @@ void BM_SyntheticRankWarm(benchmark::State& state) {
     }
     setCounters(state, items.size());
 }
-BENCHMARK(BM_SyntheticRankWarm)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyntheticRankWarm)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Apply(onceInQuickPass);
 
 void BM_SyntheticRankCold(benchmark::State& state) {
     const QList<SearchableItem> items = syntheticItems(state.range(0));
@@ -153,7 +154,7 @@ void BM_SyntheticRankCold(benchmark::State& state) {
     }
     setCounters(state, items.size());
 }
-BENCHMARK(BM_SyntheticRankCold)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyntheticRankCold)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Apply(onceInQuickPass);
 
 void BM_SyntheticSubstringFilter(benchmark::State& state) {
     const QList<SearchableItem> items = syntheticItems(state.range(0));
@@ -165,7 +166,11 @@ void BM_SyntheticSubstringFilter(benchmark::State& state) {
     }
     setCounters(state, items.size());
 }
-BENCHMARK(BM_SyntheticSubstringFilter)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyntheticSubstringFilter)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(onceInQuickPass);
 
 } // namespace
 

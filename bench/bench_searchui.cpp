@@ -2,6 +2,7 @@
 // arrow key (the ring moves, the scroll starts) against a keystroke (three rankings, the rows
 // built again, laid out and painted), side by side in one loop. Goal: arrow / keystroke <= 0.1.
 // Beside it, the keystroke against its three rankings alone.
+#include "BenchSupport.h"
 #include "app/AppModel.h"
 #include "app/SearchResultsView.h"
 #include "core/CommandResult.h"
@@ -96,9 +97,9 @@ void BM_ArrowAgainstKeystroke(benchmark::State& state) {
     state.counters["arrow_ms"] = ms(arrows, n);
     state.counters["keystroke_ms"] = ms(keystrokes, n);
     state.counters["ratio"] = double(arrows.count()) / double(keystrokes.count());
-    state.counters["goal"] = 0.1;
+    state.counters["ratio_goal"] = 0.1;
 }
-BENCHMARK(BM_ArrowAgainstKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_ArrowAgainstKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(200));
 
 void BM_KeystrokeAgainstItsRankings(benchmark::State& state) {
     Screen screen;
@@ -122,7 +123,10 @@ void BM_KeystrokeAgainstItsRankings(benchmark::State& state) {
     state.counters["rankings_ms"] = ms(rankings, n);
     state.counters["keystroke_over_rankings"] = double(keystrokes.count()) / double(rankings.count());
 }
-BENCHMARK(BM_KeystrokeAgainstItsRankings)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_KeystrokeAgainstItsRankings)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(rounds(200));
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // with 100 running jobs: ServicesManager::scan against its four command lines run one after
 // another through /bin/zsh -c plus reading the same 300 files, side by side in one loop.
 // Goal: scan / bare <= 1.3. Started outside the simulated Mac, it re-runs itself in it.
+#include "BenchSupport.h"
 #include "InsideMacSim.h"
 #include "managers/ServicesManager.h"
 
@@ -179,8 +180,9 @@ void BM_SideBySide(benchmark::State& state) {
     state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count() / n;
     state.counters["scan_ms"] = std::chrono::duration<double, std::milli>(scan).count() / n;
     state.counters["ratio"] = double(scan.count()) / double(bare.count());
+    state.counters["ratio_goal"] = 1.3;
 }
-BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(10));
 
 } // namespace
 

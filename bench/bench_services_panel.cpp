@@ -2,6 +2,7 @@
 // swapped for its spinner, handled and painted) against building and painting the whole panel
 // once, side by side in the same run.
 
+#include "BenchSupport.h"
 #include "panels/tools/ServicesView.h"
 
 #include <benchmark/benchmark.h>
@@ -87,9 +88,9 @@ void BM_BusyChangeAgainstBuild(benchmark::State& state) {
     state.counters["change_ms"] = std::chrono::duration<double, std::milli>(change).count() / n;
     state.counters["build_ms"] = std::chrono::duration<double, std::milli>(build).count() / n;
     state.counters["ratio"] = double(change.count()) / double(build.count());
-    state.counters["goal"] = 0.1;
+    state.counters["ratio_goal"] = 0.1;
 }
-BENCHMARK(BM_BusyChangeAgainstBuild)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BusyChangeAgainstBuild)->Iterations(rounds(20, 2))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // Inside the simulated Mac on the seed, offscreen: (1) process start to the first paint of
 // "main" (the probe prints a line at that paint) against a minimal Qt Widgets program that
-// paints one empty window, in turn within one loop; (2) resident memory of both after 60 s
-// idle, side by side in the same minute. Goals: start-up ratio at most 1.5, memory at most 2.0.
+// paints one empty window, in turn within one loop, 31 starts of each, their medians compared;
+// (2) resident memory of both after 60 s idle, side by side in the same minute. Goals: start-up
+// ratio at most 1.5, memory at most 2.0.
+#include "BenchSupport.h"
 #include "InsideMacSim.h"
 
 #include <benchmark/benchmark.h>
@@ -131,8 +133,9 @@ void BM_StartUpToFirstPaint(benchmark::State& state) {
         state.SkipWithError("a program did not paint within a minute");
         return;
     }
-    double app = 0;
-    double minimal = 0;
+    // A start is sensitive to what else the machine does at that moment: medians of many
+    // interleaved starts hold where a mean of a few does not.
+    std::vector<double> app, minimal;
     for (auto _ : state) {
         const std::optional<double> a = timeToFirstPaint(kApp);
         const std::optional<double> m = timeToFirstPaint(kMinimal);
@@ -140,16 +143,15 @@ void BM_StartUpToFirstPaint(benchmark::State& state) {
             state.SkipWithError("a program did not paint within a minute");
             return;
         }
-        app += *a;
-        minimal += *m;
+        app.push_back(*a);
+        minimal.push_back(*m);
     }
-    const double n = double(state.iterations());
-    state.counters["app_ms"] = app / n;
-    state.counters["minimal_ms"] = minimal / n;
-    state.counters["ratio"] = app / minimal;
-    state.counters["goal"] = 1.5;
+    state.counters["app_ms"] = median(app);
+    state.counters["minimal_ms"] = median(minimal);
+    state.counters["ratio"] = median(app) / median(minimal);
+    state.counters["ratio_goal"] = 1.5;
 }
-BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(31));
 
 void BM_ResidentAfterIdleMinute(benchmark::State& state) {
     for (auto _ : state) {
@@ -162,7 +164,7 @@ void BM_ResidentAfterIdleMinute(benchmark::State& state) {
             state.SkipWithError("a program did not paint within a minute");
             return;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(60));
+        std::this_thread::sleep_for(std::chrono::seconds(rounds(60)));
         const long appKiB = app->residentKiB();
         const long minimalKiB = minimal->residentKiB();
         app->end();
@@ -174,7 +176,7 @@ void BM_ResidentAfterIdleMinute(benchmark::State& state) {
         state.counters["app_mb"] = double(appKiB) / 1024;
         state.counters["minimal_mb"] = double(minimalKiB) / 1024;
         state.counters["ratio"] = double(appKiB) / double(minimalKiB);
-        state.counters["goal"] = 2.0;
+        state.counters["ratio_goal"] = 2.0;
     }
 }
 BENCHMARK(BM_ResidentAfterIdleMinute)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -4,6 +4,7 @@
 // share is the switch with a list on screen less the same switch in an engine without one (the
 // engine's own work). Goal: change / build <= 0.05. The commands are answered in the process from a
 // table, so no process is started.
+#include "BenchSupport.h"
 #include "panels/tweaks/TweakListView.h"
 #include "support/TestSupport.h"
 #include "tweaks/TweakCatalog.h"
@@ -123,9 +124,9 @@ void BM_SideBySide(benchmark::State& state) {
     state.counters["change_shown_ms"] = ms(shown);
     state.counters["change_bare_ms"] = ms(alone);
     state.counters["ratio"] = std::max(0.0, ms(shown) - ms(alone)) / ms(build);
-    state.counters["goal"] = 0.05;
+    state.counters["ratio_goal"] = 0.05;
 }
-BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(20));
 
 } // namespace
 
