@@ -255,4 +255,23 @@ TEST_F(BenchmarkHistoryStoreTest, BackgroundSavesAndDeletesLandInTheOrderAsked) 
     }
 }
 
+TEST_F(BenchmarkHistoryStoreTest, APairAskedWhileIdleEndsAsLastAsked) {
+    const QList<BenchmarkRecord> records{record("2025-03-05T09:00:00")};
+    int wrong = 0;
+    for (int i = 0; i < 300; ++i) {
+        const bool endWithSave = i % 2 == 1;
+        QFuture<void> last;
+        if (endWithSave) {
+            BenchmarkHistoryStore::deleteInBackground();
+            last = BenchmarkHistoryStore::saveInBackground(records);
+        } else {
+            BenchmarkHistoryStore::saveInBackground(records);
+            last = BenchmarkHistoryStore::deleteInBackground();
+        }
+        last.waitForFinished();
+        if (QFile::exists(BenchmarkHistoryStore::url()) != endWithSave) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 } // namespace
