@@ -288,9 +288,14 @@ MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(
     m_statusDivider->hide();
     m_status->hide();
 
+    // The view learns of a new sentence in its queued refresh: until then the wait that runs
+    // out is still the old sentence's, and it clears only that one.
     m_statusTimer = new KeyedClearTimer(
-        options.statusWait, [&engine] { engine.setLastMessage(std::nullopt); }, this,
-        options.clock ? *options.clock : WaitClock::system());
+        options.statusWait,
+        [this, &engine] {
+            if (engine.lastMessage() == m_statusTimer->text()) engine.setLastMessage(std::nullopt);
+        },
+        this, options.clock ? *options.clock : WaitClock::system());
     m_statusTimer->setShown(false);
     m_statusFade = new QVariantAnimation(this);
     m_statusFade->setDuration(200);

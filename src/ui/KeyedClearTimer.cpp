@@ -24,7 +24,11 @@ public:
     }
 
     void cancel(quint64 handle) override {
-        if (QTimer* timer = m_timers.take(handle)) timer->deleteLater();
+        // Stopped as well: a timer that is already due would still fire before its deletion.
+        if (QTimer* timer = m_timers.take(handle)) {
+            timer->stop();
+            timer->deleteLater();
+        }
     }
 
 private:
@@ -92,8 +96,10 @@ void KeyedClearTimer::restart() {
     cancel();
     if (!m_shown || !m_text) return;
     QPointer<KeyedClearTimer> self(this);
-    m_wait = m_clock.start(m_duration, [self] {
-        if (!self) return;
+    // Only the current wait may clear: the handle is known once start has returned.
+    auto handle = std::make_shared<quint64>(0);
+    m_wait = *handle = m_clock.start(m_duration, [self, handle] {
+        if (!self || self->m_wait != *handle) return;
         self->m_wait = 0;
         if (self->m_clear) self->m_clear();
     });

@@ -1,5 +1,8 @@
 #include "ui/KeyedClearTimer.h"
+#include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -88,6 +91,23 @@ TEST(KeyedClearTimer, HidingCancelsAndShowingAgainStartsAFreshWait) {
     line.clock.advance(1ms);
     ASSERT_EQ(line.clearedAt.size(), 1u);
     EXPECT_EQ(line.clearedAt[0], 6600ms);
+}
+
+// Real timers: the main thread is busy past the end of the first wait, so its timer is already
+// due when the next sentence replaces it.
+TEST(KeyedClearTimer, AReplacedWaitThatIsAlreadyDueNeverClears) {
+    int clears = 0;
+    KeyedClearTimer display(500ms, [&clears] { ++clears; });
+    display.setText(QStringLiteral("First."));
+    QThread::msleep(600);
+    display.setText(QStringLiteral("Second."));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(clears, 0);
+    EXPECT_TRUE(display.waiting());
+    ASSERT_TRUE(awaitCondition([&] { return clears > 0; }));
+    EXPECT_EQ(clears, 1);
+    EXPECT_FALSE(display.waiting());
 }
 
 TEST(KeyedClearTimer, NothingShownStartsNoWait) {

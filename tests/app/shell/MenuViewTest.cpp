@@ -245,6 +245,25 @@ TEST_F(MenuViewTest, StatusLineKeepsItsOwnWaitPerSentence) {
         << "closing the window leaves the line for the main window";
 }
 
+TEST_F(MenuViewTest, ASentenceGivenAsTheLastWaitRunsOutStaysItsFullTime) {
+    make({}, {});
+    open();
+    engine().setLastMessage(QStringLiteral("First"));
+    settle();
+    clock.advance(4999ms);
+    // The next sentence comes in the turn the first one's wait runs out, before the view's
+    // refresh has seen it.
+    engine().setLastMessage(QStringLiteral("Second"));
+    clock.advance(1ms);
+    settle();
+    EXPECT_EQ(engine().lastMessage(), std::optional<QString>(QStringLiteral("Second")));
+    EXPECT_EQ(view().statusText()->fullText(), QStringLiteral("Second"));
+    clock.advance(4999ms);
+    EXPECT_EQ(engine().lastMessage(), std::optional<QString>(QStringLiteral("Second")));
+    clock.advance(1ms);
+    EXPECT_FALSE(engine().lastMessage().has_value());
+}
+
 TEST_F(MenuViewTest, PresetsGroupOpensOnItsTwoRowsAndStaysOpenAcrossClosing) {
     make({}, {});
     open();
