@@ -283,6 +283,7 @@ void ThermalMonitor::startLive() {
 }
 
 void ThermalMonitor::launchStream(quint64 generation) {
+    m_endedBeforeHandle = false;
     // One relay per run, shared by its two handlers; the generation tells stale notices apart.
     std::shared_ptr<LiveRelay> relay(new LiveRelay, [](LiveRelay* r) { delete r; });
     relay->moveToThread(nullptr);
@@ -295,7 +296,13 @@ void ThermalMonitor::launchStream(quint64 generation) {
     connect(
         relay.get(), &LiveRelay::ended, this,
         [this, generation] {
-            if (generation == m_liveGeneration) streamEnded();
+            if (generation != m_liveGeneration) return;
+            // The handle comes from another thread and may arrive after the end: it ends the
+            // run once stored.
+            if (m_starting)
+                m_endedBeforeHandle = true;
+            else
+                streamEnded();
         },
         Qt::QueuedConnection);
     std::function<void(const QString&)> onLine = [relay](const QString& text) { emit relay->line(text); };
@@ -325,6 +332,7 @@ void ThermalMonitor::launchStream(quint64 generation) {
             m_sampleError.reset();
             emit changed();
             Log::audit(QStringLiteral("thermal.live"), {{QStringLiteral("state"), QStringLiteral("start")}});
+            if (m_endedBeforeHandle) streamEnded();
         });
 }
 

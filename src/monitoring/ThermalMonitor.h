@@ -114,6 +114,7 @@ private:
     // handle of a replaced run are ignored.
     quint64 m_liveGeneration = 0;
     bool m_starting = false;
+    bool m_endedBeforeHandle = false; // the run's end came while its handle was on its way
     std::chrono::steady_clock::time_point m_runStarted{};
     QTimer* m_restart = nullptr;
 };

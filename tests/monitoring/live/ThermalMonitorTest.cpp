@@ -233,6 +233,8 @@ public:
     std::vector<Run> runs;
     // While set, the starter waits: a start in flight.
     std::atomic<bool> holdStart{false};
+    // While set, the next run ends before its handle is handed back.
+    std::atomic<bool> endAtStart{false};
     std::unique_ptr<ThermalMonitor> monitor;
     int nextMinute = 0;
 
@@ -251,6 +253,7 @@ public:
                 QThread::msleep(2);
             if (startFails.load()) return nullptr;
             auto handle = CommandRunner::StreamHandle::inert();
+            if (endAtStart.exchange(false)) onEnd();
             QMutexLocker lock(&mutex);
             runs.push_back({handle, std::move(onLine), std::move(onEnd), command});
             return handle;
@@ -404,6 +407,18 @@ TEST_F(LiveTest, ToolEndingWhileLiveRestarts) {
     EXPECT_EQ(Access::blockLines(*monitor),
               QStringList{QStringLiteral("E-Cluster HW active frequency: 900 MHz")})
         << "the last block stays for the next run";
+    EXPECT_EQ(log.auditLines(), (QStringList{QStringLiteral("event=thermal.live state=start"),
+                                             QStringLiteral("event=thermal.live state=start")}));
+    monitor->stopLive();
+}
+
+TEST_F(LiveTest, AnEndHandledBeforeItsHandleStillRestarts) {
+    LogCapture log;
+    endAtStart = true;
+    monitor->startLive();
+    ASSERT_TRUE(awaitCondition([&] { return runCount() == 2 && monitor->live(); }))
+        << "live " << monitor->live() << ", runs " << runCount();
+    EXPECT_FALSE(run(1).handle->stopped());
     EXPECT_EQ(log.auditLines(), (QStringList{QStringLiteral("event=thermal.live state=start"),
                                              QStringLiteral("event=thermal.live state=start")}));
     monitor->stopLive();
