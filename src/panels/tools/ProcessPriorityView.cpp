@@ -397,8 +397,12 @@ void ProcessPriorityView::render(const PrioritySnapshot& s) {
                 [this](const PriorityProcess& process, qint64 to) { m_manager.setNice(process, to); });
         return row;
     });
-    for (const PriorityProcess& p : s.liveProcesses)
+    QSet<qint32> drawn; // a pid listed twice shows its first listing
+    for (const PriorityProcess& p : s.liveProcesses) {
+        if (drawn.contains(p.id)) continue;
+        drawn.insert(p.id);
         m_liveRows.value(p.id)->setProcess(p, s.busy.contains(p.id));
+    }
     m_liveCard->setVisible(!s.liveProcesses.isEmpty());
     m_emptyCard->setVisible(s.liveProcesses.isEmpty());
     m_emptyText->setText(emptyLiveText(s.refreshingLive));

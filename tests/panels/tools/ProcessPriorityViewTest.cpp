@@ -10,6 +10,7 @@
 
 #include "PriorityRows.h"
 #include <QApplication>
+#include <QLayout>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -155,6 +156,27 @@ TEST_F(ProcessPriorityViewTest, BusiestRowsAreKeptByPid) {
     EXPECT_EQ(view.liveRow(200), nullptr);
     EXPECT_TRUE(c->buttonRow()->isHidden());
     EXPECT_FALSE(c->spinnerFrame()->isHidden());
+}
+
+TEST_F(ProcessPriorityViewTest, ARepeatedPidKeepsItsFirstRowOnly) {
+    show();
+    PrioritySnapshot s;
+    s.liveProcesses = {listedProcess(100, QStringLiteral("a"), 0, 9.0),
+                       listedProcess(200, QStringLiteral("b"), 0),
+                       listedProcess(100, QStringLiteral("again"), 5, 1.0)};
+    view.render(s);
+    view.layout()->activate();
+    const QList<PriorityLiveRow*> rows = view.liveRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], view.liveRow(100));
+    EXPECT_EQ(rows[1], view.liveRow(200));
+    EXPECT_EQ(rows[0]->nameLabel()->fullText(), QStringLiteral("a"));
+
+    s.liveProcesses = {listedProcess(200, QStringLiteral("b"), 0),
+                       listedProcess(200, QStringLiteral("b"), 0)};
+    view.render(s);
+    view.layout()->activate();
+    EXPECT_EQ(view.liveRows(), QList<PriorityLiveRow*>{view.liveRow(200)});
 }
 
 TEST_F(ProcessPriorityViewTest, TheResetDialogAsksAndAnyDismissalEndsIt) {
