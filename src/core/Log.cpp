@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -296,9 +297,19 @@ void Log::installCrashHandlers() {
         Writer::instance().ensureOpen();
         info(launchLine(QCoreApplication::applicationVersion(), ::getpid()));
         std::set_terminate(onTerminate);
+        // A stack overflow leaves the handler no room on the stack that overflowed: it runs on
+        // a stack of its own. Only the installing thread (the main one) gets one; the
+        // application's deep work happens there.
+        const size_t altSize = std::max<size_t>(64 * 1024, SIGSTKSZ);
+        static char* const altStack = new char[altSize]; // kept for the life of the process
+        stack_t alt{};
+        alt.ss_sp = altStack;
+        alt.ss_size = altSize;
+        ::sigaltstack(&alt, nullptr);
         for (int signal : {SIGILL, SIGABRT, SIGSEGV, SIGBUS, SIGTRAP, SIGFPE}) {
             struct sigaction action {};
             action.sa_handler = onFatalSignal;
+            action.sa_flags = SA_ONSTACK;
             sigemptyset(&action.sa_mask);
             ::sigaction(signal, &action, nullptr);
         }

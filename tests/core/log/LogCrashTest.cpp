@@ -50,18 +50,22 @@ QStringList linesOf(const QByteArray& bytes) {
 }
 
 TEST(CrashHandlers, FatalSignalLeavesTheCrashLineLastAndStillKills) {
-    const ChildRun run = runChild({QStringLiteral("segv")});
-    ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
-    EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
-
     const QByteArray crash = Log::crashLine();
     ASSERT_EQ(crash.size(), 62);
     EXPECT_EQ(crash, QByteArray("\n*** zenlar: fatal signal \xE2\x80\x94 aborting (see crash report) ***\n"));
-    ASSERT_GT(run.log.size(), 62);
-    EXPECT_EQ(run.log.right(62), crash);
 
-    const QStringList lines = linesOf(run.log.chopped(62));
-    EXPECT_TRUE(lines.contains(QStringLiteral("[INFO] before the crash")));
+    // "overflow" runs out of stack: the handler has no room but its own stack.
+    for (const char* mode : {"segv", "overflow"}) {
+        SCOPED_TRACE(mode);
+        const ChildRun run = runChild({QString::fromLatin1(mode)});
+        ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
+        EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
+        ASSERT_GT(run.log.size(), 62);
+        ASSERT_EQ(run.log.right(62), crash);
+
+        const QStringList lines = linesOf(run.log.chopped(62));
+        EXPECT_TRUE(lines.contains(QStringLiteral("[INFO] before the crash")));
+    }
 }
 
 struct ThrowCase {

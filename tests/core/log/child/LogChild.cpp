@@ -1,5 +1,6 @@
 // A program that starts the log as the application does and then ends the way it is told:
 //   segv                  raises SIGSEGV after a flushed line
+//   overflow              recurses without end on the main thread after a flushed line
 //   throw-std|throw-own|throw-int   throws an uncaught exception after 200 queued lines
 //   quit [VERSION]        quits its event loop cleanly
 #include "core/Log.h"
@@ -16,6 +17,16 @@ namespace {
 struct ProbeFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Read at every level, so the recursion can be neither cut short nor turned into a loop.
+volatile unsigned long depthLimit = ~0UL;
+
+unsigned long recurse(unsigned long depth) {
+    volatile char frame[512];
+    frame[depth % sizeof frame] = char(depth);
+    if (depth == depthLimit) return 0;
+    return recurse(depth + 1) + frame[(depth + 1) % sizeof frame];
+}
 
 [[noreturn]] void deepThrow(const char* mode) {
     if (std::strcmp(mode, "throw-std") == 0) throw std::runtime_error("disk on fire");
@@ -39,11 +50,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Log::installCrashHandlers();
 
-    if (std::strcmp(mode, "segv") == 0) {
+    if (std::strcmp(mode, "segv") == 0 || std::strcmp(mode, "overflow") == 0) {
         Log::info(QStringLiteral("before the crash"));
         Log::flush();
-        std::raise(SIGSEGV);
-        return 3;
+        if (mode[0] == 's') std::raise(SIGSEGV);
+        // A small stack, whatever the caller's limit, so the overflow comes quickly.
+        struct rlimit stack {};
+        if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur > 1 << 20) {
+            stack.rlim_cur = 1 << 20;
+            setrlimit(RLIMIT_STACK, &stack);
+        }
+        return int(recurse(0));
     }
     if (std::strncmp(mode, "throw-", 6) == 0) {
         for (int i = 0; i < 200; ++i)
