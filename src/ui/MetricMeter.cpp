@@ -112,13 +112,13 @@ protected:
                                progress);
         p.setFont(percentFont());
         p.setPen(Theme::secondary().resolved());
-        p.drawText(QPointF(big.horizontalAdvance(now) + 1, base), QStringLiteral("%"));
+        p.drawText(QPointF(big.horizontalAdvance(now) + spacing, base), QStringLiteral("%"));
     }
 
 private:
     static QSizeF idealFor(const QString& digits) {
         const QFontMetricsF big(numberFont()), small(percentFont());
-        return QSizeF(big.horizontalAdvance(digits) + small.horizontalAdvance(QStringLiteral("%")) + 1,
+        return QSizeF(big.horizontalAdvance(digits) + spacing + small.horizontalAdvance(QStringLiteral("%")),
                       big.height());
     }
     QVariantAnimation* roll;

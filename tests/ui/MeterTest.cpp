@@ -4,6 +4,8 @@
 #include "ui/StatTile.h"
 #include "ui/Theme.h"
 
+#include <QFontMetricsF>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -58,6 +60,30 @@ TEST(MetricMeter, actionChipRunsAndWhileBusyShowsOnlyASpinner) {
 
     meter.setAction(std::nullopt);
     EXPECT_EQ(meter.actionButton(), nullptr);
+}
+
+// The header's parts stand 8 apart, the "%" from its number as much as the rest.
+TEST(MetricMeter, percentSignStandsEightFromItsNumber) {
+    PinnedAppearance light(Appearance::Mode::light);
+    MetricMeter meter(42, QStringLiteral("CPU"), QStringLiteral("detail"), Theme::accent());
+    const QImage image = renderWidget(meter, QSize(300, 80));
+    // The number is inked in the primary colour, the "%" in the fainter secondary one.
+    const int header = meter.layout()->itemAt(0)->geometry().bottom();
+    auto inked = [&](int x, int alpha) {
+        for (int y = 0; y <= header; ++y)
+            if (qAlpha(image.pixel(x, y)) > alpha) return true;
+        return false;
+    };
+    int numberEnd = image.width() - 1;
+    while (numberEnd > 0 && !inked(numberEnd, 128))
+        --numberEnd;
+    int percentStart = numberEnd + 1;
+    while (percentStart < image.width() && !inked(percentStart, 32))
+        ++percentStart;
+    // Between the glyphs' ink: the 8 and their own side bearings.
+    const qreal bearings = QFontMetricsF(Theme::font(22, QFont::DemiBold)).rightBearing(u'2') +
+                           QFontMetricsF(Theme::font(11)).leftBearing(u'%');
+    EXPECT_NEAR(percentStart - numberEnd - 1, 8 + bearings, 1.5);
 }
 
 TEST(StatTile, gridLevelOnlyWithAPeakLabel) {
