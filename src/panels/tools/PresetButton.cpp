@@ -8,13 +8,16 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace {
 constexpr qreal kRadius = 10;
 constexpr qreal kNameSize = 11;
 constexpr qreal kSmallestNameScale = 0.8;
+constexpr int kSpacing = 8;
 
 QFont nameFont(qreal scale) {
     QFont font = Theme::font(kNameSize, QFont::Medium);
@@ -25,7 +28,7 @@ QFont nameFont(qreal scale) {
 
 PresetButton::PresetButton(const Preset& preset, QWidget* parent) : QAbstractButton(parent), m_id(preset.id) {
     setText(preset.name);
-    setToolTip(preset.blurb);
+    setToolTip(preset.name + QLatin1Char('\n') + preset.blurb);
     setAccessibleName(preset.name);
     setAccessibleDescription(preset.blurb);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -47,9 +50,11 @@ PresetButton::PresetButton(const Preset& preset, QWidget* parent) : QAbstractBut
     glyphLayout->addWidget(m_symbol, 0, Qt::AlignCenter);
     glyphLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     glyph->setFixedHeight(std::max(m_symbol->sizeHint().height(), m_spinner->sizeHint().height()));
-    // The row picks the size the names share; at that size a name is only ever cut.
+    // The row picks the size the names share. The line keeps its full-size height, so every
+    // button stays as high at any size.
     m_name = new TextLabel(preset.name, kNameSize, QFont::Medium, Theme::primary());
     m_name->setAlignment(Qt::AlignCenter);
+    m_name->setFixedHeight(m_name->sizeHint().height());
     column->addWidget(glyph);
     column->addWidget(m_name);
     for (QWidget* child : {glyph, static_cast<QWidget*>(m_symbol), static_cast<QWidget*>(m_spinner),
@@ -100,34 +105,115 @@ void PresetButton::paintEvent(QPaintEvent*) {
 }
 
 PresetRow::PresetRow(QWidget* parent) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void PresetRow::addButton(PresetButton* button) {
+    button->setParent(this);
+    const auto advance = [](const PresetButton* b) {
+        return QFontMetricsF(nameFont(1)).horizontalAdvance(b->nameLabel()->fullText());
+    };
+    if (m_widest < 0 || advance(button) > advance(m_buttons[m_widest])) m_widest = m_buttons.size();
     m_buttons << button;
-    static_cast<QHBoxLayout*>(layout())->addWidget(button, 1);
+    m_arranged.reset();
+    button->show();
+    updateGeometry();
+    place();
+}
+
+PresetRow::Arrangement PresetRow::arrange(int width) const {
+    // Layouts ask for the same width several times in a pass.
+    if (m_arranged && m_arranged->first == width) return m_arranged->second;
+    const Arrangement arrangement = arrangeAnew(width);
+    m_arranged = {width, arrangement};
+    return arrangement;
+}
+
+PresetRow::Arrangement PresetRow::arrangeAnew(int width) const {
+    const int count = int(m_buttons.size());
+    if (count == 0 || width <= 0) return {std::max(count, 1), 1};
+    const QFont full = nameFont(1);
+    const QMargins margins = m_buttons.first()->layout()->contentsMargins();
+    Arrangement arrangement{1, kSmallestNameScale};
+    int tried = 0;
+    for (int rows = 1; rows <= count; ++rows) {
+        const int columns = (count + rows - 1) / rows;
+        if (columns == tried) continue;
+        tried = columns;
+        const qreal textWidth =
+            (width - kSpacing * (columns - 1)) / qreal(columns) - margins.left() - margins.right();
+        arrangement = {columns, 1};
+        bool whole = true;
+        const auto fit = [&](const PresetButton* button) {
+            const QString& name = button->nameLabel()->fullText();
+            const TextLabel::Fit fitted = TextLabel::fit(name, full, textWidth, kSmallestNameScale);
+            arrangement.scale = std::min(arrangement.scale, fitted.scale);
+            whole = whole && fitted.text == name;
+        };
+        // The widest name first: most arrangements fail on it alone.
+        fit(m_buttons[m_widest]);
+        if (!whole) continue;
+        for (const PresetButton* button : m_buttons)
+            fit(button);
+        if (whole) return arrangement;
+    }
+    return arrangement;
+}
+
+int PresetRow::rowsOf(int columns) const {
+    return columns > 0 ? int((m_buttons.size() + columns - 1) / columns) : 0;
+}
+
+int PresetRow::buttonHeight() const {
+    return m_buttons.isEmpty() ? 0 : m_buttons.first()->sizeHint().height();
+}
+
+int PresetRow::heightForWidth(int width) const {
+    const int rows = rowsOf(arrange(width).columns);
+    return rows * buttonHeight() + std::max(rows - 1, 0) * kSpacing;
+}
+
+QSize PresetRow::sizeHint() const {
+    // One row, every name at its full size.
+    qreal widest = 0;
+    for (const PresetButton* button : m_buttons)
+        widest =
+            std::max(widest, QFontMetricsF(nameFont(1)).horizontalAdvance(button->nameLabel()->fullText()));
+    const QMargins margins =
+        m_buttons.isEmpty() ? QMargins() : m_buttons.first()->layout()->contentsMargins();
+    const int count = int(m_buttons.size());
+    const int width =
+        qCeil((widest + margins.left() + margins.right()) * count) + kSpacing * std::max(count - 1, 0);
+    return QSize(width, heightForWidth(width));
+}
+
+QSize PresetRow::minimumSizeHint() const {
+    return QSize(0, buttonHeight());
 }
 
 void PresetRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The layout has given the buttons their widths by now.
-    fitNames();
+    place();
 }
 
-void PresetRow::fitNames() {
-    const QFont full = nameFont(1);
-    qreal scale = 1;
-    for (PresetButton* button : std::as_const(m_buttons)) {
-        const QMargins margins = button->layout()->contentsMargins();
-        const qreal width = button->width() - margins.left() - margins.right();
-        if (width <= 0) return;
-        scale = std::min(
-            scale, TextLabel::fit(button->nameLabel()->fullText(), full, width, kSmallestNameScale).scale);
+void PresetRow::place() {
+    if (m_buttons.isEmpty()) return;
+    const Arrangement arrangement = arrange(width());
+    if (!qFuzzyCompare(arrangement.scale, m_scale)) {
+        m_scale = arrangement.scale;
+        for (PresetButton* button : std::as_const(m_buttons))
+            button->setNameScale(m_scale);
     }
-    if (qFuzzyCompare(scale, m_scale)) return;
-    m_scale = scale;
-    for (PresetButton* button : std::as_const(m_buttons))
-        button->setNameScale(scale);
+    if (arrangement.columns != m_columns) {
+        m_columns = arrangement.columns;
+        updateGeometry();
+    }
+    const qreal buttonWidth = (width() - kSpacing * (m_columns - 1)) / qreal(m_columns);
+    const int height = buttonHeight();
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        const qreal left = (i % m_columns) * (buttonWidth + kSpacing);
+        const int x = qRound(left);
+        m_buttons[i]->setGeometry(x, (i / m_columns) * (height + kSpacing), qRound(left + buttonWidth) - x,
+                                  height);
+    }
 }

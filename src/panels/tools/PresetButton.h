@@ -3,13 +3,15 @@
 #include "tweaks/Preset.h"
 
 #include <QAbstractButton>
+#include <optional>
+#include <utility>
 
 class Spinner;
 class SymbolView;
 class TextLabel;
 
-// One preset of the dashboard: its symbol over its name on a faint rounded tile, its blurb as
-// tooltip. While a batch runs it is disabled and a spinner stands in place of the symbol.
+// One preset of the dashboard: its symbol over its name on a faint rounded tile, its name and
+// blurb as tooltip. While a batch runs it is disabled and a spinner stands in place of the symbol.
 class PresetButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -40,21 +42,39 @@ private:
     qreal m_nameScale = 1;
 };
 
-// The dashboard's presets side by side, sharing the row's width equally. Their names share one
-// font size: the largest, down to 0.8 of it, at which every name fits its button; a name that
-// does not fit even then is cut with an ellipsis, so no button looks larger than its neighbours.
+// The dashboard's presets in rows of equal buttons, 8 apart: as few rows as let every name fit
+// its button at one font size (the largest, down to 0.8 of it, at which every name fits), so no
+// name is cut and no button looks larger than its neighbours. Only a row too narrow for one
+// name a line cuts one.
 class PresetRow : public QWidget {
     Q_OBJECT
 public:
     explicit PresetRow(QWidget* parent = nullptr);
     void addButton(PresetButton* button);
     qreal nameScale() const { return m_scale; }
+    int columns() const { return m_columns; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fitNames();
+    struct Arrangement {
+        int columns;
+        qreal scale;
+    };
+    Arrangement arrange(int width) const;
+    Arrangement arrangeAnew(int width) const;
+    int rowsOf(int columns) const;
+    int buttonHeight() const;
+    void place();
     QList<PresetButton*> m_buttons;
+    qsizetype m_widest = -1; // the button whose name is widest at full size
     qreal m_scale = 1;
+    int m_columns = 0;
+    mutable std::optional<std::pair<int, Arrangement>> m_arranged;
 };

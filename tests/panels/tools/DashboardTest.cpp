@@ -159,7 +159,8 @@ TEST_F(DashboardTest, PresetsApplyAndEveryBatchButtonWaitsForARunningBatch) {
 
     ASSERT_EQ(view->presetButtons().size(), 11);
     const Preset& third = Presets::all().at(2);
-    EXPECT_EQ(view->presetButtons().at(2)->toolTip(), third.blurb);
+    EXPECT_EQ(view->presetButtons().at(2)->toolTip().toStdString(),
+              (third.name + QLatin1Char('\n') + third.blurb).toStdString());
     QTest::mouseClick(view->presetButtons().at(2), Qt::LeftButton);
     ASSERT_TRUE(awaitCondition([&] { return e->lastMessage().has_value() && !e->batchRunning(); }));
     EXPECT_TRUE(e->lastMessage()->startsWith(third.name + QStringLiteral(": already active")))
@@ -403,40 +404,43 @@ TEST_F(DashboardTest, ThermalCardRefreshesOnEachShowAndKeepsClusterRows) {
     EXPECT_EQ(card.liveBlockedLabel()->fullText(), *thermal->liveBlocked());
 }
 
-TEST(PresetRowTest, NamesShareOneFontSizeAndAreCutRatherThanShrunkAlone) {
+TEST(PresetRowTest, NamesShareOneFontSizeAndWrapTheRowRatherThanBeCut) {
     PresetRow row;
     for (const Preset& preset : Presets::all())
         row.addButton(new PresetButton(preset));
     const QList<PresetButton*> buttons = row.findChildren<PresetButton*>();
     ASSERT_EQ(buttons.size(), Presets::all().size());
     const qreal fullSize = Theme::font(11, QFont::Medium).pointSizeF();
-    struct Case {
-        int width;
-        qreal scale;
-        bool someCut;
-    };
-    // Wide enough for every name; a little narrow (every name smaller together); too narrow even
-    // at the smallest size (cut, at that same size).
-    for (const Case& c : {Case{1800, 1.0, false}, Case{1300, -1, false}, Case{600, 0.8, true}}) {
-        SCOPED_TRACE(c.width);
-        row.resize(c.width, row.sizeHint().height());
+    // Wide enough for one row at full size; one row of smaller names; the dashboard's card at
+    // the default window size and narrower: more rows, never a cut name.
+    for (const int width : {1800, 1300, 650, 480, 300}) {
+        SCOPED_TRACE(width);
+        row.resize(width, row.heightForWidth(width));
         row.show();
         QCoreApplication::processEvents();
-        if (c.scale > 0)
-            EXPECT_DOUBLE_EQ(row.nameScale(), c.scale);
-        else {
-            EXPECT_LT(row.nameScale(), 1.0);
-            EXPECT_GT(row.nameScale(), 0.8);
-        }
-        bool cut = false;
+        EXPECT_GE(row.nameScale(), 0.8);
+        QSet<int> tops;
         for (PresetButton* button : buttons) {
             const TextLabel* name = button->nameLabel();
+            EXPECT_EQ(name->shownText().toStdString(), name->fullText().toStdString());
             EXPECT_DOUBLE_EQ(name->font().pointSizeF(), fullSize * row.nameScale())
                 << name->fullText().toStdString();
             EXPECT_LE(std::abs(button->width() - buttons.first()->width()), 1);
             EXPECT_EQ(button->height(), buttons.first()->height());
-            cut = cut || name->shownText() != name->fullText();
+            EXPECT_TRUE(row.rect().contains(button->geometry()));
+            tops << button->y();
         }
-        EXPECT_EQ(cut, c.someCut);
+        const int rows = int(tops.size());
+        EXPECT_EQ(rows, (buttons.size() + row.columns() - 1) / row.columns());
+        EXPECT_EQ(row.height(), rows * buttons.first()->height() + (rows - 1) * 8);
+        if (width == 1800) {
+            EXPECT_EQ(row.nameScale(), 1.0);
+        }
+        EXPECT_EQ(rows == 1, width >= 1300);
+        for (int i = 1; i < buttons.size(); ++i) {
+            if (buttons[i]->y() == buttons[i - 1]->y()) {
+                EXPECT_EQ(buttons[i]->x() - (buttons[i - 1]->x() + buttons[i - 1]->width()), 8);
+            }
+        }
     }
 }
