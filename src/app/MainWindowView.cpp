@@ -56,8 +56,6 @@ MainWindowView::MainWindowView(AppModel& model, Options options, QWidget* parent
     auto* sidebar = new SidebarView(model);
     sidebar->searchField()->setFocusRest(m_focusRest);
     m_sidebar = sidebar;
-    m_sidebar->setMinimumWidth(200);
-    m_sidebar->setMaximumWidth(260);
     m_detail = new Detail;
     m_splitter->addWidget(m_sidebar);
     m_splitter->addWidget(m_detail);

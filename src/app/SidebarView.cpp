@@ -17,6 +17,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +73,7 @@ SidebarLogic::Counts counts(AppModel& model) {
 
 SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("sidebar"));
+    setMaximumWidth(maximumColumnWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -97,6 +101,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     layout->addWidget(m_header);
 
     auto* scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -126,6 +131,8 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     rows->addStretch(1);
     scroll->setWidget(list);
     layout->addWidget(scroll, 1);
+    // A shown scroll bar takes the rows' width.
+    scroll->verticalScrollBar()->installEventFilter(this);
 
     auto* footer = new QWidget;
     auto* buttons = new QVBoxLayout(footer);
@@ -168,6 +175,26 @@ void SidebarView::refresh() {
     const QString title = SidebarLogic::rescanTitle(refreshing);
     if (m_rescan->text() != title) m_rescan->setText(title);
     m_rescan->setEnabled(!refreshing);
+    fitColumn();
+}
+
+void SidebarView::fitColumn() {
+    int widest = 0;
+    for (const SidebarRow* row : std::as_const(m_rows))
+        widest = std::max(widest, row->sizeHint().width());
+    const QMargins margins = m_scroll->widget()->layout()->contentsMargins();
+    int needed = widest + margins.left() + margins.right();
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (bar->isVisible()) needed += bar->width();
+    // The splitter widens the column to its minimum.
+    setMinimumWidth(std::clamp(needed, minimumColumnWidth, maximumColumnWidth));
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        fitColumn();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SidebarView::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 
 class AppModel;
 class QPushButton;
+class QScrollArea;
 class SearchField;
 class SidebarRow;
 
@@ -15,6 +16,11 @@ class SidebarView : public QWidget {
     Q_OBJECT
 public:
     explicit SidebarView(AppModel& model, QWidget* parent = nullptr);
+
+    // The column's width: at least 200, at most 260; within that at least what the widest row
+    // needs for its whole title and badge.
+    static constexpr int minimumColumnWidth = 200;
+    static constexpr int maximumColumnWidth = 260;
 
     // The application's short version, "0.1.0" when it has none.
     static QString appVersion();
@@ -30,11 +36,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitColumn();
+
     AppModel& m_model;
     QWidget* m_header;
     SearchField* m_field;
+    QScrollArea* m_scroll;
     QList<SidebarRow*> m_rows;
     QPushButton* m_guidedSetup;
     QPushButton* m_rescan;

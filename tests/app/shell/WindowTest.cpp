@@ -8,6 +8,8 @@
 #include "app/PanelRoutes.h"
 #include "app/SearchResultsView.h"
 #include "app/SheetPresenter.h"
+#include "app/SidebarRow.h"
+#include "app/SidebarView.h"
 #include "app/Toast.h"
 #include "app/WindowGeometry.h"
 #include "app/ZenlarApp.h"
@@ -124,11 +126,40 @@ TEST_F(Window, TitleSizesAndSidebar) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Zenlar"));
     EXPECT_EQ(window->minimumSize(), QSize(880, 620));
     EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    EXPECT_EQ(view().sidebar()->minimumWidth(), 200);
+    // 220 unless a row needs more for its whole title, between 200 and 260.
+    const int least = view().sidebar()->minimumWidth();
+    EXPECT_GE(least, 200);
+    EXPECT_LE(least, 260);
     EXPECT_EQ(view().sidebar()->maximumWidth(), 260);
-    EXPECT_EQ(view().sidebar()->width(), 220);
+    EXPECT_EQ(view().sidebar()->width(), std::max(220, least));
     EXPECT_FALSE(view().splitter()->childrenCollapsible());
     EXPECT_EQ(view().palette().color(QPalette::Highlight), Theme::accent());
+}
+
+// A tweak of the category with the longest title, applied from the start: its row has a badge.
+class WindowWithABadge : public Window {
+protected:
+    WindowWithABadge() {
+        catalog = {FakeMac::tweak(QStringLiteral("guard"), TweakCategory::security)};
+        mac.outputs.insert(QStringLiteral("guard"), QStringLiteral("ON"));
+    }
+};
+
+TEST_F(WindowWithABadge, TheSidebarWidensUpTo260BeforeItCutsATitle) {
+    auto* sidebar = qobject_cast<SidebarView*>(view().sidebar());
+    ASSERT_TRUE(sidebar);
+    window->resize(1152, 720); // the default size without a screen
+    ASSERT_TRUE(awaitCondition([&] { return model->engine().appliedCount() == 1; }));
+    QCoreApplication::processEvents();
+    const SidebarRow* security = nullptr;
+    for (const SidebarRow* row : sidebar->rows()) {
+        if (row->title() == QStringLiteral("Security & Network")) security = row;
+        EXPECT_GE(row->width(), row->sizeHint().width()) << row->title().toStdString();
+    }
+    ASSERT_TRUE(security);
+    EXPECT_EQ(security->badge(), std::optional<QString>(QStringLiteral("1")));
+    EXPECT_GT(sidebar->width(), 220);
+    EXPECT_LE(sidebar->width(), 260);
 }
 
 TEST_F(Window, RoutingMakesAFreshViewPerPanelAndKeepsTheTweakList) {
