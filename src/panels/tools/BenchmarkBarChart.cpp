@@ -6,6 +6,11 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
+#include <QtMath>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -17,6 +22,55 @@ QFont scoreFont() {
 }
 QFont labelFont() {
     return Theme::font(11);
+}
+
+constexpr qreal kTextGap = 4;
+
+// How a row of texts, one per band, is drawn: at the largest size from `font` down to the axis
+// labels' 9 points at which the widest fits its band; when even that is too wide, over every
+// `stride`-th band only. A text is never cut.
+struct TextRow {
+    QFont font;
+    qsizetype stride = 1;
+    qreal width = 0; // of the widest text
+};
+
+qreal widestAt(const QFont& font, const QStringList& texts) {
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return widest;
+}
+
+TextRow fitRow(const QStringList& texts, QFont font, qreal band) {
+    const qreal full = widestAt(font, texts);
+    if (full + kTextGap <= band) return {font, 1, full};
+    const qreal smallest = axisFont().pointSizeF();
+    font.setPointSizeF(std::max(smallest, font.pointSizeF() * (band - kTextGap) / full));
+    const qreal scaled = widestAt(font, texts);
+    if (scaled + kTextGap <= band) return {font, 1, scaled};
+    font.setPointSizeF(smallest);
+    const qreal small = widestAt(font, texts);
+    // Texts stand a band apart, the end ones moved into the plot by up to half their width.
+    const qreal spans = (small + kTextGap) / band;
+    return {font, std::max<qsizetype>(1, qCeil(std::max(spans, 1.5 * spans - 0.5))), small};
+}
+
+// The row's texts centred over their bands, within the plot.
+QList<BenchmarkBarChart::Annotation> placeRow(const QStringList& texts, const QFont& font, const QRectF& plot,
+                                              const std::function<qreal(qsizetype)>& top, qreal height) {
+    QList<BenchmarkBarChart::Annotation> out;
+    if (texts.isEmpty()) return out;
+    const qreal band = plot.width() / texts.size();
+    const TextRow row = fitRow(texts, font, band);
+    const qreal width = std::min(plot.width(), row.stride == 1 ? band : row.width + kTextGap);
+    for (qsizetype i = 0; i < texts.size(); i += row.stride) {
+        const qreal centre = plot.left() + band * (qreal(i) + 0.5);
+        const qreal left = std::clamp(centre - width / 2, plot.left(), plot.right() - width);
+        out << BenchmarkBarChart::Annotation{i, texts[i], QRectF(left, top(i), width, height), row.font};
+    }
+    return out;
 }
 
 } // namespace
@@ -97,29 +151,41 @@ void BenchmarkBarChart::paintEvent(QPaintEvent*) {
         p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, BenchmarkLogic::tickLabel(tick, axis.step));
     }
 
-    const QList<QRectF> rects = barRects(size());
-    const qreal band = m_bars.isEmpty() ? 0 : f.plot.width() / m_bars.size();
-    const QFontMetricsF scoreMetrics(scoreFont());
-    const QFontMetricsF labelMetrics(labelFont());
-    for (qsizetype i = 0; i < rects.size(); ++i) {
-        const QRectF& bar = rects[i];
+    for (const QRectF& bar : barRects(size())) {
         QPainterPath path;
         const qreal radius = std::min({cornerRadius, bar.width() / 2, bar.height() / 2});
         path.addRoundedRect(bar, radius, radius);
         p.fillPath(path, Theme::accent());
-
-        const QRectF bandRect(f.plot.left() + band * qreal(i), 0, band, height());
-        p.setFont(scoreFont());
-        p.setPen(Theme::secondary().resolved());
-        const QString score =
-            scoreMetrics.elidedText(BenchmarkLogic::wholeNumber(m_bars[i].score), Qt::ElideRight, band);
-        p.drawText(
-            QRectF(bandRect.left(), bar.top() - scoreMetrics.height() - 2, band, scoreMetrics.height()),
-            Qt::AlignHCenter | Qt::AlignBottom, score);
-        p.setFont(labelFont());
-        p.setPen(Theme::primary().resolved());
-        const QString label = labelMetrics.elidedText(m_bars[i].label, Qt::ElideRight, band);
-        p.drawText(QRectF(bandRect.left(), f.plot.bottom() + 4, band, labelMetrics.height()),
-                   Qt::AlignHCenter | Qt::AlignTop, label);
     }
+    p.setPen(Theme::secondary().resolved());
+    for (const Annotation& score : scoreAnnotations(size())) {
+        p.setFont(score.font);
+        p.drawText(score.rect, Qt::AlignHCenter | Qt::AlignBottom, score.text);
+    }
+    p.setPen(Theme::primary().resolved());
+    for (const Annotation& label : labelAnnotations(size())) {
+        p.setFont(label.font);
+        p.drawText(label.rect, Qt::AlignHCenter | Qt::AlignTop, label.text);
+    }
+}
+
+QList<BenchmarkBarChart::Annotation> BenchmarkBarChart::scoreAnnotations(const QSizeF& size) const {
+    const QList<QRectF> rects = barRects(size);
+    QStringList scores;
+    for (const Bar& bar : m_bars)
+        scores << BenchmarkLogic::wholeNumber(bar.score);
+    const qreal height = QFontMetricsF(scoreFont()).height();
+    return placeRow(
+        scores, scoreFont(), frame(size).plot, [&](qsizetype i) { return rects[i].top() - height - 2; },
+        height);
+}
+
+QList<BenchmarkBarChart::Annotation> BenchmarkBarChart::labelAnnotations(const QSizeF& size) const {
+    const QRectF plot = frame(size).plot;
+    QStringList labels;
+    for (const Bar& bar : m_bars)
+        labels << bar.label;
+    return placeRow(
+        labels, labelFont(), plot, [&](qsizetype) { return plot.bottom() + 4; },
+        QFontMetricsF(labelFont()).height());
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
 // The overall scores of the current results as rounded bars, one band per result: the whole
-// score above each bar, its label below, a value axis from 0 with hairline grid lines.
+// score above each bar, its label below, a value axis from 0 with hairline grid lines. Texts too
+// wide for their bands are drawn smaller, down to 9 points, then over every few bars only.
 class BenchmarkBarChart : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +27,16 @@ public:
     static constexpr qreal cornerRadius = 6;
     // Where the bars stand in a chart of `size`: the plot's band of each bar.
     QList<QRectF> barRects(const QSizeF& size) const;
+
+    // A text drawn with the bars: the score above bar `index` or its label below, in `rect`.
+    struct Annotation {
+        qsizetype index;
+        QString text;
+        QRectF rect;
+        QFont font;
+    };
+    QList<Annotation> scoreAnnotations(const QSizeF& size) const;
+    QList<Annotation> labelAnnotations(const QSizeF& size) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

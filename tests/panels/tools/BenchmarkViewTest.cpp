@@ -1,6 +1,7 @@
 #include "panels/tools/BenchmarkView.h"
 #include "monitoring/benchmark/EngineFixture.h"
 #include "panels/tools/BenchmarkBarChart.h"
+#include "panels/tools/BenchmarkLogic.h"
 #include "panels/tools/BenchmarkTimeline.h"
 #include "ui/Card.h"
 #include "ui/LinkButton.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
@@ -256,6 +258,47 @@ TEST_F(BenchmarkViewTest, AProgressChangeRebuildsNothing) {
     holding = false;
     gate.release();
     ASSERT_TRUE(awaitCondition([&] { return !e.isRunning(); }));
+}
+
+// However many results, each score drawn reads whole; what does not fit is drawn smaller, then
+// over every few bars only, and no two texts of a row meet.
+TEST(BenchmarkBarChartTest, ScoresAndLabelsReadWholeAtAnyNumberOfBars) {
+    BenchmarkBarChart chart;
+    const QSizeF size(620, 178);
+    for (const int count : {1, 8, 19, 20, 40, 90}) {
+        SCOPED_TRACE(count);
+        QList<BenchmarkBarChart::Bar> bars;
+        for (int i = 0; i < count; ++i)
+            bars << BenchmarkBarChart::Bar{i == 0   ? QStringLiteral("Baseline")
+                                           : i == 1 ? QStringLiteral("After tweaks")
+                                                    : QStringLiteral("Run %1").arg(i + 1),
+                                           10234.7 + 111 * i};
+        chart.setBars(bars);
+        const QList<QRectF> barRects = chart.barRects(size);
+        for (const bool scores : {true, false}) {
+            const QList<BenchmarkBarChart::Annotation> row =
+                scores ? chart.scoreAnnotations(size) : chart.labelAnnotations(size);
+            ASSERT_FALSE(row.isEmpty());
+            EXPECT_EQ(row.first().index, 0);
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                const BenchmarkBarChart::Annotation& a = row[i];
+                const BenchmarkBarChart::Bar& bar = bars[a.index];
+                EXPECT_EQ(a.text.toStdString(),
+                          (scores ? BenchmarkLogic::wholeNumber(bar.score) : bar.label).toStdString());
+                EXPECT_LE(QFontMetricsF(a.font).horizontalAdvance(a.text), a.rect.width() + 0.01);
+                EXPECT_GE(a.font.pointSizeF(), Theme::font(9).pointSizeF() - 0.01);
+                EXPECT_GE(a.rect.left(), -0.01);
+                EXPECT_LE(a.rect.right(), size.width() + 0.01);
+                EXPECT_NEAR(a.rect.center().x(), barRects[a.index].center().x(), a.rect.width() / 2);
+                if (i > 0) {
+                    EXPECT_LE(row[i - 1].rect.right(), a.rect.left() + 0.01);
+                }
+            }
+            if (count <= 8) {
+                EXPECT_EQ(row.size(), count);
+            }
+        }
+    }
 }
 
 } // namespace
