@@ -295,7 +295,7 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
         m_cards.append(card);
         m_page->addWidget(card);
         connect(card->button(), &QPushButton::clicked, this,
-                [this, target] { m_manager.applyTarget(target); });
+                [this, target] { thenRefreshLive(m_manager, m_manager.applyTarget(target)); });
         connect(card, &PriorityTargetCard::sliderChanged, this, [this, card, target](double value) {
             setNiceBinding(m_niceChoice, target, value);
             card->showChoice(value);
@@ -303,7 +303,8 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
         connect(card->loginSwitch(), &ToggleSwitch::toggleRequested, this, [this, target](bool on) {
             const qint64 nice =
                 chosenNice(niceBinding(m_niceChoice, target, currentNice(m_snapshot, target)));
-            m_manager.setApplyAtLogin(target, nice, on);
+            // Switched on, the agent renices the target's processes at once.
+            thenRefreshLive(m_manager, m_manager.setApplyAtLogin(target, nice, on));
         });
     }
 
@@ -366,9 +367,13 @@ void ProcessPriorityView::showEvent(QShowEvent* event) {
     if (m_shown) return;
     m_shown = true;
     if (!m_options.showTask) return;
-    // Chained on the manager: the live step runs even when the panel is gone by then.
-    PriorityManager* manager = &m_manager;
-    manager->refresh().then(manager, [manager] { manager->refreshLive(); });
+    thenRefreshLive(m_manager, m_manager.refresh());
+}
+
+void ProcessPriorityView::thenRefreshLive(PriorityManager& manager, QFuture<void> operation) {
+    // Chained on the manager: the list is read even when the panel is gone by then.
+    PriorityManager* chained = &manager;
+    operation.then(chained, [chained] { chained->refreshLive(); });
 }
 
 void ProcessPriorityView::scheduleRender() {
@@ -426,7 +431,7 @@ void ProcessPriorityView::askToReset() {
     PriorityManager* manager = &m_manager;
     m_dialog = ConfirmDialog::present(
         this, {resetTitle(), resetMessage(), QStringLiteral("Reset All"), true},
-        [manager] { manager->resetAll(); },
+        [manager] { thenRefreshLive(*manager, manager->resetAll()); },
         [self] {
             if (self) self->m_confirmingReset = false;
         });

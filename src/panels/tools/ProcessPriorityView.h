@@ -2,6 +2,7 @@
 
 #include "panels/tools/PriorityLogic.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -144,6 +145,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Reads the busiest list again once `operation` has ended: the targets' renices and the
+    // reset leave its nice values behind.
+    static void thenRefreshLive(PriorityManager& manager, QFuture<void> operation);
     void scheduleRender();
     void renderCard(PriorityTargetCard* card);
     void askToReset();

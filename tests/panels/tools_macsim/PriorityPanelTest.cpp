@@ -267,3 +267,43 @@ TEST_F(PriorityPanel, TheEmergencyResetAsksThenSpinsEveryCard) {
     }
     EXPECT_EQ(view->card(QStringLiteral("docker"))->slider()->value(), 0);
 }
+
+// Boost, the login switch (whose agent renices at once) and the emergency reset each read the
+// busiest list again: it shows the nice values they left.
+TEST_F(PriorityPanel, EachReniceOfATargetRefreshesTheBusiestList) {
+    MacSim::setProcesses({row(1, QStringLiteral("/sbin/launchd"), 0, QStringLiteral("root")),
+                          row(300, kDocker, 0, me(), kDocker, QStringLiteral("12.0"))});
+    ProcessPriorityView* view = open();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(view->liveRow(300));
+    ConfirmDialog::setAnswerer([](const ConfirmDialog::Request&) { return ConfirmDialog::Answer::confirm; });
+    PriorityTargetCard* docker = view->card(QStringLiteral("docker"));
+    const auto shownNice = [&] {
+        const PriorityLiveRow* live = view->liveRow(300);
+        return live && !live->nicePill()->isHidden() ? live->nicePill()->text() : QString();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        QString shown;
+    } steps[] = {
+        {"Boost", [&] { docker->button()->click(); }, QStringLiteral("nice -5")},
+        {"Apply at login",
+         [&] {
+             MacSim::hold(QStringLiteral("launchctl"));
+             QTest::mouseClick(docker->loginSwitch(), Qt::LeftButton);
+             ASSERT_TRUE(awaitCondition([] { return MacSim::heldCount(QStringLiteral("launchctl")) > 0; }));
+             ASSERT_EQ(CommandRunner::shell(QStringLiteral("renice 7 -p 300")).exitCode, 0);
+             MacSim::release(QStringLiteral("launchctl"));
+         },
+         QStringLiteral("nice 7")},
+        {"Reset All", [&] { view->resetButton()->click(); }, QString()},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_NE(shownNice(), step.shown); // each step changes what the list shows
+        step.press();
+        EXPECT_TRUE(awaitCondition([&] { return idle() && shownNice() == step.shown; }))
+            << shownNice().toStdString();
+    }
+}
