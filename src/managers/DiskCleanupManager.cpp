@@ -74,6 +74,7 @@ void DiskCleanupManager::setLastMessage(const QString& message) {
 void DiskCleanupManager::setOrphaned(const OrphanedAppScanner::Result& result) {
     m_orphanedPaths = result.paths;
     m_orphanedBytes = result.totalBytes;
+    m_orphanedScanned = true;
 }
 
 QFuture<void> DiskCleanupManager::scan() {

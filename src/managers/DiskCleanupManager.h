@@ -43,6 +43,8 @@ public:
     const QStringList& orphanedPaths() const { return m_orphanedPaths; }
     qint64 orphanedBytes() const { return m_orphanedBytes; }
     bool scanningOrphaned() const { return m_orphanScanRuns > 0; }
+    // Whether a leftovers scan has ended: until then the leftovers are not known, not none.
+    bool orphanedScanned() const { return m_orphanedScanned; }
 
     // ---- operations; each future finishes after the operation's last publish ----
     QFuture<void> scan();
@@ -92,4 +94,5 @@ private:
     QStringList m_orphanedPaths;
     qint64 m_orphanedBytes = 0;
     int m_orphanScanRuns = 0;
+    bool m_orphanedScanned = false;
 };

@@ -11,6 +11,7 @@ DiskCleanupSnapshot DiskCleanupSnapshot::of(const DiskCleanupManager& manager) {
     s.busy = manager.busy();
     s.scanning = manager.scanning();
     s.scanningOrphaned = manager.scanningOrphaned();
+    s.orphanedScanned = manager.orphanedScanned();
     s.orphanedPaths = manager.orphanedPaths();
     s.orphanedBytes = manager.orphanedBytes();
     s.sweepItems = manager.sweepItems();
@@ -48,13 +49,14 @@ std::optional<Banner> banner(const DiskCleanupSnapshot& s) {
 Leftovers leftovers(const DiskCleanupSnapshot& s) {
     Leftovers l;
     const qsizetype c = s.orphanedPaths.size();
-    if (!s.scanningOrphaned) {
+    // Until the first scan has ended the card looks as while scanning: none found is not yet known.
+    const bool scanning = s.scanningOrphaned || !s.orphanedScanned;
+    if (!scanning) {
         l.pill = c > 0 ? QString::number(c) + QStringLiteral(" found · ") +
                              memoryBytes(std::max<qint64>(s.orphanedBytes, 0))
                        : QStringLiteral("None found");
     }
-    const bool working =
-        s.busy.contains(QLatin1String(DiskCleanupManager::leftoversID)) || s.scanningOrphaned;
+    const bool working = s.busy.contains(QLatin1String(DiskCleanupManager::leftoversID)) || scanning;
     l.control = working ? Control::spinner : c >= 1 ? Control::button : Control::none;
     return l;
 }

@@ -19,6 +19,7 @@ struct DiskCleanupSnapshot {
     QSet<QString> busy;
     bool scanning = false;
     bool scanningOrphaned = false;
+    bool orphanedScanned = false;
     QStringList orphanedPaths;
     qint64 orphanedBytes = 0;
     QList<CleanupItem> sweepItems;

@@ -412,6 +412,7 @@ void reads(const Object& object, Getter getter) {
     reads<QHash<QString, bool>>(manager, [](const DiskCleanupManager& m) { return m.available(); });
     reads<bool>(manager, [](const DiskCleanupManager& m) { return m.scanning(); });
     reads<bool>(manager, [](const DiskCleanupManager& m) { return m.scanningOrphaned(); });
+    reads<bool>(manager, [](const DiskCleanupManager& m) { return m.orphanedScanned(); });
     reads<QSet<QString>>(manager, [](const DiskCleanupManager& m) { return m.busy(); });
     reads<QStringList>(manager, [](const DiskCleanupManager& m) { return m.orphanedPaths(); });
     reads<qint64>(manager, [](const DiskCleanupManager& m) { return m.orphanedBytes(); });

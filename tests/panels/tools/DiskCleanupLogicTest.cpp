@@ -72,6 +72,7 @@ TEST_P(DiskCleanupLogicTest, LeftoversCard) {
         Control control;
     };
     const Row rows[] = {
+        {"never scanned", false, false, 0, 0, std::nullopt, Control::spinner},
         {"scanning", true, false, 3, 1536, std::nullopt, Control::spinner},
         {"removing", false, true, 3, 1536, QStringLiteral("3 found · 1.5 KB"), Control::spinner},
         {"none", false, false, 0, 0, QStringLiteral("None found"), Control::none},
@@ -81,6 +82,7 @@ TEST_P(DiskCleanupLogicTest, LeftoversCard) {
     for (const Row& row : rows) {
         DiskCleanupSnapshot s = catalog();
         s.scanningOrphaned = row.scanning;
+        s.orphanedScanned = row.name != std::string_view("never scanned");
         if (row.removing) s.busy = {QStringLiteral("orphaned-leftovers")};
         for (int i = 0; i < row.paths; ++i)
             s.orphanedPaths << QStringLiteral("/Users/tester/Library/Caches/com.gone.app%1").arg(i);

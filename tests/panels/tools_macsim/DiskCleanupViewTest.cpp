@@ -112,6 +112,9 @@ TEST_F(DiskPanel, FirstShowingSpinsUntilMeasured) {
         EXPECT_TRUE(spins(v.entries().value(item.id).trailing)) << item.id.toStdString();
     EXPECT_FALSE(v.rescanButton()->isEnabled());
     EXPECT_TRUE(v.banner()->isHidden());
+    // The leftovers are not scanned yet either: no "None found" before their scan has ended.
+    EXPECT_TRUE(v.leftoversPill()->isHidden()) << v.leftoversPill()->text().toStdString();
+    EXPECT_TRUE(spins(v.leftoversControl()));
 
     MacSim::release(QStringLiteral("xcrun"));
     ASSERT_TRUE(awaitCondition([&] { return idle() && orphanScans > 0; }));

@@ -95,6 +95,7 @@ GALLERY_SHOTS(tool_disk_cleanup) {
     gallery.shoot(QStringLiteral("disk-scanning"));
 
     s.scanning = false;
+    s.orphanedScanned = true;
     const char* sizes[][2] = {{"trash", "1.2G"},
                               {"user-caches", "3.4G"},
                               {"xcode-derived", "12G"},
