@@ -134,6 +134,7 @@ QFuture<void> AppModel::finishOnboarding(bool apply) {
     // Two overlapping batches would set the same tweaks twice, each with its own prompt.
     if (m_finishingOnboarding) return QtFuture::makeReadyFuture();
     m_finishingOnboarding = true;
+    publish();
     const qint64 presentation = m_onboardingPresentations;
     return m_engine->apply(m_wizard.recommendedKeys()).then(this, [this, end, presentation] {
         m_finishingOnboarding = false;

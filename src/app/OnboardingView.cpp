@@ -1,6 +1,7 @@
 #include "app/OnboardingView.h"
 
 #include "app/AppModel.h"
+#include "panels/tools/BusyButton.h"
 #include "ui/ClickCursor.h"
 #include "ui/ControlSize.h"
 #include "ui/Divider.h"
@@ -271,12 +272,12 @@ QScrollArea* scrollOver(QWidget* content) {
     return scroll;
 }
 
-QPushButton* wizardButton(bool filled) {
-    auto* button = new QPushButton;
+// Both buttons of the bar: Back, outlined, and Next or "Apply Setup", filled and busy while the
+// setup's batch runs.
+QPushButton* wizardButton(QPushButton* button) {
     button->setAutoDefault(false);
     button->setDefault(false);
     setControlSize(button, ControlSize::large);
-    GradientButtonStyle::apply(button, filled);
     return button;
 }
 
@@ -619,11 +620,12 @@ QWidget* OnboardingView::makeControls() {
     }
     row->addLayout(dots);
     row->addStretch(1);
-    m_back = wizardButton(false);
-    m_back->setText(QStringLiteral("Back"));
+    m_back = wizardButton(new QPushButton(QStringLiteral("Back")));
+    GradientButtonStyle::apply(m_back, false);
     connect(m_back, &QPushButton::clicked, this, [this] { setStep(m_step - 1); });
     row->addWidget(m_back);
-    m_forward = wizardButton(true);
+    m_forward = new BusyButton(QString(), true);
+    wizardButton(m_forward);
     connect(m_forward, &QPushButton::clicked, this, [this] {
         if (m_step >= lastStep)
             m_model.finishOnboarding(true);
@@ -679,6 +681,8 @@ void OnboardingView::refresh() {
 void OnboardingView::refreshControls() {
     m_back->setVisible(showsBack(m_step));
     m_forward->setText(forwardTitle(m_step));
+    // A second press would do nothing until the batch has ended.
+    m_forward->setBusy(m_step >= lastStep && m_model.finishingOnboarding());
     for (int i = 0; i < m_dots.size(); ++i)
         static_cast<Dot*>(m_dots[i])->setColour(dotColour(dotFilled(i, m_step)));
 }

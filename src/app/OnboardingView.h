@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AppModel;
+class BusyButton;
 class QAbstractButton;
 class QPushButton;
 class QScrollArea;
@@ -55,7 +56,7 @@ public:
     QWidget* pageWidget(Page page) const { return m_pages[int(page)]; }
     QAbstractButton* skipButton() const { return m_skip; }
     QPushButton* backButton() const { return m_back; }
-    QPushButton* forwardButton() const { return m_forward; }
+    BusyButton* forwardButton() const { return m_forward; }
     QList<QWidget*> dots() const { return m_dots; }
     QList<ToggleSwitch*> questionSwitches() const { return m_switches; }
     QWidget* posturePicker() const { return m_picker; }
@@ -91,7 +92,7 @@ private:
 
     QAbstractButton* m_skip;
     QPushButton* m_back;
-    QPushButton* m_forward;
+    BusyButton* m_forward;
     QList<QWidget*> m_dots;
     QList<ToggleSwitch*> m_switches;
     QWidget* m_picker;

@@ -5,7 +5,9 @@
 #include "app/MainWindow.h"
 #include "app/OnboardingView.h"
 #include "app/SheetPresenter.h"
+#include "panels/tools/BusyButton.h"
 #include "tweaks/TweakCatalog.h"
+#include "ui/Spinner.h"
 #include "ui/TextLabel.h"
 #include "ui/ToggleSwitch.h"
 
@@ -170,7 +172,12 @@ TEST_F(Onboarding, FinishingWaitsForTheBatchAndRunsItOnce) {
     mac.hold = true;
     QTest::mouseClick(view.forwardButton(), Qt::LeftButton);
     ASSERT_TRUE(awaitCondition([&] { return model->engine().batchRunning(); }));
-    EXPECT_TRUE(view.forwardButton()->isEnabled());
+    // Busy as the batch buttons are: disabled, its spinner turning.
+    BusyButton* apply = view.forwardButton();
+    EXPECT_TRUE(apply->busy());
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_TRUE(apply->spinner()->isVisible());
+    EXPECT_EQ(apply->text(), QStringLiteral("Apply Setup"));
     QTest::mouseClick(view.forwardButton(), Qt::LeftButton); // pressed again during the batch
     EXPECT_TRUE(model->finishOnboarding(true).isFinished()) << "a second call returns at once";
     settle();
