@@ -21,7 +21,8 @@ QMutex reactivationMutex;
 std::shared_ptr<std::function<void()>> reactivationStep;
 
 // Stops a process group that outlives its time limit: SIGTERM at the limit, SIGKILL two
-// seconds later. Inactive without a limit.
+// seconds later, and two seconds after that the pipes are no longer waited for (a process
+// that left the group may hold them open for ever). Inactive without a limit.
 class GroupStopper {
 public:
     using Clock = std::chrono::steady_clock;
@@ -37,20 +38,31 @@ public:
         return int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60 * 60 * 1000));
     }
 
-    // Sends the signal that is due, if any.
+    // Takes the step that is due, if any.
     void step() {
         if (!m_next || Clock::now() < *m_next) return;
-        if (!m_stopped) {
-            m_stopped = true;
+        switch (m_stage) {
+        case Stage::running:
+            m_stage = Stage::terminated;
             ::kill(-m_group, SIGTERM);
             m_next = Clock::now() + std::chrono::seconds(2);
-        } else {
+            break;
+        case Stage::terminated:
+            m_stage = Stage::killed;
             ::kill(-m_group, SIGKILL);
+            m_next = Clock::now() + std::chrono::seconds(2);
+            break;
+        case Stage::killed:
+            m_stage = Stage::pipesAbandoned;
             m_next.reset();
+            break;
+        case Stage::pipesAbandoned:
+            break;
         }
     }
 
-    bool stopped() const { return m_stopped; }
+    bool stopped() const { return m_stage != Stage::running; }
+    bool pipesAbandoned() const { return m_stage == Stage::pipesAbandoned; }
 
     // Reaps the process, still taking the due steps: it may have closed its pipes and run on.
     qint32 waitForExit(pid_t pid) {
@@ -65,13 +77,16 @@ public:
     }
 
 private:
+    enum class Stage { running, terminated, killed, pipesAbandoned };
+
     pid_t m_group;
     std::optional<Clock::time_point> m_next;
-    bool m_stopped = false;
+    Stage m_stage = Stage::running;
 };
 
 // Reads every fd to end of file at once, so a child that fills one pipe never stalls while
-// the other is drained. Closes the fds. The stopper's steps run while the pipes stay open.
+// the other is drained. Closes the fds. The stopper's steps run while the pipes stay open;
+// once it abandons them, what was read is all there is.
 void drain(int outFd, int errFd, QByteArray& out, QByteArray& err, GroupStopper& stopper) {
     struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     QByteArray* sinks[2] = {&out, &err};
@@ -79,7 +94,7 @@ void drain(int outFd, int errFd, QByteArray& out, QByteArray& err, GroupStopper&
     int open = 0;
     for (auto& p : fds)
         open += p.fd >= 0 ? 1 : 0;
-    while (open > 0) {
+    while (open > 0 && !stopper.pipesAbandoned()) {
         const int ready = ::poll(fds, 2, stopper.pollTimeoutMs());
         if (ready < 0) {
             if (errno == EINTR) continue;

@@ -18,8 +18,9 @@ public:
     static CommandResult shell(const QString& command);
     // The same with a time limit: the shell runs in a process group of its own, and at the limit
     // the whole group gets SIGTERM, then SIGKILL two seconds later. Both pipes are still read to
-    // end of file; the result is a failure saying the command was stopped. (A second name, not
-    // an overload, so &CommandRunner::shell stays one function for the runners that hold it.)
+    // end of file, for at most two more seconds (a process that left the group may hold them);
+    // the result is a failure saying the command was stopped. (A second name, not an overload,
+    // so &CommandRunner::shell stays one function for the runners that hold it.)
     static CommandResult shellWithin(const QString& command, std::chrono::seconds timeLimit);
 
     // True when sudo runs the shell as root without a password; asked anew at every call.

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -184,6 +186,31 @@ TEST(CommandRunner, TimeLimitStopsTheWholeGroup) {
         EXPECT_EQ(r.output, row.output);
         EXPECT_EQ(processesWithArgument(word), 0);
     }
+}
+
+// A descendant that left the process group outlives every signal and keeps the output pipe
+// open: the run still ends, with what it read so far.
+TEST(CommandRunner, TimeLimitStopsWaitingForAPipeHeldOutsideTheGroup) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    const QString sleeper =
+        QStringLiteral("sleep 86400.") + QString::number(::getpid()) + QStringLiteral("1");
+    const QString command = QStringLiteral("setsid ") + sleeper + QStringLiteral(" & print -r -- $! > ") +
+                            shellQuote(pidFile) + QStringLiteral("; print -r -- partial; ") + sleeper;
+    const QFuture<CommandResult> run =
+        QtConcurrent::run([command] { return CommandRunner::shellWithin(command, std::chrono::seconds(1)); });
+    const bool returned = await(run, 60000);
+    QFile file(pidFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        const pid_t outside = pid_t(file.readAll().trimmed().toInt());
+        if (outside > 0) ::kill(outside, SIGKILL);
+    }
+    ASSERT_TRUE(returned);
+    const CommandResult r = run.result();
+    EXPECT_TRUE(r.stopped);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.error, QStringLiteral("the command was stopped after 1 second"));
+    EXPECT_EQ(r.output, QStringLiteral("partial"));
 }
 
 TEST(CommandRunner, TimeLimitLeavesQuickRunsAsTheyAre) {
