@@ -5,11 +5,14 @@
 #include "platform/PlatformFacts.h"
 
 #include <QSet>
-#include <atomic>
 
 namespace {
-// -1 until the first read of the SIP status has ended, then 0 or 1.
-std::atomic<int> g_sipKnown{-1};
+
+SystemInfo::SipReader& systemSip() {
+    static SystemInfo::SipReader reader(CommandRunner::kReadTimeLimit);
+    return reader;
+}
+
 } // namespace
 
 QString SystemInfo::versionText(int major, int minor, int patch) {
@@ -46,20 +49,44 @@ QString SystemInfo::osShortVersion() {
     return version;
 }
 
+SystemInfo::SipReader::SipReader(std::chrono::seconds timeLimit) : m_timeLimit(timeLimit) {}
+
+bool SystemInfo::SipReader::enabled() {
+    if (const std::optional<bool> known = ifKnown()) return *known;
+    std::unique_lock lock(m_mutex);
+    if (m_reading) {
+        const quint64 ended = m_readsEnded;
+        m_readEnded.wait(lock, [&] { return m_readsEnded != ended; });
+        return m_lastAnswer;
+    }
+    if (const std::optional<bool> known = ifKnown()) return *known; // ended while this call waited
+    m_reading = true;
+    lock.unlock();
+    const CommandResult result =
+        CommandRunner::shellWithin(QStringLiteral("/usr/bin/csrutil status"), m_timeLimit);
+    const bool on = result.stopped || sipFromStatusOutput(result.output);
+    lock.lock();
+    if (!result.stopped) m_known.store(on ? 1 : 0, std::memory_order_release);
+    m_lastAnswer = on;
+    ++m_readsEnded;
+    m_reading = false;
+    lock.unlock();
+    m_readEnded.notify_all();
+    return on;
+}
+
+std::optional<bool> SystemInfo::SipReader::ifKnown() const {
+    const int known = m_known.load(std::memory_order_acquire);
+    if (known < 0) return std::nullopt;
+    return known == 1;
+}
+
 bool SystemInfo::sipEnabled() {
-    static const bool enabled = [] {
-        const bool on =
-            sipFromStatusOutput(CommandRunner::shell(QStringLiteral("/usr/bin/csrutil status")).output);
-        g_sipKnown.store(on ? 1 : 0, std::memory_order_release);
-        return on;
-    }();
-    return enabled;
+    return systemSip().enabled();
 }
 
 std::optional<bool> SystemInfo::sipEnabledIfKnown() {
-    const int known = g_sipKnown.load(std::memory_order_acquire);
-    if (known < 0) return std::nullopt;
-    return known == 1;
+    return systemSip().ifKnown();
 }
 
 quint64 SystemInfo::physicalMemory() {

@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 // Facts about the Mac that cannot change while the application runs; each is read once, on
@@ -10,8 +14,30 @@ class SystemInfo {
 public:
     SystemInfo() = delete;
 
+    // The SIP status, read by `/usr/bin/csrutil status` within a time limit. A call while a
+    // read runs waits for that read and takes its answer. A read the limit stopped counts as
+    // enabled (the safe side: SIP-bound tweaks are refused) and is not kept, so the next call
+    // reads again; any other answer is kept.
+    class SipReader {
+    public:
+        explicit SipReader(std::chrono::seconds timeLimit);
+        bool enabled();
+        // The kept answer without starting or waiting for a read.
+        std::optional<bool> ifKnown() const;
+
+    private:
+        const std::chrono::seconds m_timeLimit;
+        std::atomic<int> m_known{-1}; // -1 until a read has ended within the limit, then 0 or 1
+        std::mutex m_mutex;
+        std::condition_variable m_readEnded;
+        bool m_reading = false;
+        quint64 m_readsEnded = 0;
+        bool m_lastAnswer = true;
+    };
+
     static QString osShortVersion(); // "15.3.0": the patch is always there
-    static bool sipEnabled();        // /usr/bin/csrutil status says "enabled"
+    // /usr/bin/csrutil status says "enabled"; SipReader with CommandRunner::kReadTimeLimit.
+    static bool sipEnabled();
     // The kept SIP value without starting or waiting for csrutil: none until a read has ended.
     static std::optional<bool> sipEnabledIfKnown();
     static quint64 physicalMemory();  // bytes

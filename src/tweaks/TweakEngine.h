@@ -3,6 +3,7 @@
 // thread; every command runs on Background::pool() and its result is published back here.
 
 #include "core/CommandResult.h"
+#include "core/CommandRunner.h"
 #include "core/CountedSet.h"
 #include "core/Defaults.h"
 #include "tweaks/Preset.h"
@@ -32,7 +33,7 @@ public:
     // Runs one command line, blocking (CommandRunner::shell or CommandRunner::admin).
     using Runner = std::function<CommandResult(const QString& command)>;
 
-    static constexpr std::chrono::seconds kProbeTimeLimit{20};
+    static constexpr std::chrono::seconds kProbeTimeLimit = CommandRunner::kReadTimeLimit;
 
     // Everything the engine reaches outside itself. system() gives the real catalog, the
     // application's defaults, the Mac's SIP status and the command runner; tests replace parts.

@@ -1,6 +1,7 @@
 // A status command that never ends cannot keep a scan unfinished.
 #include "core/CommandRunner.h"
 #include "core/Log.h"
+#include "core/SystemInfo.h"
 #include "tweaks/TweakEngine.h"
 
 #include "support/MacSim.h"
@@ -52,4 +53,34 @@ TEST_F(StuckProbe, ReportingScanEndsWithTheStuckTweakUnknown) {
               QStringList{QStringLiteral("status of ") + stuck.key + QStringLiteral(" (\"") + stuck.title +
                           QStringLiteral("\") unknown: the command was stopped after 1 second")});
     EXPECT_EQ(processesWithArgument(word), 0);
+}
+
+// A csrutil that never answers cannot keep a scan unfinished either: the SIP read stops at its
+// limit and counts as enabled, and the next read asks again.
+TEST_F(StuckProbe, HeldSipReadEndsTheScanWithSipBoundTweaksUnavailable) {
+    SystemInfo::SipReader sip(std::chrono::seconds(1));
+    TweakEngine::Environment env = TweakEngine::system();
+    env.sipEnabled = [&sip] { return sip.enabled(); };
+    TweakEngine engine(env);
+
+    MacSim::hold(QStringLiteral("csrutil"));
+    const bool ended = await(engine.refreshAll(true), 45000);
+    const int held = MacSim::heldCount(QStringLiteral("csrutil"));
+    MacSim::release(QStringLiteral("csrutil"));
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(held, 0) << "a stopped csrutil is still running";
+    ASSERT_TRUE(engine.scanSummary().has_value());
+    EXPECT_EQ(engine.scanSummary()->checked, 51);
+    qsizetype sipBound = 0;
+    for (const Tweak& tweak : env.tweaks) {
+        if (!tweak.sipRequired) continue;
+        ++sipBound;
+        EXPECT_EQ(engine.stateOf(tweak.key), TweakState::unavailable) << tweak.key.toStdString();
+    }
+    EXPECT_GT(sipBound, 0);
+    EXPECT_EQ(sip.ifKnown(), std::nullopt);
+
+    MacSim::setKnob(QStringLiteral("csrutil-status"), QStringLiteral("disabled"));
+    EXPECT_FALSE(sip.enabled());
+    EXPECT_EQ(sip.ifKnown(), std::optional<bool>(false));
 }
