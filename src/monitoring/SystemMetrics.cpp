@@ -122,9 +122,9 @@ void SystemMetrics::sample() {
     m_gpuPercent = smoothed(m_gpuPercent, gpu);
     m_gpuInUseBytes = gpuBytes;
 
-    const std::optional<NetCounters::Totals> bytes = readNetworkBytes();
+    std::optional<NetCounters::Ports> ports = readNetworkBytes();
     const QDateTime now = m_sources.clock();
-    if (!bytes) {
+    if (!ports) {
         // No interface list: the rates stay and the next good reading starts afresh, so the
         // whole counter never shows up as one second's traffic.
         m_prevNetSample.reset();
@@ -132,14 +132,24 @@ void SystemMetrics::sample() {
         if (m_prevNetSample) {
             const double dt = double(m_prevNetSample->time.msecsTo(now)) / 1000.0;
             if (dt > 0) {
-                // A sum that fell (a counter wrapped, a port vanished) keeps its rate.
-                if (bytes->rx >= m_prevNetSample->rx)
-                    m_netDownKBps = double(bytes->rx - m_prevNetSample->rx) / dt / 1024;
-                if (bytes->tx >= m_prevNetSample->tx)
-                    m_netUpKBps = double(bytes->tx - m_prevNetSample->tx) / dt / 1024;
+                // Only ports in both samples count: one that vanished or came back would move
+                // the sums by its whole counter.
+                NetCounters::Totals before;
+                NetCounters::Totals after;
+                for (auto port = ports->cbegin(); port != ports->cend(); ++port) {
+                    const auto previous = m_prevNetSample->ports.constFind(port.key());
+                    if (previous == m_prevNetSample->ports.cend()) continue;
+                    before.rx += previous->rx;
+                    before.tx += previous->tx;
+                    after.rx += port->rx;
+                    after.tx += port->tx;
+                }
+                // A sum that fell (a counter wrapped) keeps its rate.
+                if (after.rx >= before.rx) m_netDownKBps = double(after.rx - before.rx) / dt / 1024;
+                if (after.tx >= before.tx) m_netUpKBps = double(after.tx - before.tx) / dt / 1024;
             }
         }
-        m_prevNetSample = NetSample{now, bytes->rx, bytes->tx};
+        m_prevNetSample = NetSample{now, std::move(*ports)};
     }
 
     const int state = m_sources.thermal->state();
@@ -197,6 +207,6 @@ std::pair<double, quint64> SystemMetrics::readGPU() {
     return {0, 0};
 }
 
-std::optional<NetCounters::Totals> SystemMetrics::readNetworkBytes() {
-    return m_sources.net->totals();
+std::optional<NetCounters::Ports> SystemMetrics::readNetworkBytes() {
+    return m_sources.net->counters();
 }

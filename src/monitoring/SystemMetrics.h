@@ -66,8 +66,7 @@ private:
 
     struct NetSample {
         QDateTime time;
-        quint64 rx = 0;
-        quint64 tx = 0;
+        NetCounters::Ports ports;
     };
 
     void start();
@@ -75,8 +74,8 @@ private:
     double readCPU();
     std::pair<quint64, quint64> readMemory();
     std::pair<double, quint64> readGPU();
-    // Nothing when the interface list cannot be had.
-    std::optional<NetCounters::Totals> readNetworkBytes();
+    // Each port's counters; nothing when the interface list cannot be had.
+    std::optional<NetCounters::Ports> readNetworkBytes();
 
     struct Owned;
     std::unique_ptr<Owned> m_owned; // this machine's readers, for the default constructor

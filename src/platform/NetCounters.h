@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMap>
+#include <QString>
 #include <QtGlobal>
 #include <optional>
 
@@ -12,9 +14,11 @@ public:
         quint64 tx = 0;
         bool operator==(const Totals&) const = default;
     };
+    // Received and transmitted bytes by interface name.
+    using Ports = QMap<QString, Totals>;
 
     virtual ~NetCounters() = default;
 
-    // The summed received and transmitted bytes; nothing when the interface list cannot be had.
-    virtual std::optional<Totals> totals() const = 0;
+    // Each port's counters; nothing when the interface list cannot be had.
+    virtual std::optional<Ports> counters() const = 0;
 };

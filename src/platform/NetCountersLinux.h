@@ -10,7 +10,7 @@
 class NetCountersLinux : public NetCounters {
 public:
     explicit NetCountersLinux(QString root = QStringLiteral("/"));
-    std::optional<Totals> totals() const override;
+    std::optional<Ports> counters() const override;
 
 private:
     QString m_base;

@@ -79,7 +79,7 @@ void writePort(FixtureTree& tree, const QString& name, bool device, const QByteA
 struct NetCase {
     const char* name;
     std::function<void(FixtureTree&)> build;
-    std::optional<NetCounters::Totals> expected;
+    std::optional<NetCounters::Ports> expected;
 };
 
 TEST(NetCountersLinux, PhysicalPortsOnly) {
@@ -89,8 +89,10 @@ TEST(NetCountersLinux, PhysicalPortsOnly) {
         writePort(t, QStringLiteral("lo"), false, "999999\n", "999999\n");
         writePort(t, QStringLiteral("br0"), false, "777777\n", "777777\n");
     };
+    const NetCounters::Ports physical = {{QStringLiteral("eth0"), {1000, 200}},
+                                         {QStringLiteral("wlan0"), {30, 4}}};
     const std::vector<NetCase> cases = {
-        {"a wired and a wireless port, not lo or a bridge", stock, NetCounters::Totals{1030, 204}},
+        {"a wired and a wireless port, not lo or a bridge", stock, physical},
         {"a counter that does not read leaves its port out",
          [&](FixtureTree& t) {
              stock(t);
@@ -98,15 +100,15 @@ TEST(NetCountersLinux, PhysicalPortsOnly) {
              writePort(t, QStringLiteral("eth2"), true, "7\n", QByteArray());
              writePort(t, QStringLiteral("eth3"), true, "", "9\n");
          },
-         NetCounters::Totals{1030, 204}},
+         physical},
         {"no physical port", [](FixtureTree& t) { writePort(t, QStringLiteral("lo"), false, "5\n", "5\n"); },
-         NetCounters::Totals{0, 0}},
+         NetCounters::Ports{}},
         {"no interface list", [](FixtureTree&) {}, std::nullopt},
     };
     for (const NetCase& c : cases) {
         FixtureTree tree;
         c.build(tree);
-        EXPECT_EQ(NetCountersLinux(tree.root()).totals(), c.expected) << c.name;
+        EXPECT_EQ(NetCountersLinux(tree.root()).counters(), c.expected) << c.name;
     }
 }
 

@@ -134,6 +134,25 @@ TEST_F(SystemMetricsTest, CountersThatGoDownOrFail) {
              t.step(Ticks{190, 160, 950, 0}, 30720 + 1024 + 5120, 3072 + 1024);
          },
          50, 5, 0},
+        {"a port missing from a sample, or new in it, counts in neither rate of that step",
+         [](SystemMetricsTest& t) {
+             const quint64 big = 40ull << 20;
+             const auto next = [&t](NetCounters::Ports ports) {
+                 t.now = t.now.addSecs(1);
+                 t.net.ports = std::move(ports);
+                 Access::sample(*t.metrics);
+                 return t.metrics->netDownKBps();
+             };
+             const QString en0 = QStringLiteral("en0");
+             const QString en1 = QStringLiteral("en1");
+             EXPECT_EQ(next({{en0, {31744, 3072}}, {en1, {big, big}}}), 1);
+             EXPECT_EQ(next({{en0, {32768, 3072}}}), 1);
+             EXPECT_EQ(next({{en0, {33792, 3072}}, {en1, {big + 2048, big}}}), 1);
+             next({{en0, {34816, 3072}}, {en1, {big + 3072, big + 1024}}});
+             for (const MetricPoint& p : t.metrics->history())
+                 EXPECT_LE(p.netDown, 20) << p.id;
+         },
+         50, 2, 1},
     };
     for (const CounterCase& c : cases) {
         make();
