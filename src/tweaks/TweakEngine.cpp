@@ -64,6 +64,13 @@ QString tweaksWord(qint64 count) {
     return count == 1 ? QStringLiteral(" tweak") : QStringLiteral(" tweaks");
 }
 
+// Whether Revert All and the emergency script revert the tweak. Low Power Mode off is the
+// macOS default on every Mac: that tweak reads applied on a stock Mac and its revert switches
+// Low Power Mode on, so only its own switch runs it.
+bool revertedWithAll(const Tweak& tweak) {
+    return tweak.key != QLatin1String("lowpowermode-off");
+}
+
 QMutex& providerMutex() {
     static QMutex mutex;
     return mutex;
@@ -590,7 +597,7 @@ QFuture<void> TweakEngine::revertAll() {
     return track([this](Done done) {
         QList<Tweak> applied;
         for (const Tweak& tweak : m_tweaks) {
-            if (stateOf(tweak.key) == TweakState::applied) applied << tweak;
+            if (revertedWithAll(tweak) && stateOf(tweak.key) == TweakState::applied) applied << tweak;
         }
         if (applied.isEmpty()) {
             m_lastMessage = QStringLiteral("Nothing to revert — everything is stock.");
@@ -788,11 +795,11 @@ QString TweakEngine::buildRevertScript(const QList<Tweak>& tweaks) {
         QStringLiteral("# User-level tweaks (no sudo):"),
     };
     for (const Tweak& tweak : tweaks) {
-        if (tweak.privilege == Privilege::user) lines << tweak.revertCommand;
+        if (revertedWithAll(tweak) && tweak.privilege == Privilege::user) lines << tweak.revertCommand;
     }
     lines << QString() << QStringLiteral("# Admin tweaks (prompt for your password):");
     for (const Tweak& tweak : tweaks) {
-        if (tweak.privilege != Privilege::admin) continue;
+        if (!revertedWithAll(tweak) || tweak.privilege != Privilege::admin) continue;
         QString quoted = tweak.revertCommand;
         quoted.replace(u'\'', QStringLiteral(R"~('\'')~"));
         lines << QStringLiteral("sudo /bin/zsh -c '") + quoted + u'\'';

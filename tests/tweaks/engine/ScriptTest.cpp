@@ -69,6 +69,8 @@ TEST_F(EngineScript, ScriptOfTheRealCatalogParsesAsBash) {
             EXPECT_TRUE(text.contains(u'\n' + t.revertCommand + u'\n')) << t.key.toStdString();
         }
     }
+    // Low Power Mode off is the macOS default: its revert would switch it on.
+    EXPECT_FALSE(text.contains(QStringLiteral("lowpowermode")));
     QFile script(file(QStringLiteral("check.sh")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write(text.toUtf8());

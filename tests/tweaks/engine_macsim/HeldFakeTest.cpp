@@ -32,4 +32,8 @@ TEST_F(EngineHeldFake, TweakIsBusyWhileItsCommandIsHeld) {
     EXPECT_TRUE(engine.busy().isEmpty());
     EXPECT_EQ(engine.stateOf(tweak.key), TweakState::applied);
     EXPECT_EQ(MacSim::heldCount(QStringLiteral("defaults")), 0);
+
+    // The tests after this one start from a stock Mac.
+    ASSERT_TRUE(await(engine.set(tweak, TweakState::notApplied)));
+    EXPECT_EQ(engine.stateOf(tweak.key), TweakState::notApplied);
 }
