@@ -19,6 +19,7 @@ namespace {
 
 const QString kDailyKey = QStringLiteral("benchmark.daily");
 const QString kHourKey = QStringLiteral("benchmark.dailyHour");
+const int kDefaultHour = 12;
 const QString kLastAttemptKey = QStringLiteral("benchmark.lastAttemptDay");
 
 const std::array<QString, 4> kTasks = {QStringLiteral("Single-core CPU"), QStringLiteral("Multi-core CPU"),
@@ -65,7 +66,9 @@ BenchmarkEngine::BenchmarkEngine(Environment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment)) {
     // Read as stored: none of the writers' change handling runs and nothing is written back.
     m_dailyEnabled = m_env.settings.boolValue(kDailyKey, false);
-    m_dailyHour = m_env.settings.intValue(kHourKey, 12);
+    // An hour outside the day (a hand edit, another version) reads as the default.
+    const int hour = m_env.settings.intValue(kHourKey, kDefaultHour);
+    m_dailyHour = hour >= 0 && hour <= 23 ? hour : kDefaultHour;
     if (m_env.settings.contains(kLastAttemptKey))
         m_lastAttemptDay = BenchmarkHistoryStore::parseDate(m_env.settings.stringValue(kLastAttemptKey));
     m_history = BenchmarkHistoryStore::load();

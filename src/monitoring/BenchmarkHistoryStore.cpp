@@ -156,10 +156,13 @@ std::optional<QByteArray> BenchmarkHistoryStore::encode(const QList<BenchmarkRec
     for (const BenchmarkRecord& r : records) {
         for (const double d : {r.singleCore, r.multiCore, r.memoryBandwidth, r.disk})
             if (!std::isfinite(d)) return std::nullopt;
-        // A date that cannot be written would make the whole file unreadable.
+        // A date that does not read back (invalid, or past the year 9999) would make the whole
+        // file unreadable.
         if (!r.date.isValid()) return std::nullopt;
+        const QString date = r.date.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'");
+        if (!BenchmarkHistoryStore::parseDate(date)) return std::nullopt;
         QJsonObject object; // keeps its keys sorted, which is the order written
-        object.insert(kDate, r.date.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"));
+        object.insert(kDate, date);
         object.insert(kDisk, r.disk);
         object.insert(kId, r.id.toString(QUuid::WithoutBraces).toUpper());
         object.insert(kMemoryBandwidth, r.memoryBandwidth);

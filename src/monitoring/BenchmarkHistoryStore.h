@@ -35,7 +35,8 @@ public:
     // ---- pure pieces, public so they can be checked ----
     // The records of a file's bytes, or nothing when any part of it is malformed.
     static std::optional<QList<BenchmarkRecord>> parse(const QByteArray& bytes);
-    // The file's bytes for these records (all of them), or nothing when a score is not finite.
+    // The file's bytes for these records (all of them), or nothing when a score is not finite
+    // or a date would not read back.
     static std::optional<QByteArray> encode(const QList<BenchmarkRecord>& records);
     // "2025-03-05T09:04:12Z" or "2025-03-05T10:04:12+01:00"; nothing for any other form.
     static std::optional<QDateTime> parseDate(const QString& text);

@@ -140,6 +140,17 @@ TEST_F(BenchmarkEngineTest, StoredSettingsReadAsTheyAreAndStayUntouched) {
     EXPECT_EQ(BenchmarkEngineTestAccess::lastAttemptDay(e), now);
 }
 
+TEST_F(BenchmarkEngineTest, StoredHourOutsideTheDayReadsAsNoon) {
+    settings().setBool(QStringLiteral("benchmark.daily"), true);
+    now = utc("2025-03-05T08:00:00");
+    for (const int stored : {99, -1}) {
+        settings().setInt(QStringLiteral("benchmark.dailyHour"), stored);
+        BenchmarkEngine& e = make();
+        EXPECT_EQ(e.dailyHour(), 12) << stored;
+        EXPECT_EQ(e.nextDueDate(), utc("2025-03-05T12:00:00")) << stored;
+    }
+}
+
 TEST_F(BenchmarkEngineTest, DailySwitch) {
     BenchmarkEngine& e = make();
     EXPECT_FALSE(e.dailyEnabled());

@@ -203,6 +203,20 @@ TEST_F(BenchmarkHistoryStoreTest, NonFiniteScoreWritesNothing) {
     EXPECT_EQ(readFile(path), before);
 }
 
+TEST_F(BenchmarkHistoryStoreTest, DateBeyondTheYear9999WritesNothing) {
+    const QString path = BenchmarkHistoryStore::url();
+    BenchmarkRecord last = record("2025-03-05T09:00:00");
+    last.date = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    BenchmarkHistoryStore::save({last});
+    const QByteArray before = readFile(path);
+    EXPECT_EQ(BenchmarkHistoryStore::load(), QList<BenchmarkRecord>{last});
+
+    BenchmarkRecord later = record("2025-03-06T09:00:00");
+    later.date = QDateTime(QDate(12000, 1, 1), QTime(0, 0), Qt::UTC);
+    BenchmarkHistoryStore::save({last, later});
+    EXPECT_EQ(readFile(path), before);
+}
+
 TEST_F(BenchmarkHistoryStoreTest, LoadSortsByDateKeepingFileOrderForTies) {
     const BenchmarkRecord later = record("2025-03-07T09:00:00", 1);
     const BenchmarkRecord tieA = record("2025-03-05T09:00:00", 2);

@@ -180,8 +180,6 @@ struct DueRow {
 TEST_F(BenchmarkEngineTest, NextDueDateTable) {
     const DueRow rows[] = {
         {.name = "off", .now = "2025-03-05T08:00:00", .daily = false},
-        {.name = "hour 25", .now = "2025-03-05T08:00:00", .hour = 25},
-        {.name = "hour -1", .now = "2025-03-05T08:00:00", .hour = -1},
         {.name = "before due", .now = "2025-03-05T08:00:00", .due = "2025-03-05T09:00:00"},
         {.name = "after due", .now = "2025-03-05T10:00:00", .due = "2025-03-06T09:00:00"},
         {.name = "attempted today before due",
