@@ -14,11 +14,6 @@ HeroHeader::HeroHeader(const QString& icon, const QString& title, const QString&
     titleLabel->setSelectable(true);
     blurbLabel->setSelectable(true);
     blurbLabel->setWordWrap(true);
-    // Its height follows its width: a policy that cannot shrink below the size hint (the
-    // label's own narrow wrap) would leave a gap under it in a wider place.
-    QSizePolicy blurbPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    blurbPolicy.setHeightForWidth(true);
-    blurbLabel->setSizePolicy(blurbPolicy);
     blurbLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

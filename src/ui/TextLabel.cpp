@@ -189,6 +189,13 @@ void TextLabel::setFixedMarkup(const QString& markdown) {
     refit();
 }
 
+void TextLabel::setWordWrap(bool on) {
+    QLabel::setWordWrap(on);
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(on ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+}
+
 void TextLabel::setTextStyle(qreal size, QFont::Weight weight) {
     setBaseFont(Theme::font(size, weight));
 }

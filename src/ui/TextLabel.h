@@ -24,6 +24,10 @@ public:
     // as Markdown, wrapping, never fitted. Outside text never goes here: it stays plain.
     void setFixedMarkup(const QString& markdown);
     bool showsMarkup() const { return markup; }
+    // Hides QLabel::setWordWrap: a wrapped label is as tall as its text at the width it is
+    // given, so it can be shorter than its hint (wrapped at a narrower width); one line stays
+    // as tall as its hint.
+    void setWordWrap(bool on);
 
     void setTextStyle(qreal size, QFont::Weight weight = QFont::Normal);
     void setBaseFont(const QFont& font);

@@ -33,12 +33,7 @@ void setButtonText(QPushButton* button, const QString& text) {
 TextLabel* text(const QString& text, qreal size, QFont::Weight weight, const DynamicColor& color, bool wrap) {
     auto* l = new TextLabel(text, size, weight, color);
     l->setSelectable(true);
-    if (wrap) {
-        l->setWordWrap(true);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true); // kept, or a wrapped text gets one line's height
-        l->setSizePolicy(policy);
-    }
+    if (wrap) l->setWordWrap(true);
     return l;
 }
 

@@ -7,12 +7,14 @@
 #include "app/SheetPresenter.h"
 #include "panels/tools/BusyButton.h"
 #include "tweaks/TweakCatalog.h"
+#include "ui/Divider.h"
 #include "ui/Spinner.h"
 #include "ui/TextLabel.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -239,3 +241,23 @@ TEST_F(Onboarding, ABatchEndingLeavesAWizardOpenedSinceAlone) {
 }
 
 } // namespace
+
+TEST_F(Onboarding, TheUsageDividersHoldOnlyTheirPadding) {
+    make(TweakCatalog::all());
+    OnboardingView& view = *wizard();
+    view.setStep(1);
+    QWidget* page = view.pageWidget(OnboardingView::Page::usage);
+    ASSERT_TRUE(awaitCondition([&] { return page->isVisible(); }));
+    settle();
+    const QList<Divider*> dividers = page->findChildren<Divider*>();
+    ASSERT_EQ(dividers.size(), 2);
+    for (Divider* divider : dividers) {
+        // The line, 2 above and below it, and the list's spacing of 13 on either side.
+        QWidget* holder = divider->parentWidget();
+        EXPECT_EQ(holder->height(), 1 + 2 + 2);
+        QLayout* list = holder->parentWidget()->layout();
+        const int at = list->indexOf(holder);
+        EXPECT_EQ(list->itemAt(at + 1)->geometry().top() - list->itemAt(at - 1)->geometry().bottom() - 1,
+                  13 + 5 + 13);
+    }
+}
