@@ -8,6 +8,7 @@
 #include "ui/ControlSize.h"
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
+#include "ui/LayoutSpace.h"
 #include "ui/PanelPage.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
@@ -104,7 +105,7 @@ SearchActionRow::SearchActionRow(TweakEngine& engine, const SystemAction& action
     UiAccessibility::describe(texts, QAccessible::StaticText,
                               action.title + QStringLiteral(", ") + action.summary);
     row->addWidget(texts, 1, Qt::AlignVCenter);
-    row->addSpacing(8);
+    addSpaceOfAtLeast(row, 8);
     m_run = new QPushButton(SearchLogic::runTitle(action));
     GradientButtonStyle::apply(m_run, true);
     setControlSize(m_run, ControlSize::small);

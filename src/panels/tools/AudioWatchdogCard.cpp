@@ -2,6 +2,7 @@
 
 #include "monitoring/CoreAudioWatchdog.h"
 #include "ui/GlyphTile.h"
+#include "ui/LayoutSpace.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
@@ -37,7 +38,7 @@ AudioWatchdogCard::AudioWatchdogCard(CoreAudioWatchdog& watchdog, bool adminUnlo
     text->addWidget(title);
     text->addWidget(m_status);
     row->addLayout(text, 1);
-    row->addSpacing(13);
+    addSpaceOfAtLeast(row, 13);
 
     m_switch = new ToggleSwitch(ControlSize::regular);
     m_switch->setAccessibleName(QStringLiteral("Core Audio Watchdog"));

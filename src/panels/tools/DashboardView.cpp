@@ -13,6 +13,7 @@
 #include "tweaks/TweakEngine.h"
 #include "ui/Card.h"
 #include "ui/GradientButtonStyle.h"
+#include "ui/LayoutSpace.h"
 #include "ui/PanelPage.h"
 #include "ui/StatTile.h"
 #include "ui/SymbolView.h"
@@ -129,7 +130,7 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     m_adminStatus = selectable(QString(), 13, QFont::Normal, Theme::secondary(), true);
     adminText->addWidget(m_adminStatus);
     adminRow->addLayout(adminText, 1);
-    adminRow->addSpacing(13);
+    addSpaceOfAtLeast(adminRow, 13);
     m_adminButton = new QPushButton;
     setControlSize(m_adminButton, ControlSize::large);
     adminRow->addWidget(m_adminButton, 0, Qt::AlignVCenter);

@@ -8,6 +8,7 @@
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/LayoutSpace.h"
 #include "ui/OpacityFade.h"
 #include "ui/PanelPage.h"
 #include "ui/Pill.h"
@@ -126,7 +127,7 @@ CardParts makeCard(const QString& icon, const QString& title, const QString& blu
     texts->addLayout(titleRow);
     texts->addWidget(text(blurb, 13, QFont::Normal, Theme::secondary(), true));
     row->addLayout(texts, 1);
-    row->addSpacing(8);
+    addSpaceOfAtLeast(row, 8);
     row->addWidget(trailing, 0, Qt::AlignVCenter);
     return {card, titleRow, titleLabel};
 }
@@ -179,7 +180,7 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
     bannerTexts->addWidget(m_headline);
     bannerTexts->addWidget(m_subline);
     bannerRow->addLayout(bannerTexts, 1);
-    bannerRow->addSpacing(13);
+    addSpaceOfAtLeast(bannerRow, 13);
     QPushButton* sweep =
         button(QStringLiteral("Clean Up Now"), true, ControlSize::large, QStringLiteral("wand.and.sparkles"));
     sweep->setToolTip(QStringLiteral("Clear every safe, regenerable cache in one pass"));

@@ -3,6 +3,7 @@
 #include "platform/AccessibilityPrefs.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/LayoutSpace.h"
 #include "ui/PanelPage.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -86,6 +87,7 @@ QVBoxLayout* addHeader(PanelPage* page, HeroHeader* hero, int columnSpacing, QPu
     column->setSpacing(columnSpacing);
     column->addWidget(hero);
     row->addLayout(column, 1);
+    addSpaceOfAtLeast(row, 8);
     auto* holder = new QVBoxLayout;
     holder->setContentsMargins(0, 8, 0, 0);
     holder->addWidget(button);

@@ -7,6 +7,7 @@
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/LayoutSpace.h"
 #include "ui/PanelPage.h"
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
@@ -103,6 +104,7 @@ PriorityTargetCard::PriorityTargetCard(const PriorityTarget& target, QWidget* pa
     lines->addLayout(titleLine);
     lines->addWidget(text(target.blurb, 13, QFont::Normal, Theme::secondary(), true));
     top->addLayout(lines, 1);
+    addSpaceOfAtLeast(top, 8);
     m_spinner = new Spinner(ControlSize::small);
     m_spinner->hide();
     top->addWidget(m_spinner, 0, Qt::AlignVCenter);
@@ -202,6 +204,7 @@ PriorityLiveRow::PriorityLiveRow(QWidget* parent) : QWidget(parent) {
     m_pid = text(QString(), 10, QFont::Normal, Theme::secondary());
     lines->addWidget(m_pid);
     layout->addLayout(lines, 1);
+    addSpaceOfAtLeast(layout, 5);
     m_nice = new Pill;
     layout->addWidget(m_nice);
 

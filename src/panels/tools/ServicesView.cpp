@@ -8,6 +8,7 @@
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/LayoutSpace.h"
 #include "ui/PanelPage.h"
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
@@ -56,6 +57,7 @@ ServiceRow::ServiceRow(QWidget* parent) : QWidget(parent) {
     m_subtitle = text(QString(), 11, QFont::Normal, Theme::secondary());
     lines->addWidget(m_subtitle);
     layout->addLayout(lines, 1);
+    addSpaceOfAtLeast(layout, 8);
 
     m_cost = PanelControls::figure(11, QFont::Medium, Theme::secondary(), 104);
     layout->addWidget(m_cost);
@@ -149,6 +151,7 @@ ServiceSection::ServiceSection(ServiceKind kind, QWidget* parent) : QWidget(pare
     header->addWidget(m_title);
     m_count = new Pill;
     header->addWidget(m_count);
+    addSpaceOfAtLeast(header, 8);
     header->addStretch(1);
     m_disableAll = PanelControls::button(QStringLiteral("Disable all"), false, ControlSize::small);
     m_disableAll->setAccessibleDescription(disableAllHint(kind));

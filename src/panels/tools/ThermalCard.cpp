@@ -5,6 +5,7 @@
 #include "ui/Divider.h"
 #include "ui/Dot.h"
 #include "ui/GradientButtonStyle.h"
+#include "ui/LayoutSpace.h"
 #include "ui/Pill.h"
 #include "ui/Sparkline.h"
 #include "ui/Spinner.h"
@@ -223,7 +224,7 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     m_explanation = wrapping(QString(), 13, Theme::secondary());
     verdictText->addWidget(m_explanation);
     verdictRow->addLayout(verdictText, 1);
-    verdictRow->addSpacing(8);
+    addSpaceOfAtLeast(verdictRow, 8);
     m_spinner = new Spinner(ControlSize::small);
     verdictRow->addWidget(m_spinner, 0, Qt::AlignTop);
     m_sampleButton = smallOutlined(12);
@@ -284,7 +285,7 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     live->addWidget(m_liveDot, 0, Qt::AlignVCenter);
     live->addWidget(m_liveText, 0, Qt::AlignVCenter);
     live->addStretch(1);
-    live->addSpacing(8);
+    addSpaceOfAtLeast(live, 8);
     m_liveButton = smallOutlined(11);
     live->addWidget(m_liveButton, 0, Qt::AlignVCenter);
     connect(m_liveButton, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/LayoutSpace.h"
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
@@ -49,10 +50,9 @@ TextLabel* bodyLabel(const QString& text) {
     return label;
 }
 
-// The flexible spacer of at least 8 before the trailing control (the row's spacing on both
-// sides of it included).
+// The flexible spacer of at least 8 before the trailing control.
 void trailingSpacer(QHBoxLayout* row) {
-    row->addSpacing(8 + row->spacing());
+    addSpaceOfAtLeast(row, 8);
 }
 
 QPushButton* filledButton(const QString& text) {

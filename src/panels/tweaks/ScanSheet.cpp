@@ -5,6 +5,7 @@
 #include "ui/ControlSize.h"
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
+#include "ui/LayoutSpace.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -245,8 +246,7 @@ QWidget* ScanSheet::changeRow(const ChangeRow& row) {
     auto* title = selectable(new TextLabel(row.title, 13, QFont::Medium, Theme::primary()));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(title, 1);
-    // The flexible spacer's 8 at least, with the row's spacing on either side of it.
-    layout->addSpacing(8 + layout->spacing());
+    addSpaceOfAtLeast(layout, 8);
     layout->addWidget(selectable(new TextLabel(row.from, 12, QFont::Normal, Theme::secondary())));
     layout->addWidget(new SymbolView(QStringLiteral("arrow.right"), 9, Theme::secondary()), 0,
                       Qt::AlignVCenter);

@@ -7,6 +7,7 @@
 #include "ui/BetaWarningDialog.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/GlyphTile.h"
+#include "ui/LayoutSpace.h"
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
@@ -77,7 +78,7 @@ TweakRow::TweakRow(TweakEngine& engine, Tweak tweak, QWidget* parent)
     column->addWidget(m_badges);
     row->addWidget(m_text, 1);
 
-    row->addSpacing(8);
+    addSpaceOfAtLeast(row, 8);
 
     auto* trailing = new QVBoxLayout;
     trailing->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 // The tweak row over a real engine whose fixture commands keep their state in files.
 #include "support/EngineFixture.h"
 
+#include "panels/tweaks/ActionsView.h"
 #include "panels/tweaks/SymbolButton.h"
 #include "panels/tweaks/TweakRow.h"
 #include "ui/BetaWarningDialog.h"
@@ -11,6 +12,7 @@
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
 
+#include <QBoxLayout>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -201,4 +203,37 @@ TEST_F(TweakRowTest, OutsideTextIsShownVerbatim) {
     EXPECT_EQ(dialog->textFormat(), Qt::PlainText);
     dialog->cancelButton()->click();
     settle();
+}
+
+// The flexible space of at least 8 before the trailing control sits between two items of a
+// row with spacing 13, so the two are at least 13 + 8 + 13 apart, on a tweak row as on an
+// action card.
+TEST_F(TweakRowTest, TheTrailingControlIsAsFarFromTheTextsAsOnAnActionCard) {
+    const Tweak t = stateTweak(QStringLiteral("g"), QStringLiteral("Gap"));
+    auto e = engine({t});
+    SystemAction action;
+    action.key = QStringLiteral("a");
+    action.title = QStringLiteral("Action");
+    action.summary = QStringLiteral("Does a thing.");
+    TweakRow row(*e, t);
+    ActionCard card(action);
+    for (QWidget* w : {static_cast<QWidget*>(&row), static_cast<QWidget*>(&card)}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        w->resize(640, w->heightForWidth(640));
+        w->show();
+        settle();
+        int gaps = 0;
+        for (QBoxLayout* layout : w->findChildren<QBoxLayout*>()) {
+            if (layout->direction() != QBoxLayout::LeftToRight) continue;
+            for (int i = 1; i + 1 < layout->count(); ++i) {
+                QSpacerItem* space = layout->itemAt(i)->spacerItem();
+                if (!space || space->sizeHint().width() == 0) continue;
+                ++gaps;
+                EXPECT_EQ(layout->itemAt(i + 1)->geometry().left() -
+                              layout->itemAt(i - 1)->geometry().right() - 1,
+                          13 + 8 + 13);
+            }
+        }
+        EXPECT_EQ(gaps, 1);
+    }
 }
