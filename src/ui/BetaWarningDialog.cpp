@@ -1,5 +1,6 @@
 #include "ui/BetaWarningDialog.h"
 
+#include "ui/AlertButtons.h"
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/Theme.h"
@@ -28,8 +29,9 @@ BetaWarningDialog::BetaWarningDialog(const QString& tweakTitle, std::function<vo
     setInformativeText(message());
     cancel = addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     confirm = addButton(QStringLiteral("Enable Beta Tweak"), QMessageBox::DestructiveRole);
-    setDefaultButton(static_cast<QPushButton*>(cancel));
+    setDefaultButton(static_cast<QPushButton*>(confirm));
     setEscapeButton(cancel);
+    layOutAlertButtons(this);
     QFont bold = Theme::font(13, QFont::Bold);
     if (auto* heading = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) heading->setFont(bold);
     if (auto* body = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
@@ -37,7 +39,7 @@ BetaWarningDialog::BetaWarningDialog(const QString& tweakTitle, std::function<vo
         body->setFont(Theme::font(11));
         body->setMinimumWidth(320);
     }
-    // The confirming choice is the loud one; Cancel stays the default for Return.
+    // The confirming choice is the loud one.
     GradientButtonStyle::apply(cancel, false);
     GradientButtonStyle::apply(confirm, true);
 

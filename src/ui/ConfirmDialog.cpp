@@ -1,5 +1,6 @@
 #include "ui/ConfirmDialog.h"
 
+#include "ui/AlertButtons.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/Theme.h"
 
@@ -30,8 +31,8 @@ ConfirmDialog::ConfirmDialog(const Request& request, std::function<void()> onCon
     if (auto* heading = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         heading->setFont(Theme::font(13, QFont::Bold));
     setRequest(request);
-    setDefaultButton(static_cast<QPushButton*>(m_cancel));
     setEscapeButton(m_cancel);
+    layOutAlertButtons(this);
 
     connect(this, &QMessageBox::finished, this, [this] {
         if (m_answered) return;
@@ -63,6 +64,7 @@ void ConfirmDialog::setRequest(const Request& request) {
                               request.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
         GradientButtonStyle::apply(m_cancel, false);
         GradientButtonStyle::apply(m_confirm, true);
+        setDefaultButton(static_cast<QPushButton*>(m_confirm));
     } else {
         m_confirm->setText(literalButtonText(request.confirmText));
     }

@@ -4,8 +4,8 @@
 #include <functional>
 
 // A yes-or-no question before something that cannot be taken back or that carries a risk:
-// the title as its text, the message as its informative text, "Cancel" (the default and the
-// Escape button) and one confirming button. The confirm action runs once, for the confirming
+// the title as its text, the message as its informative text, "Cancel" (the Escape button) and,
+// at the trailing edge, one confirming button, the default. The confirm action runs once, for the confirming
 // button only; the dismiss action follows every end.
 class ConfirmDialog : public QMessageBox {
     Q_OBJECT

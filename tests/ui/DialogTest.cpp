@@ -1,9 +1,27 @@
 #include "ui/BetaWarningDialog.h"
 #include "ui/ConfirmDialog.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+namespace {
+
+// As a Mac alert: every other button (the details one) leading, then "Cancel", then the
+// confirming button at the trailing edge.
+void expectAlertOrder(QMessageBox& dialog, QAbstractButton* cancel, QAbstractButton* confirm) {
+    dialog.show();
+    QCoreApplication::processEvents();
+    for (QAbstractButton* button : dialog.buttons()) {
+        if (button == cancel || button == confirm || !button->isVisible()) continue;
+        EXPECT_LT(button->x(), cancel->x()) << button->text().toStdString();
+    }
+    EXPECT_LT(cancel->x(), confirm->x());
+    dialog.hide();
+}
+
+} // namespace
 
 TEST(BetaWarningDialog, textsAreExact) {
     EXPECT_EQ(BetaWarningDialog::title(QStringLiteral("Low Power Mode")),
@@ -17,6 +35,8 @@ TEST(BetaWarningDialog, textsAreExact) {
     EXPECT_EQ(dialog.informativeText(), BetaWarningDialog::message());
     EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(dialog.confirmButton()->text(), QStringLiteral("Enable Beta Tweak"));
+    EXPECT_EQ(dialog.defaultButton(), dialog.confirmButton());
+    expectAlertOrder(dialog, dialog.cancelButton(), dialog.confirmButton());
 }
 
 TEST(BetaWarningDialog, onlyConfirmRunsTheActionOnceAndEitherWayDismisses) {
@@ -59,9 +79,10 @@ TEST(ConfirmDialog, showsItsRequestPlainlyWithTheConfirmingRole) {
         EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
         EXPECT_EQ(dialog.buttonRole(dialog.confirmButton()),
                   destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-        EXPECT_EQ(dialog.defaultButton(), dialog.cancelButton());
+        EXPECT_EQ(dialog.defaultButton(), dialog.confirmButton());
         EXPECT_EQ(dialog.escapeButton(), dialog.cancelButton());
         EXPECT_TRUE(dialog.detailedText().isEmpty());
+        expectAlertOrder(dialog, dialog.cancelButton(), dialog.confirmButton());
 
         // Replaced while open: every text and the role follow.
         dialog.setRequest({QStringLiteral("Delete 3 items?"), QStringLiteral("Gone for good."),
@@ -72,6 +93,8 @@ TEST(ConfirmDialog, showsItsRequestPlainlyWithTheConfirmingRole) {
         EXPECT_EQ(dialog.confirmButton()->text(), QStringLiteral("Delete"));
         EXPECT_EQ(dialog.buttonRole(dialog.confirmButton()),
                   !destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+        EXPECT_EQ(dialog.defaultButton(), dialog.confirmButton());
+        expectAlertOrder(dialog, dialog.cancelButton(), dialog.confirmButton());
     }
 }
 
@@ -104,7 +127,7 @@ TEST(ConfirmDialog, onlyTheConfirmingButtonConfirmsAndEveryEndDismisses) {
                 break;
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_EQ(confirmed, end == End::confirm ? 1 : 0);
+            EXPECT_EQ(confirmed, end == End::confirm || end == End::enter ? 1 : 0);
             EXPECT_EQ(dismissed, 1);
             EXPECT_TRUE(alive.isNull());
         }
