@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "panels/tools/BusyButton.h"
+#include "ui/ClearScrollArea.h"
 #include "ui/ClickCursor.h"
 #include "ui/ControlSize.h"
 #include "ui/Divider.h"
@@ -266,9 +267,7 @@ QScrollArea* scrollOver(QWidget* content) {
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
+    setClearWidget(scroll, content);
     return scroll;
 }
 

@@ -5,6 +5,7 @@
 #include "app/SidebarLogic.h"
 #include "app/SidebarRow.h"
 #include "platform/AccessibilityPrefs.h"
+#include "ui/ClearScrollArea.h"
 #include "ui/ControlSize.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/TextLabel.h"
@@ -105,10 +106,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
-    list->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(8, 1, 8, 1);
     rows->setSpacing(2);
@@ -129,7 +127,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    scroll->setWidget(list);
+    setClearWidget(scroll, list);
     layout->addWidget(scroll, 1);
     // A shown scroll bar takes the rows' width.
     scroll->verticalScrollBar()->installEventFilter(this);

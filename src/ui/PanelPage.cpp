@@ -1,5 +1,7 @@
 #include "ui/PanelPage.h"
 
+#include "ui/ClearScrollArea.h"
+
 #include <QBoxLayout>
 #include <QLayout>
 
@@ -58,12 +60,7 @@ PanelPage::PanelPage(int maxWidth, QWidget* parent, ScrollBars scrollBars)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(scrollBars == ScrollBars::visible ? Qt::ScrollBarAlwaysOn
                                                                  : Qt::ScrollBarAsNeeded);
-    // Transparent all the way down, so the detail's canvas is the page's background.
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-
     auto* holder = new QWidget;
-    holder->setAutoFillBackground(false);
     auto* centring = new CentredColumnLayout(holder, maxWidth);
 
     m_column = new QWidget;
@@ -76,7 +73,8 @@ PanelPage::PanelPage(int maxWidth, QWidget* parent, ScrollBars scrollBars)
     m_layout->setAlignment(Qt::AlignTop);
 
     centring->addWidget(m_column);
-    setWidget(holder);
+    // Transparent all the way down, so the detail's canvas is the page's background.
+    setClearWidget(this, holder);
 }
 
 void PanelPage::addWidget(QWidget* widget) {

@@ -2,6 +2,7 @@
 
 #include "tweaks/TweakEngine.h"
 #include "ui/Card.h"
+#include "ui/ClearScrollArea.h"
 #include "ui/ControlSize.h"
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
@@ -187,14 +188,12 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* rows = new QWidget;
-    rows->setAutoFillBackground(false);
     m_rowsLayout = new QVBoxLayout(rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(5);
     m_rowsLayout->addStretch(1);
-    m_scroll->setWidget(rows);
+    setClearWidget(m_scroll, rows);
     changes->addWidget(m_scroll);
     done->addWidget(m_changes);
 

@@ -2,6 +2,7 @@
 
 #include "panels/tweaks/TweakRow.h"
 #include "tweaks/TweakEngine.h"
+#include "ui/ClearScrollArea.h"
 #include "ui/HeroHeader.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
@@ -50,15 +51,13 @@ TweakListView::TweakListView(TweakEngine& engine, TweakSection section, QWidget*
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     m_rowsLayout = new QVBoxLayout(content);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
     m_rowsLayout->addSpacing(21);
     m_rowsLayout->addStretch(1);
-    m_scroll->setWidget(content);
+    setClearWidget(m_scroll, content);
     layout->addWidget(m_scroll, 1);
     layout->addStretch(0);
 

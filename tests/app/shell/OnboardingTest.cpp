@@ -261,3 +261,23 @@ TEST_F(Onboarding, TheUsageDividersHoldOnlyTheirPadding) {
                   13 + 5 + 13);
     }
 }
+
+// What lies under a scroll area shows through it: the window's canvas under the panels, the
+// sheet's under the wizard's lists.
+TEST_F(Onboarding, NoScrollAreaPaintsABackgroundOfItsOwn) {
+    make(TweakCatalog::all());
+    for (const Panel& panel :
+         {Panel::dashboard(), Panel::favorites(), Panel::category(TweakCategory::power), Panel::actions()}) {
+        model->setPanel(panel);
+        settle();
+        QList<QScrollArea*> areas = window->findChildren<QScrollArea*>();
+        areas << sheet()->findChildren<QScrollArea*>();
+        ASSERT_GE(areas.size(), 4); // the sidebar's, the panel's and the wizard's two
+        for (QScrollArea* area : areas) {
+            SCOPED_TRACE(area->parentWidget()->metaObject()->className());
+            EXPECT_FALSE(area->autoFillBackground());
+            EXPECT_FALSE(area->viewport()->autoFillBackground());
+            EXPECT_FALSE(area->widget()->autoFillBackground());
+        }
+    }
+}
