@@ -83,11 +83,19 @@ TEST(GradientButtonStyle, labelFontOfTheButtonsOwnKeepsThePadding) {
     EXPECT_NE(own.sizeHint(), plain.sizeHint());
 }
 
-TEST(Theme, monospacedFontIsFixedPitchAtItsSize) {
+// What the monospaced design is for: every digit and letter as wide as any other, so numbers
+// line up and keep their place as they change. (Whether the font calls itself fixed pitch
+// depends on the fonts installed.)
+TEST(Theme, monospacedFontHasEqualAdvancesAtItsSize) {
     const QFont font = Theme::monospacedFont(12, QFont::DemiBold);
-    EXPECT_TRUE(QFontInfo(font).fixedPitch());
     EXPECT_NEAR(Theme::fontSize(font), 12, 1e-6);
     EXPECT_EQ(font.weight(), QFont::DemiBold);
     const QFontMetricsF fm(font);
+    const qreal advance = fm.horizontalAdvance(QLatin1Char('0'));
+    EXPECT_GT(advance, 0);
+    for (const QChar c : QStringLiteral("0123456789.%MiBbkx ")) {
+        SCOPED_TRACE(QString(c).toStdString());
+        EXPECT_EQ(fm.horizontalAdvance(c), advance);
+    }
     EXPECT_EQ(fm.horizontalAdvance(QStringLiteral("1111")), fm.horizontalAdvance(QStringLiteral("MMMM")));
 }
