@@ -323,7 +323,10 @@ TEST_F(SearchWindow, TheRealRankerFindsAKeyAndArrowsScrollTheRowToTheMiddle) {
         ASSERT_TRUE(awaitCondition([&] { return !view->scrolling(); }, 5000));
         const int centre = rect.top() + rect.height() / 2;
         EXPECT_EQ(bar->value(), qBound(0, centre - middle, bar->maximum())) << step;
-        if (seen.contains(rect) && bar->value() != before) scrolledToAVisibleRow = true;
+        // In view up and down: the page only scrolls vertically, and the row's width follows
+        // the sidebar's, which widens beside a badge.
+        const bool wasInView = seen.top() <= rect.top() && rect.bottom() <= seen.bottom();
+        if (wasInView && bar->value() != before) scrolledToAVisibleRow = true;
     }
     EXPECT_TRUE(scrolledToAVisibleRow);
 }
