@@ -68,18 +68,10 @@ void AppModel::boot() {
     if (m_booted) return;
     m_booted = true;
 
-    if (m_parts.warmFacts) {
-        if (m_parts.warmFactsAfter.isValid())
-            m_parts.warmFactsAfter.then(Background::pool(), m_parts.warmFacts);
-        else
-            Background::task(m_parts.warmFacts);
-    }
-
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     m_bootChain = promise->future();
-    // Queued: when boot runs inside the constructor, the chain starts after the forwarding exists.
-    QTimer::singleShot(0, this, [this, promise] {
+    const auto chain = [this, promise] {
         m_engine->refreshAdminStatus().then(this, [this, promise] {
             m_engine->refreshAll(false).then(this, [this, promise] {
                 for (const Tweak& tweak : m_engine->tweaks()) {
@@ -91,7 +83,21 @@ void AppModel::boot() {
                 promise->finish();
             });
         });
-    });
+    };
+    // Boot's first commands and its background read start child processes: with a gate, both
+    // begin once it has finished (one continuation: a future keeps only its last one).
+    // Queued either way: when boot runs inside the constructor, the chain starts after the
+    // forwarding exists.
+    std::function<void()> warmFacts = m_parts.warmFacts;
+    if (QFuture<void> gate = m_parts.startAfter; gate.isValid()) {
+        gate.then(this, [warmFacts, chain] {
+            if (warmFacts) Background::task(warmFacts);
+            chain();
+        });
+    } else {
+        if (warmFacts) Background::task(warmFacts);
+        QTimer::singleShot(0, this, chain);
+    }
 
     // Synchronous, before either task has done any work.
     m_audioWatchdog->setEngine(m_engine.get());

@@ -38,10 +38,10 @@ public:
         OrphanedAppScanner::Environment leftovers = OrphanedAppScanner::system();
         // Boot reads both once in the background so that no view waits for them later.
         std::function<void()> warmFacts;
-        // When valid, that read begins once it has finished: the application finishes it when its
-        // window has painted, so that the child process the read starts does not compete with the
-        // first frame.
-        QFuture<void> warmFactsAfter;
+        // When valid, that read and boot's first commands begin once it has finished: the
+        // application finishes it when its window has painted, so that the child processes they
+        // start do not compete with the first frame.
+        QFuture<void> startAfter;
         static Parts system();
     };
 

@@ -32,7 +32,7 @@ ZenlarApp::ZenlarApp(Options options) {
     // A child process started while the first frame is built slows it down noticeably.
     auto painted = std::make_shared<QPromise<void>>();
     painted->start();
-    parts.warmFactsAfter = painted->future();
+    parts.startAfter = painted->future();
     m_model = std::make_unique<AppModel>(std::move(parts));
     m_tray = options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     FontWarmup::wait(); // the windows' first text needs the fonts
@@ -74,6 +74,11 @@ void ZenlarApp::afterFirstPaint(QWidget& window, std::function<void()> step) {
         QObject* m_context;
         std::function<void()> m_step;
     };
+    // Boot waits for this step: a window left hidden (opened at an earlier launch) never paints.
+    if (!window.isVisible()) {
+        QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+        return;
+    }
     window.installEventFilter(new Watch(this, std::move(step)));
 }
 

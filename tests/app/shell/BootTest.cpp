@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPromise>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -75,21 +76,27 @@ TEST_F(Boot, TheChainWaitsForTheConstructorAndItsScanIsSeenByObservers) {
     EXPECT_EQ(model.engine().stateOf(QStringLiteral("one")), TweakState::notApplied);
 }
 
-TEST_F(Boot, TheBackgroundReadWaitsForItsGateAndRunsOnceWithout) {
+TEST_F(Boot, TheFirstCommandsAndTheBackgroundReadWaitForTheirGateAndRunOnceWithout) {
     for (bool gated : {false, true}) {
         SCOPED_TRACE(gated);
         std::atomic<int> reads = 0;
+        mac.statusReads = 0;
         AppModel::Parts parts = mac.parts(catalog);
         parts.warmFacts = [&reads] { ++reads; };
         QPromise<void> gate;
         gate.start();
-        if (gated) parts.warmFactsAfter = gate.future();
+        if (gated) parts.startAfter = gate.future();
         AppModel model(std::move(parts));
-        ASSERT_TRUE(await(model.bootChain()));
         if (gated) {
+            // The window's first frame comes before any child process.
+            QTest::qWait(200);
+            EXPECT_FALSE(model.bootChain().isFinished());
+            EXPECT_EQ(mac.statusReads.load(), 0);
             EXPECT_EQ(reads.load(), 0);
             gate.finish();
         }
+        ASSERT_TRUE(await(model.bootChain()));
+        EXPECT_EQ(mac.statusReads.load(), 2);
         EXPECT_TRUE(awaitCondition([&] { return reads.load() == 1; }));
         model.boot();
         QCoreApplication::processEvents();
