@@ -9,6 +9,7 @@
 #include "platform/FontWarmup.h"
 #include "platform/HeapWarmup.h"
 #include "platform/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,10 +19,14 @@
 ZenlarApp::ZenlarApp() : ZenlarApp(Options()) {}
 
 ZenlarApp::ZenlarApp(Options options) {
-    // Listing the fonts and registering the symbol font are safe on another thread; they run
-    // there while the migration and the model take the main thread. Registering drops every
-    // font engine made before it, so it has to end before the windows' first text.
-    FontWarmup::then([] { Symbols::family(); });
+    // Listing the fonts, registering the symbol font and resolving the text's family are safe on
+    // another thread; they run there while the migration and the model take the main thread.
+    // Registering drops every font engine made before it, so it has to end before the windows'
+    // first text, and the family is resolved after it.
+    FontWarmup::then([] {
+        Symbols::family();
+        Theme::resolveFontFamily();
+    });
     // The migration must see the former log before this run's log file is opened.
     LegacyMigration::runIfNeeded();
     Log::installCrashHandlers();

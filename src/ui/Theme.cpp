@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QScreen>
 #include <QVariant>
@@ -37,8 +38,11 @@ qreal logicalDpi() {
 // stands for. Naming that family directly gives each size one engine. Kept per generic name, so
 // a changed application font is resolved again.
 QString concreteFamily(const QFont& font) {
+    // The start-up resolves it on another thread while the main thread builds the model.
+    static QMutex mutex;
     static QString generic;
     static QString concrete;
+    const QMutexLocker lock(&mutex);
     if (font.family() != generic || concrete.isEmpty()) {
         generic = font.family();
         concrete = QFontInfo(font).family();
@@ -112,6 +116,10 @@ const DynamicColor& Theme::secondary() {
 const DynamicColor& Theme::tertiary() {
     static const DynamicColor color = DynamicColor::dynamic(rgb(0, 0, 0, 0.26), rgb(255, 255, 255, 0.25));
     return color;
+}
+
+void Theme::resolveFontFamily() {
+    concreteFamily(QGuiApplication::font());
 }
 
 QFont Theme::font(qreal size, QFont::Weight weight) {

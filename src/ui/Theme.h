@@ -34,6 +34,9 @@ public:
     static const DynamicColor& secondary();
     static const DynamicColor& tertiary();
 
+    // Resolves the family that font() names for the application font, which loads a font of its
+    // own: safe on any thread once the application exists, so the start-up runs it on another.
+    static void resolveFontFamily();
     // The system font at `size` points (logical pixels, kept fractional).
     static QFont font(qreal size, QFont::Weight weight = QFont::Normal);
     // A fixed-pitch face at `size` points and `weight`, for texts the design sets monospaced.
