@@ -111,15 +111,22 @@ void SidebarRow::describe() {
 }
 
 QSize SidebarRow::sizeHint() const {
-    const QFontMetricsF title(Theme::font(13, QFont::DemiBold));
-    qreal height = qMax(title.height(), Theme::symbolSize(m_icon, 13).height());
-    qreal width = iconFrame + spacing + title.horizontalAdvance(m_title) + spacing + 5;
+    // Layouts ask again at every pass; shaping the title each time cost the first frame dearly.
+    const QFont title = Theme::font(13, QFont::DemiBold);
+    const QFont badge = badgeFont();
+    if (m_hint && m_hint->title == title && m_hint->badgeFont == badge && m_hint->badge == m_badge)
+        return m_hint->size;
+    const QFontMetricsF metrics(title);
+    qreal height = qMax(metrics.height(), Theme::symbolSize(m_icon, 13).height());
+    qreal width = iconFrame + spacing + metrics.horizontalAdvance(m_title) + spacing + 5;
     if (m_badge) {
-        const QSizeF badge = badgeSize(*m_badge);
-        height = qMax(height, badge.height());
-        width += spacing + badge.width();
+        const QSizeF size = badgeSize(*m_badge);
+        height = qMax(height, size.height());
+        width += spacing + size.width();
     }
-    return QSize(qCeil(width + 2 * paddingH), qCeil(height + 2 * paddingV));
+    const QSize size(qCeil(width + 2 * paddingH), qCeil(height + 2 * paddingV));
+    m_hint = Hint{title, badge, m_badge, size};
+    return size;
 }
 
 QSize SidebarRow::minimumSizeHint() const {

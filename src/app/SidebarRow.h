@@ -61,4 +61,12 @@ private:
     qreal m_hoverAmount = 0;
     QVariantAnimation* m_selectFade;
     QVariantAnimation* m_hoverFade;
+    // The last size hint and what it was measured with.
+    struct Hint {
+        QFont title;
+        QFont badgeFont;
+        std::optional<QString> badge;
+        QSize size;
+    };
+    mutable std::optional<Hint> m_hint;
 };
