@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+#include <algorithm>
 
 namespace {
 constexpr qreal kRadius = 10;
@@ -110,15 +111,26 @@ PresetRow::PresetRow(QWidget* parent) : QWidget(parent) {
 
 void PresetRow::addButton(PresetButton* button) {
     button->setParent(this);
-    const auto advance = [](const PresetButton* b) {
-        return QFontMetricsF(nameFont(1)).horizontalAdvance(b->nameLabel()->fullText());
-    };
-    if (m_widest < 0 || advance(button) > advance(m_buttons[m_widest])) m_widest = m_buttons.size();
     m_buttons << button;
     m_arranged.reset();
     button->show();
     updateGeometry();
-    place();
+    // A row not yet on screen has no width of its own: arranging it at its default width would
+    // try every wrapping and shrink every name, only to be redone at the first resize.
+    if (isVisible()) place();
+}
+
+const QList<qreal>& PresetRow::nameAdvances() const {
+    // Every arrangement and size hint compares the names at full size: shaped once each.
+    const QFont full = nameFont(1);
+    if (m_advances.size() != m_buttons.size() || m_advanceFont != full) {
+        m_advanceFont = full;
+        m_advances.clear();
+        const QFontMetricsF metrics(full);
+        for (const PresetButton* button : m_buttons)
+            m_advances << metrics.horizontalAdvance(button->nameLabel()->fullText());
+    }
+    return m_advances;
 }
 
 PresetRow::Arrangement PresetRow::arrange(int width) const {
@@ -133,6 +145,8 @@ PresetRow::Arrangement PresetRow::arrangeAnew(int width) const {
     const int count = int(m_buttons.size());
     if (count == 0 || width <= 0) return {std::max(count, 1), 1};
     const QFont full = nameFont(1);
+    const QList<qreal>& advances = nameAdvances();
+    const qsizetype widest = std::max_element(advances.begin(), advances.end()) - advances.begin();
     const QMargins margins = m_buttons.first()->layout()->contentsMargins();
     Arrangement arrangement{1, kSmallestNameScale};
     int tried = 0;
@@ -144,17 +158,26 @@ PresetRow::Arrangement PresetRow::arrangeAnew(int width) const {
             (width - kSpacing * (columns - 1)) / qreal(columns) - margins.left() - margins.right();
         arrangement = {columns, 1};
         bool whole = true;
-        const auto fit = [&](const PresetButton* button) {
-            const QString& name = button->nameLabel()->fullText();
+        const auto fit = [&](qsizetype at) {
+            // A name that fits at full size needs no fitting; one far too wide even at the
+            // smallest size (the width grows about linearly with the size) would be cut there,
+            // and trying the sizes in between would load a font for each.
+            if (advances[at] <= textWidth) return;
+            if (advances[at] * kSmallestNameScale > textWidth * 1.1) {
+                arrangement.scale = std::min(arrangement.scale, kSmallestNameScale);
+                whole = false;
+                return;
+            }
+            const QString& name = m_buttons[at]->nameLabel()->fullText();
             const TextLabel::Fit fitted = TextLabel::fit(name, full, textWidth, kSmallestNameScale);
             arrangement.scale = std::min(arrangement.scale, fitted.scale);
             whole = whole && fitted.text == name;
         };
         // The widest name first: most arrangements fail on it alone.
-        fit(m_buttons[m_widest]);
+        fit(widest);
         if (!whole) continue;
-        for (const PresetButton* button : m_buttons)
-            fit(button);
+        for (qsizetype at = 0; at < count; ++at)
+            fit(at);
         if (whole) return arrangement;
     }
     return arrangement;
@@ -175,10 +198,8 @@ int PresetRow::heightForWidth(int width) const {
 
 QSize PresetRow::sizeHint() const {
     // One row, every name at its full size.
-    qreal widest = 0;
-    for (const PresetButton* button : m_buttons)
-        widest =
-            std::max(widest, QFontMetricsF(nameFont(1)).horizontalAdvance(button->nameLabel()->fullText()));
+    const QList<qreal>& advances = nameAdvances();
+    const qreal widest = advances.isEmpty() ? 0 : *std::max_element(advances.begin(), advances.end());
     const QMargins margins =
         m_buttons.isEmpty() ? QMargins() : m_buttons.first()->layout()->contentsMargins();
     const int count = int(m_buttons.size());

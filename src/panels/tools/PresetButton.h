@@ -3,6 +3,8 @@
 #include "tweaks/Preset.h"
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QList>
 #include <optional>
 #include <utility>
 
@@ -72,8 +74,11 @@ private:
     int rowsOf(int columns) const;
     int buttonHeight() const;
     void place();
+    // The names' advances at full size, in the buttons' order.
+    const QList<qreal>& nameAdvances() const;
     QList<PresetButton*> m_buttons;
-    qsizetype m_widest = -1; // the button whose name is widest at full size
+    mutable QFont m_advanceFont;
+    mutable QList<qreal> m_advances;
     qreal m_scale = 1;
     int m_columns = 0;
     mutable std::optional<std::pair<int, Arrangement>> m_arranged;
