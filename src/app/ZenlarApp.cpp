@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QPromise>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 ZenlarApp::ZenlarApp() : ZenlarApp(Options()) {}
 
@@ -53,9 +54,15 @@ ZenlarApp::ZenlarApp(Options options) {
     MenuBarLabel::openAtLaunch(*m_main);
     // The menu window opens right after "main" has painted once, so that its content does not
     // delay the first paint of the window the user waits for.
-    afterFirstPaint(*m_main, [this, painted] {
+    // Boot's child processes wait for that paint, but not for ever: a window that is shown and
+    // never exposed (on a space of its own, say) still boots.
+    const auto openGate = [painted] {
+        if (!painted->future().isFinished()) painted->finish();
+    };
+    QTimer::singleShot(1000, this, openGate);
+    afterFirstPaint(*m_main, [this, openGate] {
         HeapWarmup::end();
-        painted->finish();
+        openGate();
         if (!m_tray) m_menu->show();
     });
 }
