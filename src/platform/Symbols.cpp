@@ -151,6 +151,8 @@ QString Symbols::fallbackLigature() {
 }
 
 QString Symbols::ligature(const QString& symbolName) {
+    // No name: a view whose symbol is not set yet draws nothing, and nothing is missing.
+    if (symbolName.isEmpty()) return QString();
     const auto found = table().constFind(symbolName);
     if (found != table().constEnd()) return *found;
     static QMutex mutex;

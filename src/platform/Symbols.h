@@ -14,7 +14,7 @@ public:
     static const QHash<QString, QString>& table();
 
     // The ligature to draw for a symbol name. An unknown name gives a visible fallback glyph and
-    // is logged once per name.
+    // is logged once per name; no name gives nothing to draw.
     static QString ligature(const QString& symbolName);
     static QString fallbackLigature();
 

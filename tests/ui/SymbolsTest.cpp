@@ -64,7 +64,9 @@ TEST(Symbols, unknownNameDrawsTheFallbackAndIsLoggedOnce) {
     const QString first = Symbols::ligature(QStringLiteral("no.such.symbol"));
     const QString again = Symbols::ligature(QStringLiteral("no.such.symbol"));
     Symbols::ligature(QStringLiteral("bolt"));
+    const QString none = Symbols::ligature(QString());
     qInstallMessageHandler(previous);
+    EXPECT_TRUE(none.isEmpty());
     EXPECT_EQ(first, Symbols::fallbackLigature());
     EXPECT_EQ(again, Symbols::fallbackLigature());
     ASSERT_EQ(warnings.size(), 1);
