@@ -57,7 +57,8 @@ bool SystemInfo::SipReader::enabled() {
     if (m_reading) {
         const quint64 ended = m_readsEnded;
         m_readEnded.wait(lock, [&] { return m_readsEnded != ended; });
-        return m_lastAnswer;
+        // A read stopped by the limit kept nothing and counts as enabled.
+        return ifKnown().value_or(true);
     }
     if (const std::optional<bool> known = ifKnown()) return *known; // ended while this call waited
     m_reading = true;
@@ -67,7 +68,6 @@ bool SystemInfo::SipReader::enabled() {
     const bool on = result.stopped || sipFromStatusOutput(result.output);
     lock.lock();
     if (!result.stopped) m_known.store(on ? 1 : 0, std::memory_order_release);
-    m_lastAnswer = on;
     ++m_readsEnded;
     m_reading = false;
     lock.unlock();

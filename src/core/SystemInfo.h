@@ -32,7 +32,6 @@ public:
         std::condition_variable m_readEnded;
         bool m_reading = false;
         quint64 m_readsEnded = 0;
-        bool m_lastAnswer = true;
     };
 
     static QString osShortVersion(); // "15.3.0": the patch is always there
