@@ -396,21 +396,22 @@ void ProcessPriorityView::render(const PrioritySnapshot& s) {
 
     m_liveSpinner->setVisible(s.refreshingLive);
     m_liveRefresh->setVisible(!s.refreshingLive);
+    // A pid listed twice shows its first listing.
     QList<qint32> pids;
-    for (const PriorityProcess& p : s.liveProcesses)
+    QList<const PriorityProcess*> shown;
+    for (const PriorityProcess& p : s.liveProcesses) {
+        if (pids.contains(p.id)) continue;
         pids.append(p.id);
+        shown.append(&p);
+    }
     PanelControls::syncKeyed(m_liveColumn, m_liveRows, pids, [this](qint32) {
         auto* row = new PriorityLiveRow;
         connect(row, &PriorityLiveRow::reniceRequested, this,
                 [this](const PriorityProcess& process, qint64 to) { m_manager.setNice(process, to); });
         return row;
     });
-    QSet<qint32> drawn; // a pid listed twice shows its first listing
-    for (const PriorityProcess& p : s.liveProcesses) {
-        if (drawn.contains(p.id)) continue;
-        drawn.insert(p.id);
-        m_liveRows.value(p.id)->setProcess(p, s.busy.contains(p.id));
-    }
+    for (const PriorityProcess* p : std::as_const(shown))
+        m_liveRows.value(p->id)->setProcess(*p, s.busy.contains(p->id));
     m_liveCard->setVisible(!s.liveProcesses.isEmpty());
     m_emptyCard->setVisible(s.liveProcesses.isEmpty());
     m_emptyText->setText(emptyLiveText(s.refreshingLive));
