@@ -50,11 +50,6 @@ TextLabel* bodyLabel(const QString& text) {
     return label;
 }
 
-// The flexible spacer of at least 8 before the trailing control.
-void trailingSpacer(QHBoxLayout* row) {
-    addSpaceOfAtLeast(row, 8);
-}
-
 QPushButton* filledButton(const QString& text) {
     auto* button = new QPushButton(text);
     GradientButtonStyle::apply(button, true);
@@ -81,7 +76,7 @@ ActionCard::ActionCard(const SystemAction& action, QWidget* parent) : Card(21, p
     column->addLayout(titleLine);
     m_summary = bodyLabel(action.summary);
     column->addWidget(m_summary);
-    trailingSpacer(row);
+    addSpaceOfAtLeast(row, 8); // before the trailing control
 
     m_trailing = new QStackedWidget;
     m_spinnerFrame = new QWidget;
@@ -136,7 +131,7 @@ ActionsView::ActionsView(TweakEngine& engine, QWidget* parent)
     QVBoxLayout* text = textColumn(row);
     text->addWidget(headline(script.title));
     text->addWidget(bodyLabel(script.sentence));
-    trailingSpacer(row);
+    addSpaceOfAtLeast(row, 8); // before the trailing control
     m_create = filledButton(script.button);
     connect(m_create, &QPushButton::clicked, this, [this] { m_engine.writeEmergencyRevertScript(); });
     row->addWidget(m_create, 0, Qt::AlignVCenter);
