@@ -3,18 +3,30 @@
 namespace {
 
 CleanupItem item(const char* id, const char* title, const char* blurb, const char* icon, Risk risk,
-                 const char* sizeCommand, const char* clearCommand, const char* actionLabel, bool destructive,
-                 const char* checkCommand) {
+                 const char* sizeCommand, const QString& clearCommand, const char* actionLabel,
+                 bool destructive, const char* checkCommand) {
     return {QString::fromUtf8(id),
             QString::fromUtf8(title),
             QString::fromUtf8(blurb),
             QString::fromUtf8(icon),
             risk,
             QString::fromUtf8(sizeCommand),
-            QString::fromUtf8(clearCommand),
+            clearCommand,
             QString::fromUtf8(actionLabel),
             destructive,
             checkCommand ? std::optional<QString>(QString::fromUtf8(checkCommand)) : std::nullopt};
+}
+
+// Removes what `dir/*` names (dot-files stay) without putting the names on one command line,
+// which a crowded folder overflows. find does not enter a `dir` that is itself a link, just as
+// du does not measure through it, so a linked folder is left alone by both. A missing or empty
+// folder leaves nothing; anything left is a failure that says how much.
+QString clearEntries(const char* dir) {
+    const QString entries = QStringLiteral("find ") + QString::fromUtf8(dir) +
+                            QStringLiteral(R"~( -mindepth 1 -maxdepth 1 ! -name '.*')~");
+    return entries + QStringLiteral(" -exec rm -rf {} + 2>/dev/null; ") + entries +
+           QStringLiteral(
+               R"~( -print0 2>/dev/null | tr -dc '\000' | wc -c | awk '$1 > 0 { print $1 ($1 == 1 ? " entry" : " entries") " could not be removed."; exit 1 }' >&2)~");
 }
 
 QList<CleanupItem> buildCatalog() {
@@ -36,18 +48,18 @@ QList<CleanupItem> buildCatalog() {
         item("xcode-derived", "Xcode DerivedData",
              "Pure build cache — Xcode regenerates it on the next build.", "hammer", Risk::safe,
              R"~(du -sh ~/Library/Developer/Xcode/DerivedData 2>/dev/null | awk '{print $1}')~",
-             R"~(rm -rf ~/Library/Developer/Xcode/DerivedData/* 2>/dev/null; true)~", "Clear", false,
+             clearEntries(R"~(~/Library/Developer/Xcode/DerivedData)~"), "Clear", false,
              R"~(test -d ~/Library/Developer/Xcode)~"),
         item("xcode-device-support", "Old iOS Device Support",
              "Debug symbols for iOS versions you've connected. Xcode re-downloads the one you need.",
              "iphone", Risk::moderate,
              R"~(du -sh ~/Library/Developer/Xcode/iOS\ DeviceSupport 2>/dev/null | awk '{print $1}')~",
-             R"~(rm -rf ~/Library/Developer/Xcode/iOS\ DeviceSupport/* 2>/dev/null; true)~", "Clear", false,
+             clearEntries(R"~(~/Library/Developer/Xcode/iOS\ DeviceSupport)~"), "Clear", false,
              R"~(test -d ~/Library/Developer/Xcode/iOS\ DeviceSupport)~"),
         item("simulator-caches", "Simulator Caches", "CoreSimulator's own cache — safe, rebuilds as needed.",
              "apps.iphone", Risk::safe,
              R"~(du -sh ~/Library/Developer/CoreSimulator/Caches 2>/dev/null | awk '{print $1}')~",
-             R"~(rm -rf ~/Library/Developer/CoreSimulator/Caches/* 2>/dev/null; true)~", "Clear", false,
+             clearEntries(R"~(~/Library/Developer/CoreSimulator/Caches)~"), "Clear", false,
              R"~(test -d ~/Library/Developer/CoreSimulator)~"),
         item("unavailable-simulators", "Unavailable Simulators",
              "Orphaned simulator runtimes left behind by Xcode updates (count, not size).", "xmark.circle",
@@ -70,7 +82,7 @@ QList<CleanupItem> buildCatalog() {
              "crash.",
              "exclamationmark.triangle", Risk::safe,
              R"~(du -sh ~/Library/Logs/DiagnosticReports 2>/dev/null | awk '{print $1}')~",
-             R"~(rm -rf ~/Library/Logs/DiagnosticReports/* 2>/dev/null; true)~", "Clear", false,
+             clearEntries(R"~(~/Library/Logs/DiagnosticReports)~"), "Clear", false,
              R"~(test -d ~/Library/Logs/DiagnosticReports)~"),
         item("quicklook-cache", "QuickLook Thumbnail Cache",
              "Rebuilds instantly the next time you preview a file — often bloated after browsing large "
