@@ -3,10 +3,15 @@
 #include <QFile>
 #include <QSaveFile>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -15,6 +20,27 @@ namespace {
 
 fs::path toPath(const QString& path) {
     return fs::path(QFile::encodeName(path).toStdString());
+}
+
+// The entries of an open folder with their own (lstat) attributes, read to the end before
+// anything else is opened. Entries that cannot be read are left out.
+std::vector<std::pair<std::string, struct stat>> readEntries(int dir) {
+    std::vector<std::pair<std::string, struct stat>> entries;
+    const int listing = ::dup(dir);
+    if (listing < 0) return entries;
+    DIR* stream = ::fdopendir(listing);
+    if (!stream) {
+        ::close(listing);
+        return entries;
+    }
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) entries.emplace_back(name, info);
+    }
+    ::closedir(stream);
+    return entries;
 }
 
 } // namespace
@@ -32,25 +58,63 @@ QStringList FileOps::entryNames(const QString& dir) {
 }
 
 qint64 FileOps::sizeBeneath(const QString& path) {
-    std::error_code error;
-    const fs::path root = toPath(path);
-    if (!fs::is_directory(fs::symlink_status(root, error))) return 0;
-    // One folder open at a time, each read to its end before the next: no depth can run out of
-    // descriptors, and a folder that cannot be read skips only itself.
+    int dir = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return 0;
+    // Depth first from descriptors: each folder is opened from its parent's and left through
+    // "..", checked to be the folder the walk came from. No path is built, so no depth runs past
+    // PATH_MAX, and no more than three descriptors are open at once, however deep the tree.
+    struct Level {
+        dev_t device;
+        ino_t inode;
+        std::vector<std::string> folders; // still to enter
+    };
+    std::vector<Level> levels;
     qint64 total = 0;
-    std::vector<fs::path> pending{root};
-    while (!pending.empty()) {
-        const fs::path dir = std::move(pending.back());
-        pending.pop_back();
-        fs::directory_iterator it(dir, error);
-        for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
-            struct stat info {};
-            if (::lstat(it->path().c_str(), &info) != 0) continue;
+    // Counts what `dir` holds; true when it has subfolders, which makes it a level of the walk.
+    auto enter = [&] {
+        struct stat self {};
+        if (::fstat(dir, &self) != 0) return false;
+        Level level{self.st_dev, self.st_ino, {}};
+        for (const auto& [name, info] : readEntries(dir)) {
             total += static_cast<qint64>(info.st_size);
-            if (S_ISDIR(info.st_mode)) pending.push_back(it->path());
+            if (S_ISDIR(info.st_mode)) level.folders.push_back(name);
         }
-        error.clear();
+        if (level.folders.empty()) return false;
+        levels.push_back(std::move(level));
+        return true;
+    };
+    enter();
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (!level.folders.empty()) {
+            const std::string name = std::move(level.folders.back());
+            level.folders.pop_back();
+            const int child = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) continue; // its own entry is counted, what it holds cannot be read
+            const int parent = dir;
+            dir = child;
+            if (enter()) {
+                ::close(parent);
+                continue;
+            }
+            // A folder without subfolders is left without "..", which one that may be read but
+            // not searched would refuse.
+            ::close(dir);
+            dir = parent;
+            continue;
+        }
+        levels.pop_back();
+        if (levels.empty()) break;
+        const int parent = ::openat(dir, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(dir);
+        dir = parent;
+        struct stat info {};
+        // Moved meanwhile: ".." is no longer the folder the walk came from, so the walk ends.
+        if (dir < 0 || ::fstat(dir, &info) != 0 || info.st_dev != levels.back().device ||
+            info.st_ino != levels.back().inode)
+            break;
     }
+    if (dir >= 0) ::close(dir);
     return total;
 }
 

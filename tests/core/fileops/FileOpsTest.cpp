@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,13 +77,72 @@ TEST_F(FileOpsTest, SizeIsTheSumOfOwnSizesBeneathWithoutFollowingLinks) {
     for (const char* p : {"t/a", "t/empty", "t/sub/link", "missing"})
         EXPECT_EQ(FileOps::sizeBeneath(path(QString::fromLatin1(p))), 0) << p;
 
-    // An unreadable folder adds its own entry only; the rest is still counted.
+    // A folder that cannot be read, or read but not searched, adds its own entry only; the rest
+    // is still counted.
     if (::geteuid() != 0) {
-        ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("t/sub/deeper"))).constData(), 0), 0);
-        EXPECT_EQ(FileOps::sizeBeneath(path(QStringLiteral("t"))),
-                  expected - ownSize(path(QStringLiteral("t/sub/deeper/b"))));
-        ::chmod(QFile::encodeName(path(QStringLiteral("t/sub/deeper"))).constData(), 0755);
+        const QByteArray deeper = QFile::encodeName(path(QStringLiteral("t/sub/deeper")));
+        const qint64 unreadable = ownSize(path(QStringLiteral("t/sub/deeper/b")));
+        for (mode_t mode : {0000, 0444}) {
+            ASSERT_EQ(::chmod(deeper.constData(), mode), 0);
+            EXPECT_EQ(FileOps::sizeBeneath(path(QStringLiteral("t"))), expected - unreadable) << mode;
+            ::chmod(deeper.constData(), 0755);
+        }
     }
+}
+
+// Nested folders whose paths run far past PATH_MAX, each holding a small file, laid and
+// measured from descriptors alone; gives the sum of the own sizes of everything beneath `root`.
+qint64 layDeepTree(const QString& root, int levels) {
+    const int top = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+    EXPECT_GE(top, 0);
+    auto name = [](int level) { return "level-" + std::to_string(level) + "-of-a-deep-tree"; };
+    int dir = ::dup(top);
+    for (int level = 0; level < levels && dir >= 0; ++level) {
+        const int file = ::openat(dir, "notes.txt", O_CREAT | O_WRONLY, 0644);
+        EXPECT_EQ(::write(file, "a line at every level\n", 22), 22);
+        ::close(file);
+        EXPECT_EQ(::mkdirat(dir, name(level).c_str(), 0755), 0);
+        const int next = ::openat(dir, name(level).c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(dir);
+        dir = next;
+    }
+    ::close(dir);
+    qint64 total = 0;
+    dir = top;
+    for (int level = 0; level < levels && dir >= 0; ++level) {
+        for (const std::string& entry : {std::string("notes.txt"), name(level)}) {
+            struct stat info {};
+            EXPECT_EQ(::fstatat(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW), 0);
+            total += info.st_size;
+        }
+        const int next = ::openat(dir, name(level).c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(dir);
+        dir = next;
+    }
+    ::close(dir);
+    return total;
+}
+
+TEST_F(FileOpsTest, ATreeFarPastPathMaxIsMeasuredWholeWithFewDescriptors) {
+    const int levels = 300; // 7,500 bytes of path, under the 1,024 descriptors a Linux login has
+    makeDir(QStringLiteral("deep"));
+    const qint64 expected = layDeepTree(path(QStringLiteral("deep")), levels);
+    EXPECT_GT(expected, 22 * levels);
+    {
+        // A walk that held a descriptor for every level would run out after a few.
+        struct rlimit before {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                        std::filesystem::directory_iterator());
+        struct rlimit tight = before;
+        tight.rlim_cur = rlim_t(open + 8);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        const qint64 measured = FileOps::sizeBeneath(path(QStringLiteral("deep")));
+        ::setrlimit(RLIMIT_NOFILE, &before);
+        EXPECT_EQ(measured, expected);
+    }
+    EXPECT_TRUE(FileOps::removeAll(path(QStringLiteral("deep"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("deep"))));
 }
 
 TEST_F(FileOpsTest, RemovalTakesALinkNeverItsTarget) {
