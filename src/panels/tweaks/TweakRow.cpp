@@ -6,6 +6,7 @@
 #include "tweaks/TweakEngine.h"
 #include "ui/BetaWarningDialog.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/FlowLayout.h"
 #include "ui/GlyphTile.h"
 #include "ui/LayoutSpace.h"
 #include "ui/Pill.h"
@@ -62,19 +63,19 @@ TweakRow::TweakRow(TweakEngine& engine, Tweak tweak, QWidget* parent)
     column->addWidget(m_summary);
 
     m_badges = new QWidget;
-    auto* badgeLayout = new QHBoxLayout(m_badges);
+    // One line where it fits; a narrow window moves the badges that do not onto a second line
+    // rather than pushing the switch out of the card.
+    auto* badgeLayout = new FlowLayout(m_badges, 5);
     badgeLayout->setContentsMargins(0, 1, 0, 0);
-    badgeLayout->setSpacing(5);
     const QList<Badge> initial = badges(m_tweak, TweakState::unknown);
     for (const Badge& badge : initial) {
         Pill* pill = makePill(badge);
         m_pills << pill;
-        badgeLayout->addWidget(pill, 0, Qt::AlignVCenter);
+        badgeLayout->addWidget(pill);
     }
     m_statePill = m_pills.first();
     for (Gain gain : m_tweak.gains())
-        badgeLayout->addWidget(new GainChip(gain), 0, Qt::AlignVCenter);
-    badgeLayout->addStretch(1);
+        badgeLayout->addWidget(new GainChip(gain));
     column->addWidget(m_badges);
     row->addWidget(m_text, 1);
 

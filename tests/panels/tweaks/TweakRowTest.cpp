@@ -237,3 +237,47 @@ TEST_F(TweakRowTest, TheTrailingControlIsAsFarFromTheTextsAsOnAnActionCard) {
         EXPECT_EQ(gaps, 1);
     }
 }
+
+// The badge line keeps one line, 5 apart, wherever it fits; in a narrow row the badges that do
+// not fit move whole onto the next line, and the row, its star and its switch keep the width.
+TEST_F(TweakRowTest, TheBadgesKeepOneLineWhereTheyFitAndWrapWholeWhereTheyDoNot) {
+    Tweak t = stateTweak(QStringLiteral("tcp-buffers"), QStringLiteral("Enlarge TCP Buffers"));
+    t.isBeta = true;
+    t.sipRequired = true;
+    auto e = engine({t});
+    TweakRow row(*e, t);
+    QList<QWidget*> badges;
+    for (QWidget* badge : row.badgeLine()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        badges << badge;
+    ASSERT_EQ(badges.size(), 6); // four pills and two gains
+    for (const int width : {1000, 420}) {
+        SCOPED_TRACE(width);
+        row.resize(width, row.heightForWidth(width));
+        row.show();
+        settle();
+        ASSERT_EQ(row.width(), width);
+        const QRect line = row.badgeLine()->rect();
+        int lines = 1;
+        for (qsizetype i = 0; i < badges.size(); ++i) {
+            const QRect r = badges[i]->geometry();
+            EXPECT_EQ(r.size(), badges[i]->sizeHint());
+            EXPECT_TRUE(line.contains(r)) << i;
+            if (i == 0) continue;
+            const QRect before = badges[i - 1]->geometry();
+            if (r.top() > before.bottom()) {
+                ++lines;
+                EXPECT_EQ(r.left(), 0) << i;
+                EXPECT_GE(r.top(), before.bottom() + 1 + 5) << i;
+            } else {
+                EXPECT_EQ(r.left() - before.right() - 1, 5) << i;
+                EXPECT_LE(std::abs(r.center().y() - before.center().y()), 1) << i; // centred alike
+            }
+        }
+        if (width == 1000)
+            EXPECT_EQ(lines, 1);
+        else
+            EXPECT_GT(lines, 1);
+        for (QWidget* control : {static_cast<QWidget*>(row.star()), static_cast<QWidget*>(row.toggle())})
+            EXPECT_LE(control->mapTo(&row, QPoint(control->width(), 0)).x(), row.width() - 21);
+    }
+}
