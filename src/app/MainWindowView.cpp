@@ -61,7 +61,7 @@ MainWindowView::MainWindowView(AppModel& model, Options options, QWidget* parent
     m_splitter->addWidget(m_detail);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({220, 10000});
+    m_splitter->setSizes({sidebar->openingWidth(), 10000});
     layout->addWidget(m_splitter);
 
     m_toast = new Toast(this);

@@ -110,21 +110,23 @@ void SidebarRow::describe() {
     UiAccessibility::setSelected(this, m_selected);
 }
 
+int SidebarRow::widthFor(const std::optional<QString>& badge) const {
+    // Measured in the selected weight, the wider one.
+    qreal width = iconFrame + spacing +
+                  QFontMetricsF(Theme::font(13, QFont::DemiBold)).horizontalAdvance(m_title) + spacing + 5;
+    if (badge) width += spacing + badgeSize(*badge).width();
+    return qCeil(width + 2 * paddingH);
+}
+
 QSize SidebarRow::sizeHint() const {
     // Layouts ask again at every pass; shaping the title each time cost the first frame dearly.
     const QFont title = Theme::font(13, QFont::DemiBold);
     const QFont badge = badgeFont();
     if (m_hint && m_hint->title == title && m_hint->badgeFont == badge && m_hint->badge == m_badge)
         return m_hint->size;
-    const QFontMetricsF metrics(title);
-    qreal height = qMax(metrics.height(), Theme::symbolSize(m_icon, 13).height());
-    qreal width = iconFrame + spacing + metrics.horizontalAdvance(m_title) + spacing + 5;
-    if (m_badge) {
-        const QSizeF size = badgeSize(*m_badge);
-        height = qMax(height, size.height());
-        width += spacing + size.width();
-    }
-    const QSize size(qCeil(width + 2 * paddingH), qCeil(height + 2 * paddingV));
+    qreal height = qMax(QFontMetricsF(title).height(), Theme::symbolSize(m_icon, 13).height());
+    if (m_badge) height = qMax(height, badgeSize(*m_badge).height());
+    const QSize size(widthFor(m_badge), qCeil(height + 2 * paddingV));
     m_hint = Hint{title, badge, m_badge, size};
     return size;
 }

@@ -38,6 +38,8 @@ public:
     void setBadge(const std::optional<QString>& badge);
     void setSelected(bool selected);
 
+    // The width that shows the whole title beside `badge`.
+    int widthFor(const std::optional<QString>& badge) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

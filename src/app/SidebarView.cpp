@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -59,6 +60,19 @@ protected:
     }
 };
 
+// The list's scroll bar, as thin as the rows' trailing inset it stands in.
+class InsetScrollBarStyle : public QProxyStyle {
+public:
+    explicit InsetScrollBarStyle(int extent) : m_extent(extent) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_ScrollBarExtent) return m_extent;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int m_extent;
+};
+
 SidebarLogic::Counts counts(AppModel& model) {
     SidebarLogic::Counts c;
     TweakEngine& engine = model.engine();
@@ -74,6 +88,7 @@ SidebarLogic::Counts counts(AppModel& model) {
 
 SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("sidebar"));
+    setMinimumWidth(minimumColumnWidth);
     setMaximumWidth(maximumColumnWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +144,10 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     rows->addStretch(1);
     setClearWidget(scroll, list);
     layout->addWidget(scroll, 1);
-    // A shown scroll bar takes the rows' width.
+    // The scroll bar stands in the rows' trailing inset, so the rows keep their width.
+    auto* barStyle = new InsetScrollBarStyle(rows->contentsMargins().right());
+    barStyle->setParent(scroll);
+    scroll->verticalScrollBar()->setStyle(barStyle);
     scroll->verticalScrollBar()->installEventFilter(this);
 
     auto* footer = new QWidget;
@@ -173,25 +191,30 @@ void SidebarView::refresh() {
     const QString title = SidebarLogic::rescanTitle(refreshing);
     if (m_rescan->text() != title) m_rescan->setText(title);
     m_rescan->setEnabled(!refreshing);
-    fitColumn();
 }
 
-void SidebarView::fitColumn() {
+int SidebarView::openingWidth() const {
+    // Badge digits are of equal width.
+    const std::optional<QString> threeDigits = QStringLiteral("888");
     int widest = 0;
-    for (const SidebarRow* row : std::as_const(m_rows))
-        widest = std::max(widest, row->sizeHint().width());
+    for (const SidebarRow* row : m_rows)
+        widest = std::max(widest, row->widthFor(threeDigits));
     const QMargins margins = m_scroll->widget()->layout()->contentsMargins();
-    int needed = widest + margins.left() + margins.right();
+    return std::clamp(widest + margins.left() + margins.right(), idealColumnWidth, maximumColumnWidth);
+}
+
+void SidebarView::fitScrollBar() {
     const QScrollBar* bar = m_scroll->verticalScrollBar();
-    if (bar->isVisible()) needed += bar->width();
-    // The splitter widens the column to its minimum.
-    setMinimumWidth(std::clamp(needed, minimumColumnWidth, maximumColumnWidth));
+    QLayout* rows = m_scroll->widget()->layout();
+    QMargins margins = rows->contentsMargins();
+    margins.setRight(bar->isVisible() ? std::max(0, margins.left() - bar->width()) : margins.left());
+    if (margins != rows->contentsMargins()) rows->setContentsMargins(margins);
 }
 
 bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_scroll->verticalScrollBar() &&
-        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        fitColumn();
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize))
+        fitScrollBar();
     return QWidget::eventFilter(watched, event);
 }
 

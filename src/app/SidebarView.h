@@ -17,10 +17,13 @@ class SidebarView : public QWidget {
 public:
     explicit SidebarView(AppModel& model, QWidget* parent = nullptr);
 
-    // The column's width: at least 200, at most 260; within that at least what the widest row
-    // needs for its whole title and badge.
+    // The column's width, which the user drags between these two; badges never change it.
     static constexpr int minimumColumnWidth = 200;
     static constexpr int maximumColumnWidth = 260;
+    static constexpr int idealColumnWidth = 220;
+    // The width it opens with: the ideal one, or wider, up to the widest, where a row needs
+    // more for its whole title beside a three-digit badge.
+    int openingWidth() const;
 
     // The application's short version, "0.1.0" when it has none.
     static QString appVersion();
@@ -39,7 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fitColumn();
+    void fitScrollBar();
 
     AppModel& m_model;
     QWidget* m_header;

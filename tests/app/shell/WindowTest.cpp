@@ -25,6 +25,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -112,6 +114,7 @@ protected:
         QCoreApplication::processEvents();
     }
     MainWindowView& view() { return *window->view(); }
+    SidebarView& sidebar() { return *qobject_cast<SidebarView*>(view().sidebar()); }
     QString shownName() {
         if (auto* list = qobject_cast<TweakListView*>(view().detailView())) return list->header()->title();
         if (qobject_cast<DashboardView*>(view().detailView())) return QStringLiteral("Dashboard");
@@ -126,40 +129,114 @@ TEST_F(Window, TitleSizesAndSidebar) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Zenlar"));
     EXPECT_EQ(window->minimumSize(), QSize(880, 620));
     EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    // 220 unless a row needs more for its whole title, between 200 and 260.
-    const int least = view().sidebar()->minimumWidth();
-    EXPECT_GE(least, 200);
-    EXPECT_LE(least, 260);
+    EXPECT_EQ(view().sidebar()->minimumWidth(), 200);
     EXPECT_EQ(view().sidebar()->maximumWidth(), 260);
-    EXPECT_EQ(view().sidebar()->width(), std::max(220, least));
+    EXPECT_EQ(view().sidebar()->width(), sidebar().openingWidth());
     EXPECT_FALSE(view().splitter()->childrenCollapsible());
     EXPECT_EQ(view().palette().color(QPalette::Highlight), Theme::accent());
 }
 
-// A tweak of the category with the longest title, applied from the start: its row has a badge.
-class WindowWithABadge : public Window {
+// A hundred tweaks in every category, none applied at first, and a folder of managed agents that
+// a test fills: enough for three digits on every row that counts what the model reads here.
+class WindowWithCounts : public Window {
 protected:
-    WindowWithABadge() {
-        catalog = {FakeMac::tweak(QStringLiteral("guard"), TweakCategory::security)};
-        mac.outputs.insert(QStringLiteral("guard"), QStringLiteral("ON"));
+    WindowWithCounts() {
+        catalog.clear();
+        for (TweakCategory category : allTweakCategories())
+            for (int i = 0; i < 100; ++i)
+                catalog << FakeMac::tweak(rawValue(category) + QString::number(i), category);
+    }
+    void SetUp() override {
+        Window::SetUp();
+        window->resize(1152, 720); // the default size without a screen
+        QCoreApplication::processEvents();
+    }
+    // `perCategory` tweaks of every category applied, `favourites` of them starred, `agents`
+    // managed agents, as a scan and the managers read them.
+    void count(int perCategory, int favourites, int agents) {
+        QSet<QString> starred;
+        for (const Tweak& tweak : catalog) {
+            const bool on = tweak.key.mid(rawValue(tweak.category).size()).toInt() < perCategory;
+            mac.outputs.insert(tweak.key, on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+            if (starred.size() < favourites) starred << tweak.key;
+        }
+        const QString agentsDir = home.file(QStringLiteral("Library/LaunchAgents"));
+        QDir(agentsDir).removeRecursively();
+        QDir().mkpath(agentsDir);
+        for (int i = 0; i < agents; ++i)
+            ASSERT_TRUE(QFile(agentsDir + QStringLiteral("/app.zenlar.priority.t%1.plist").arg(i))
+                            .open(QIODevice::WriteOnly));
+        ASSERT_TRUE(await(model->engine().refreshAll(false)));
+        model->engine().setFavorites(starred);
+        model->priority().recountManaged();
+        QCoreApplication::processEvents();
+    }
+    SidebarRow* row(const QString& title) {
+        for (SidebarRow* r : sidebar().rows())
+            if (r->title() == title) return r;
+        return nullptr;
     }
 };
 
-TEST_F(WindowWithABadge, TheSidebarWidensUpTo260BeforeItCutsATitle) {
-    auto* sidebar = qobject_cast<SidebarView*>(view().sidebar());
-    ASSERT_TRUE(sidebar);
-    window->resize(1152, 720); // the default size without a screen
-    ASSERT_TRUE(awaitCondition([&] { return model->engine().appliedCount() == 1; }));
-    QCoreApplication::processEvents();
-    const SidebarRow* security = nullptr;
-    for (const SidebarRow* row : sidebar->rows()) {
-        if (row->title() == QStringLiteral("Security & Network")) security = row;
-        EXPECT_GE(row->width(), row->sizeHint().width()) << row->title().toStdString();
+TEST_F(WindowWithCounts, BadgesComingAndGrowingLeaveTheSidebarAndDetailWhereTheyAre) {
+    ASSERT_FALSE(row(QStringLiteral("Security & Network"))->badge());
+    const int width = sidebar().width();
+    const int detail = view().detail()->x();
+    EXPECT_EQ(width, sidebar().openingWidth());
+    struct Step {
+        int perCategory, favourites, agents;
+        const char* security; // the badge of the longest title
+    };
+    for (const Step& step :
+         {Step{1, 1, 1, "1"}, Step{12, 10, 20, "12"}, Step{100, 150, 120, "100"}, Step{0, 0, 0, nullptr}}) {
+        count(step.perCategory, step.favourites, step.agents);
+        const std::optional<QString> security =
+            step.security ? std::optional<QString>(QString::fromLatin1(step.security)) : std::nullopt;
+        EXPECT_EQ(row(QStringLiteral("Security & Network"))->badge(), security);
+        EXPECT_EQ(sidebar().width(), width) << step.perCategory;
+        EXPECT_EQ(view().detail()->x(), detail) << step.perCategory;
     }
-    ASSERT_TRUE(security);
-    EXPECT_EQ(security->badge(), std::optional<QString>(QStringLiteral("1")));
-    EXPECT_GT(sidebar->width(), 220);
-    EXPECT_LE(sidebar->width(), 260);
+}
+
+TEST_F(WindowWithCounts, AtTheOpeningWidthEveryTitleIsWholeBesideThreeDigits) {
+    count(100, 150, 120);
+    const QMargins inset(8, 0, 8, 0);
+    for (const int height : {900, 620}) { // at 620 the rows scroll
+        window->resize(880, height);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sidebar().width(), sidebar().openingWidth());
+        for (const SidebarRow* r : sidebar().rows()) {
+            // Only a title too long for the widest column may be shortened.
+            if (r->sizeHint().width() + inset.left() + inset.right() > SidebarView::maximumColumnWidth)
+                continue;
+            EXPECT_GE(r->width(), r->sizeHint().width()) << r->title().toStdString() << " at " << height;
+        }
+    }
+    EXPECT_EQ(row(QStringLiteral("Favorites"))->badge(), std::optional<QString>(QStringLiteral("150")));
+    EXPECT_EQ(row(QStringLiteral("Process Priority"))->badge(),
+              std::optional<QString>(QStringLiteral("120")));
+    EXPECT_EQ(row(QStringLiteral("Background Services"))->badge(),
+              std::optional<QString>(QStringLiteral("100")));
+}
+
+TEST_F(Window, TheSidebarDragsFrom200To260AndNoFurther) {
+    QSplitterHandle* handle = view().splitter()->handle(1);
+    // Far past either end, with the window tall and at its smallest, where the rows scroll.
+    for (const int height : {900, 620}) {
+        window->resize(880, height);
+        QCoreApplication::processEvents();
+        for (const auto& [by, width] : {std::pair{-400, 200}, std::pair{400, 260}, std::pair{-30, 230}}) {
+            const QPoint grip = handle->rect().center();
+            QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+            QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(by, 0)),
+                             QPointF(handle->mapToGlobal(grip + QPoint(by, 0))), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(handle, &move);
+            QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip + QPoint(by, 0));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(sidebar().width(), width) << "by " << by << " at " << height;
+        }
+    }
 }
 
 TEST_F(Window, RoutingMakesAFreshViewPerPanelAndKeepsTheTweakList) {
