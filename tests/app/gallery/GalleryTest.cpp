@@ -70,9 +70,12 @@ TEST(AppGallery, EveryShotArrivesAndShowsSomething) {
         SCOPED_TRACE(file.toStdString());
         const QImage image(out + QLatin1Char('/') + file);
         ASSERT_FALSE(image.isNull());
-        // The window "main" at 1200 x 800; the menu window 288 wide; both at 2 pixels a point.
+        // The window "main" at 1200 x 800, its small shots at the smallest 880 x 620; the menu
+        // window 288 wide; all at 2 pixels a point.
         if (file.startsWith(QLatin1String("menu-")))
             EXPECT_EQ(image.width(), 2 * 288);
+        else if (file.startsWith(QLatin1String("small-")))
+            EXPECT_EQ(image.size(), QSize(1760, 1240));
         else
             EXPECT_EQ(image.size(), QSize(2400, 1600));
         EXPECT_GT(distinctColours(image), 8);

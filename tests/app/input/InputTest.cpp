@@ -1,7 +1,8 @@
 // The real application on the seeded simulated Mac under input as a user gives it: the wheel over
 // every page and sheet, a click on every kind of button of every panel, the toast of every status
-// sentence of the catalog's tweaks. Events reach the widget under the pointer as the window
-// system delivers them (spontaneous, so Qt passes an unaccepted one on to the parent).
+// sentence of the catalog's tweaks, every panel at the window's sizes and the sidebar's widths. Events reach
+// the widget under the pointer as the window system delivers them (spontaneous, so Qt passes an unaccepted
+// one on to the parent).
 #include "support/MacSim.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -174,6 +176,56 @@ protected:
         EXPECT_EQ(published(), before);
     }
 
+    // The window at `size` with the sidebar `sidebar` wide, as far as the sidebar goes.
+    static bool place(QSize size, int sidebar) {
+        window().resize(size);
+        if (!AppBoot::settle([&] { return view().splitter()->width() == size.width(); })) return false;
+        QSplitter* splitter = view().splitter();
+        splitter->setSizes({sidebar, splitter->width() - splitter->handleWidth() - sidebar});
+        return AppBoot::settle();
+    }
+
+    // What reads as cut in the panel shown: a widget reaching past the left or right edge of the
+    // viewport it scrolls in (or of the detail), or a control narrower than it can be drawn.
+    // Areas that scroll sideways on purpose have no such edge.
+    static QStringList cuts() {
+        QWidget* detail = view().detailView();
+        const auto name = [detail](QWidget* w) {
+            QString text = QString::fromLatin1(w->metaObject()->className());
+            if (!w->accessibleName().isEmpty()) text += QStringLiteral(" \"") + w->accessibleName() + '"';
+            QWidget* up = w->parentWidget();
+            while (up != detail && up->metaObject() == &QWidget::staticMetaObject)
+                up = up->parentWidget();
+            return text + QStringLiteral(" in ") + QString::fromLatin1(up->metaObject()->className());
+        };
+        QStringList found;
+        for (QWidget* w : detail->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(detail) || w->width() <= 0 || w->height() <= 0) continue;
+            QWidget* edge = detail;
+            bool sideways = false;
+            for (QWidget* up = w->parentWidget(); up != detail; up = up->parentWidget()) {
+                auto* area = qobject_cast<QAbstractScrollArea*>(up);
+                if (area && area->viewport() != w && area->viewport()->isAncestorOf(w)) {
+                    edge = area->viewport();
+                    sideways = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+                    break;
+                }
+            }
+            if (sideways) continue;
+            const QRect r(w->mapTo(edge, QPoint()), w->size());
+            const int over = std::max(r.right() - edge->rect().right(), edge->rect().left() - r.left());
+            if (over > 0) found << QStringLiteral("%1 past the edge by %2").arg(name(w)).arg(over);
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<ToggleSwitch*>(w) ||
+                                 qobject_cast<QComboBox*>(w);
+            if (control && w->width() < w->minimumSizeHint().width())
+                found << QStringLiteral("%1 squeezed to %2 of %3")
+                             .arg(name(w))
+                             .arg(w->width())
+                             .arg(w->minimumSizeHint().width());
+        }
+        return found;
+    }
+
     static QAbstractScrollArea* largestScroll(QWidget* in) {
         QAbstractScrollArea* largest = qobject_cast<QAbstractScrollArea*>(in);
         for (QAbstractScrollArea* scroll : in->findChildren<QAbstractScrollArea*>())
@@ -309,6 +361,28 @@ TEST_F(Input, EveryStatusSentenceOfTheCatalogIsAOneLineToast) {
         }
     }
     engine.setLastMessage(std::nullopt);
+}
+
+TEST_F(Input, EveryPanelFitsAtEveryWindowSizeAndSidebarWidth) {
+    const QSize shown = window().size();
+    const QList<int> sizes = view().splitter()->sizes();
+    for (const QSize size : {QSize(880, 620), QSize(880, 900), QSize(1200, 800)}) {
+        for (const int sidebar : {SidebarView::minimumColumnWidth, SidebarView::maximumColumnWidth}) {
+            const std::string where = QStringLiteral("%1 x %2, sidebar %3")
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .arg(sidebar)
+                                          .toStdString();
+            ASSERT_TRUE(place(size, sidebar)) << where;
+            EXPECT_EQ(view().sidebar()->width(), sidebar) << where;
+            for (const SidebarLogic::Row& row : panels()) {
+                ASSERT_TRUE(show(row.panel));
+                EXPECT_EQ(cuts(), QStringList()) << row.title.toStdString() << " at " << where;
+            }
+        }
+    }
+    window().resize(shown);
+    view().splitter()->setSizes(sizes);
 }
 
 } // namespace
