@@ -1,11 +1,13 @@
 #include "core/FileOps.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -41,6 +43,32 @@ std::vector<std::pair<std::string, struct stat>> readEntries(int dir) {
     }
     ::closedir(stream);
     return entries;
+}
+
+// Held by every write and by the removal of leftovers, so that a removal never takes the
+// temporary file of a write still under way in this process.
+std::mutex& writeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Makes the rename that put a file into `dir` durable; a folder that cannot be synced (not
+// every file system allows it) changes nothing about the write.
+void syncFolder(const QString& dir) {
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool isLeftoverName(const QString& entry, const QString& name) {
+    constexpr qsizetype kRandom = 6;
+    if (entry.size() != name.size() + 1 + kRandom || !entry.startsWith(name + QLatin1Char('.'))) return false;
+    for (qsizetype i = entry.size() - kRandom; i < entry.size(); ++i) {
+        const char16_t c = entry[i].unicode();
+        if (!(c >= u'a' && c <= u'z') && !(c >= u'A' && c <= u'Z') && !(c >= u'0' && c <= u'9')) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -125,15 +153,36 @@ bool FileOps::removeAll(const QString& path) {
     return !fs::exists(fs::symlink_status(target, error));
 }
 
-bool FileOps::writeUtf8(const QString& path, const QString& text) {
+bool FileOps::writeBytes(const QString& path, const QByteArray& bytes) {
+    const std::lock_guard guard(writeMutex());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    // commit() does not report a failed flush of its buffer (a full disk) and would rename the
+    // short file over the old one: every step is checked before it.
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) return false;
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+bool FileOps::writeUtf8(const QString& path, const QString& text) {
+    return writeBytes(path, text.toUtf8());
+}
+
+void FileOps::removeWriteLeftovers(const QString& path) {
+    const QFileInfo target(path);
+    const QString dir = target.absolutePath();
+    const QString name = target.fileName();
+    const std::lock_guard guard(writeMutex());
+    for (const QString& entry : entryNames(dir)) {
+        if (!isLeftoverName(entry, name)) continue;
+        const QByteArray native = QFile::encodeName(dir + QLatin1Char('/') + entry);
+        struct stat info {};
+        if (::lstat(native.constData(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(native.constData());
+    }
 }
 
 bool FileOps::moveNoReplace(const QString& from, const QString& to) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -23,9 +24,15 @@ public:
     // True when nothing is left at `path`.
     static bool removeAll(const QString& path);
 
-    // Writes `text` as UTF-8 to `path` in one step: readers see the old content or the new one,
-    // never a part. False when nothing was written.
+    // Writes `bytes` to `path` in one step: readers see the old content or the new one, never a
+    // part, and the new content is on the disk before it replaces the old. False when nothing
+    // was written (a full disk included); the old content then stays as it was.
+    static bool writeBytes(const QString& path, const QByteArray& bytes);
     static bool writeUtf8(const QString& path, const QString& text);
+
+    // Removes what a write of `path` that was killed midway left beside it: regular files named
+    // "<name>.XXXXXX" (six ASCII letters or digits). Nothing else of the folder is touched.
+    static void removeWriteLeftovers(const QString& path);
 
     // Renames `from` to `to` unless something already stands at `to`; the rename itself decides
     // (no check before it). False when the move was refused or failed; `from` then stays.

@@ -168,6 +168,28 @@ TEST_F(FileOpsTest, WritesUtf8InOneStep) {
     EXPECT_FALSE(FileOps::writeUtf8(path(QStringLiteral("no-such-folder/f")), QStringLiteral("x")));
 }
 
+// What a write killed midway leaves beside its file; everything else stays.
+TEST_F(FileOpsTest, LeftoversOfTheOneFileGoAndNothingElse) {
+    const QString agent = path(QStringLiteral("a/job.plist"));
+    makeFile(QStringLiteral("a/job.plist"), "agent");
+    makeFile(QStringLiteral("outside"), "target");
+    for (const char* name : {"job.plist.Ab3xYz", "job.plist.qwerty", "job.plist.Ab3xY", "job.plist.Ab3xYz9",
+                             "job.plist.Ab-xYz", "job.plistXAb3xYz", "other.plist.Ab3xYz"})
+        makeFile(QStringLiteral("a/") + QLatin1String(name), "x");
+    makeDir(QStringLiteral("a/job.plist.Folder/inner"));
+    makeLink(path(QStringLiteral("outside")), QStringLiteral("a/job.plist.Linked"));
+
+    FileOps::removeWriteLeftovers(agent);
+    QStringList left = FileOps::entryNames(path(QStringLiteral("a")));
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"job.plist", "job.plist.Ab-xYz", "job.plist.Ab3xY", "job.plist.Ab3xYz9",
+                                 "job.plist.Folder", "job.plist.Linked", "job.plistXAb3xYz",
+                                 "other.plist.Ab3xYz"}));
+    EXPECT_EQ(read(QStringLiteral("a/job.plist")), QStringLiteral("agent"));
+    EXPECT_EQ(read(QStringLiteral("outside")), QStringLiteral("target"));
+    FileOps::removeWriteLeftovers(path(QStringLiteral("missing/job.plist")));
+}
+
 TEST_F(FileOpsTest, MoveNeverReplaces) {
     makeFile(QStringLiteral("m/from"), "from");
     makeFile(QStringLiteral("m/taken"), "taken");
