@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -185,23 +184,18 @@ void BenchmarkHistoryStore::save(const QList<BenchmarkRecord>& records, const QS
         encode(records.size() > kMaxRecords ? records.mid(records.size() - kMaxRecords) : records);
     if (!bytes) return;
 
-    // Keep a file that does not read rather than replace it with this process's runs alone.
+    // Keep a file that does not read rather than replace it with this process's runs alone. It
+    // is read as the load reads it: what the load cannot take is no history to replace.
     const QFileInfo info(path);
-    if (info.exists() && info.size() > 0) {
-        QFile file(path);
-        const bool readable = file.open(QIODevice::ReadOnly) && parse(file.readAll()).has_value();
-        file.close();
+    if (info.exists()) {
+        const std::optional<QByteArray> old = RegularFile::read(path);
+        const bool readable = old && (old->isEmpty() || parse(*old).has_value());
         if (!readable && !moveAside(path)) return;
     }
 
     QDir().mkpath(info.absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    if (out.write(*bytes) != bytes->size()) {
-        out.cancelWriting();
-        return;
-    }
-    out.commit();
+    if (!FileOps::writeBytes(path, *bytes))
+        Log::error(QStringLiteral("Benchmark history not saved: ") + path);
 }
 
 void BenchmarkHistoryStore::deleteFile(const QString& path) {

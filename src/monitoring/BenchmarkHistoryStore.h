@@ -9,7 +9,8 @@
 #include <optional>
 
 // The benchmark history file, ~/Library/Application Support/zenlar/benchmark-history.json: one
-// JSON array of records, oldest first. No state; nothing here reports a failure to its caller.
+// JSON array of records, oldest first. No state; nothing here reports a failure to its caller
+// (a save that could not write logs an ERROR line).
 class BenchmarkHistoryStore {
 public:
     BenchmarkHistoryStore() = delete;
@@ -21,8 +22,9 @@ public:
     // The stored records sorted by date, earliest first (stable); empty for a missing file and
     // for any file that does not read as a whole.
     static QList<BenchmarkRecord> load(const QString& path = url());
-    // Writes the last 400 records atomically, creating the folder. A file in place that does
-    // not read is first moved aside, never overwritten; when that move fails nothing is written.
+    // Writes the last 400 records atomically, creating the folder; a failed write keeps the old
+    // file whole. A file in place that the load would not read is first moved aside, never
+    // overwritten; when that move fails nothing is written.
     static void save(const QList<BenchmarkRecord>& records, const QString& path = url());
     // Removes the file; the folder stays.
     static void deleteFile(const QString& path = url());
