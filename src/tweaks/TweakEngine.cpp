@@ -2,6 +2,7 @@
 
 #include "core/Background.h"
 #include "core/CommandRunner.h"
+#include "core/FileOps.h"
 #include "core/Log.h"
 #include "core/ShellQuote.h"
 #include "core/SystemInfo.h"
@@ -15,7 +16,6 @@
 #include <QMutexLocker>
 #include <QPromise>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QVariant>
 
 #include <algorithm>
@@ -817,10 +817,7 @@ QFuture<void> TweakEngine::writeEmergencyRevertScript() {
     return Background::run(
         this,
         [path, text, shell = m_env.shell] {
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly)) return false;
-            const QByteArray bytes = text.toUtf8();
-            if (file.write(bytes) != bytes.size() || !file.commit()) return false;
+            if (!FileOps::writeUtf8(path, text)) return false;
             shell(QStringLiteral("chmod +x ") + shellQuote(path));
             return true;
         },
