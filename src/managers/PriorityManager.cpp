@@ -434,6 +434,7 @@ bool PriorityManager::installLaunchAgent(const QString& path, const QString& id,
                                          qint64 nice) {
     // A folder that cannot be made is left to the write to report.
     QDir().mkpath(QFileInfo(path).path());
+    FileOps::removeWriteLeftovers(path);
     if (!FileOps::writeUtf8(path, agentPlistText(id, pattern, nice))) return false;
     // Unload drops an older copy; load registers the new one, which runs at once.
     CommandRunner::shell(loadLine(path));

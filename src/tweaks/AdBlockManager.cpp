@@ -135,6 +135,7 @@ bool AdBlockManager::installOffMain(const QString& script, const QString& plist,
     CommandRunner::shell(QStringLiteral("chmod +x ") + shellQuote(script));
 
     if (!QDir().mkpath(launchAgentDir)) return fail("launch-agents-folder");
+    FileOps::removeWriteLeftovers(plist);
     if (!FileOps::writeUtf8(plist, plistText(script))) return fail("property-list");
     // launchctl load reports a failure in words only and exits 0: judge by the job list.
     CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
