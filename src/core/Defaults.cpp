@@ -1,8 +1,20 @@
 #include "core/Defaults.h"
 
+#include "core/FileOps.h"
+#include "core/Log.h"
+#include "platform/RegularFile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -10,6 +22,78 @@ namespace {
 // the file as the home folder names it now.
 QSettings open(const QString& path) {
     return QSettings(path, QSettings::IniFormat);
+}
+
+// What a reader gets for every key, lists and single values alike (QSettings reads a
+// one-element list back as a plain string).
+QMap<QString, QString> contents(const QSettings& settings) {
+    QMap<QString, QString> values;
+    for (const QString& key : settings.allKeys()) {
+        const QVariant value = settings.value(key);
+        values.insert(key, value.typeId() == QMetaType::QStringList
+                               ? value.toStringList().join(QChar(u'\x1f'))
+                               : value.toString());
+    }
+    return values;
+}
+
+qint64 modifiedMs(const struct stat& info) {
+    return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+// QSettings keeps what it read of a file for as long as its size and its time of change (in
+// milliseconds) stay the same; a new content written within the same millisecond as the old
+// one gets a time one millisecond later, so that no reader keeps the old one.
+void stampAfter(const QByteArray& native, const std::optional<struct stat>& before) {
+    struct stat after {};
+    if (!before || ::stat(native.constData(), &after) != 0 || modifiedMs(after) > modifiedMs(*before)) return;
+    const qint64 ms = modifiedMs(*before) + 1;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+    ::utimensat(AT_FDCWD, native.constData(), times, 0);
+}
+
+// QSettings saves through QSaveFile::commit(), which reports success when the flush of its
+// buffer fails on a full disk and then puts the short file in place of the old one. So the
+// change is made by QSettings in a scratch copy, read back by a fresh reader, and only then put
+// in place by the atomic writer. One change at a time, so none undoes another.
+bool change(const QString& path, const std::function<void(QSettings&)>& edit) {
+    static std::mutex mutex;
+    const std::lock_guard guard(mutex);
+    const QByteArray native = QFile::encodeName(path);
+    std::optional<struct stat> before;
+    if (struct stat info{}; ::stat(native.constData(), &info) == 0) before = info;
+    const std::optional<QByteArray> old = before ? RegularFile::read(path) : QByteArray();
+    const QTemporaryDir scratch;
+    if (!old || !scratch.isValid()) return false;
+    const QString made = scratch.filePath(QStringLiteral("made.ini"));
+    const QString check = scratch.filePath(QStringLiteral("check.ini"));
+    // A scratch file need not reach the disk: a plain write, every byte checked.
+    QFile copy(made);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(*old) != old->size() || !copy.flush()) return false;
+    copy.close();
+    QMap<QString, QString> wanted;
+    {
+        QSettings settings(made, QSettings::IniFormat);
+        edit(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) return false;
+        wanted = contents(settings);
+    }
+    // Under a name it has not seen, QSettings reads the file itself, not what it kept of it.
+    if (!QFile::rename(made, check)) return false;
+    {
+        const QSettings settings(check, QSettings::IniFormat);
+        if (settings.status() != QSettings::NoError || contents(settings) != wanted) return false;
+    }
+    const std::optional<QByteArray> bytes = RegularFile::read(check);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!bytes || !FileOps::writeBytes(path, *bytes)) return false;
+    stampAfter(native, before);
+    return true;
+}
+
+void changeOrLog(const QString& path, const std::function<void(QSettings&)>& edit) {
+    if (!change(path, edit)) Log::error(QStringLiteral("Preferences not saved: ") + path);
 }
 
 } // namespace
@@ -47,15 +131,11 @@ QVariant Defaults::value(const QString& key, const QVariant& fallback) const {
 }
 
 void Defaults::setValue(const QString& key, const QVariant& value) {
-    QSettings settings = open(filePath());
-    settings.setValue(key, value);
-    settings.sync();
+    changeOrLog(filePath(), [&](QSettings& settings) { settings.setValue(key, value); });
 }
 
 void Defaults::remove(const QString& key) {
-    QSettings settings = open(filePath());
-    settings.remove(key);
-    settings.sync();
+    changeOrLog(filePath(), [&](QSettings& settings) { settings.remove(key); });
 }
 
 bool Defaults::boolValue(const QString& key, bool fallback) const {

@@ -5,7 +5,9 @@
 #include <QVariant>
 
 // User defaults of one domain: an INI file $HOME/Library/Preferences/<domain>.ini, read and
-// written through QSettings. The home folder is read at every call. Thread-safe.
+// written through QSettings. The home folder is read at every call. Thread-safe. A change is
+// saved whole or not at all; one that could not be saved leaves the file as it was and logs an
+// ERROR line.
 class Defaults {
 public:
     // The application's own domain.
