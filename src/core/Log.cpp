@@ -115,10 +115,13 @@ private:
     }
 
     void writeLine(const QByteArray& line) {
-        // One write per line: lines of an append-mode file never interleave. The result is
-        // not looked at; a log that cannot be written is not worth failing over.
-        if (m_fd >= 0 && ::write(m_fd, line.constData(), size_t(line.size())) < 0) {
-        }
+        // One write per line: lines of an append-mode file never interleave. A log that cannot
+        // be written is not worth failing over, but after a short write (a full disk) the file
+        // ends inside the cut line, and the next one starts on a line of its own.
+        if (m_fd < 0) return;
+        const QByteArray bytes = m_cut ? '\n' + line : line;
+        const ssize_t written = ::write(m_fd, bytes.constData(), size_t(bytes.size()));
+        if (written > 0) m_cut = bytes.at(written - 1) != '\n';
     }
 
     void flushAtExit() {
@@ -130,6 +133,7 @@ private:
     const pid_t m_owner;
     std::once_flag m_opened;
     int m_fd = -1;
+    bool m_cut = false; // the file ends inside a line; under the write lock
     std::mutex m_queueMutex;
     std::mutex m_writeMutex;
     std::condition_variable m_wake;
