@@ -19,6 +19,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -292,10 +293,22 @@ QFuture<void> TweakEngine::refreshAll(bool reporting) {
         finishScan(scan);
         return promise->future();
     }
+    // One SIP answer for the whole scan: a csrutil that hangs until its limit is waited for once,
+    // not again by every probe that starts after a stopped read.
+    struct ScanSip {
+        std::function<bool()> read;
+        std::once_flag once;
+        bool enabled = true;
+    };
+    auto sip = std::make_shared<ScanSip>();
+    sip->read = m_env.sipEnabled;
     for (const Tweak& tweak : m_tweaks) {
         Background::run(
             this,
-            [tweak, sip = m_env.sipEnabled, shell = probeRunner()] { return probe(tweak, sip(), shell); },
+            [tweak, sip, shell = probeRunner()] {
+                std::call_once(sip->once, [&sip] { sip->enabled = sip->read(); });
+                return probe(tweak, sip->enabled, shell);
+            },
             [this, scan, key = tweak.key, title = tweak.title](TweakState result) {
                 scan->results.insert(key, result);
                 if (scan->reporting) {

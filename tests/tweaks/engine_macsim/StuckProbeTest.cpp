@@ -1,4 +1,5 @@
 // A status command that never ends cannot keep a scan unfinished.
+#include "core/Background.h"
 #include "core/CommandRunner.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
@@ -7,6 +8,9 @@
 #include "support/MacSim.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QSet>
+#include <QTimer>
 #include <unistd.h>
 
 class StuckProbe : public MacSimTest {};
@@ -56,19 +60,34 @@ TEST_F(StuckProbe, ReportingScanEndsWithTheStuckTweakUnknown) {
 }
 
 // A csrutil that never answers cannot keep a scan unfinished either: the SIP read stops at its
-// limit and counts as enabled, and the next read asks again.
+// limit and counts as enabled, once for the whole scan, and the next read asks again.
 TEST_F(StuckProbe, HeldSipReadEndsTheScanWithSipBoundTweaksUnavailable) {
     SystemInfo::SipReader sip(std::chrono::seconds(1));
     TweakEngine::Environment env = TweakEngine::system();
     env.sipEnabled = [&sip] { return sip.enabled(); };
     TweakEngine engine(env);
+    // Fewer pool threads than tweaks, whatever the machine: probes start after the first read.
+    const int poolSize = Background::pool()->maxThreadCount();
+    Background::pool()->setMaxThreadCount(8);
 
+    // A stopped csrutil records no call; each one leaves its own marker while it waits.
+    QSet<QString> reads;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&reads] {
+        const QDir held(MacSim::stateDir() + QStringLiteral("/held"));
+        for (const QString& marker : held.entryList({QStringLiteral("csrutil.*")}, QDir::Files))
+            reads.insert(marker);
+    });
+    watch.start(20);
     MacSim::hold(QStringLiteral("csrutil"));
     const bool ended = await(engine.refreshAll(true), 45000);
     const int held = MacSim::heldCount(QStringLiteral("csrutil"));
     MacSim::release(QStringLiteral("csrutil"));
+    watch.stop();
+    Background::pool()->setMaxThreadCount(poolSize);
     ASSERT_TRUE(ended);
     EXPECT_EQ(held, 0) << "a stopped csrutil is still running";
+    EXPECT_EQ(reads.size(), 1) << reads.values().join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(engine.scanSummary().has_value());
     EXPECT_EQ(engine.scanSummary()->checked, 51);
     qsizetype sipBound = 0;
