@@ -4,6 +4,7 @@
 #include "core/Graphemes.h"
 #include "core/LineBuffer.h"
 #include "core/Log.h"
+#include "platform/SignalStack.h"
 
 #include <atomic>
 #include <cerrno>
@@ -140,7 +141,13 @@ CommandRunner::streamAdmin(const QString& command, std::function<void(const QStr
     state->onEnd = std::move(onEnd);
     // The threads keep the state alive; the waiter is not joined, since a process that
     // ignores the terminate request must not block whoever releases the handle.
-    state->reader = std::thread([state] { state->read(); });
-    std::thread([state] { state->wait(); }).detach();
+    state->reader = std::thread([state] {
+        SignalStack::ensureForThisThread();
+        state->read();
+    });
+    std::thread([state] {
+        SignalStack::ensureForThisThread();
+        state->wait();
+    }).detach();
     return std::shared_ptr<StreamHandle>(new StreamHandle(state));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SignalStack.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -29,7 +31,10 @@ public:
 
     // Runs `work` on pool() and returns its result as a future (no hop).
     template <typename Work> static auto task(Work work) {
-        return QtConcurrent::run(pool(), std::move(work));
+        return QtConcurrent::run(pool(), [work = std::move(work)]() mutable {
+            SignalStack::ensureForThisThread();
+            return work();
+        });
     }
 
     // Runs `work` on pool(), then `deliver` on `context`'s thread with work's result (or with no
@@ -63,6 +68,8 @@ public:
         relay->moveToThread(nullptr);
 
         pool()->start([state, relay, work = std::move(work)]() mutable {
+            // The pool has no thread-start hook: each task makes sure of the crash stack.
+            SignalStack::ensureForThisThread();
             if constexpr (std::is_void_v<Result>) {
                 work();
                 state->result.emplace(true);

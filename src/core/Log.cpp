@@ -1,6 +1,7 @@
 #include "core/Log.h"
 
 #include "core/Graphemes.h"
+#include "platform/SignalStack.h"
 #include "platform/SystemLogSink.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,7 @@ public:
 private:
     void loop() {
         ::pthread_setname_np(::pthread_self(), "app.zenlar.log");
+        SignalStack::ensureForThisThread();
         for (;;) {
             {
                 std::unique_lock lock(m_queueMutex);
@@ -302,14 +304,8 @@ void Log::installCrashHandlers() {
         info(launchLine(QCoreApplication::applicationVersion(), ::getpid()));
         std::set_terminate(onTerminate);
         // A stack overflow leaves the handler no room on the stack that overflowed: it runs on
-        // a stack of its own. Only the installing thread (the main one) gets one; the
-        // application's deep work happens there.
-        const size_t altSize = std::max<size_t>(64 * 1024, SIGSTKSZ);
-        static char* const altStack = new char[altSize]; // kept for the life of the process
-        stack_t alt{};
-        alt.ss_sp = altStack;
-        alt.ss_size = altSize;
-        ::sigaltstack(&alt, nullptr);
+        // a stack of its own, which each thread of the system's work makes for itself.
+        SignalStack::ensureForThisThread();
         for (int signal : {SIGILL, SIGABRT, SIGSEGV, SIGBUS, SIGTRAP, SIGFPE}) {
             struct sigaction action {};
             action.sa_handler = onFatalSignal;

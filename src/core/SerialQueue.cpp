@@ -1,5 +1,7 @@
 #include "core/SerialQueue.h"
 
+#include "platform/SignalStack.h"
+
 #include <QThread>
 #include <condition_variable>
 #include <deque>
@@ -11,6 +13,7 @@ struct SerialQueue::State {
     std::deque<std::function<void()>> pieces;
 
     [[noreturn]] void loop() {
+        SignalStack::ensureForThisThread();
         for (;;) {
             std::function<void()> piece;
             {

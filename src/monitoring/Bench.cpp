@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "platform/PlatformFacts.h"
+#include "platform/SignalStack.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -181,6 +182,7 @@ double multiCore() {
         workers.reserve(size_t(n));
         for (int k = 0; k < n; ++k) {
             workers.emplace_back([&gate, &accs, k] {
+                SignalStack::ensureForThisThread();
                 gate.wait(waiting, std::memory_order_acquire);
                 if (gate.load(std::memory_order_acquire) != go) return;
                 double x = double(k) + 1.0;

@@ -1,5 +1,7 @@
 #include "platform/FontWarmup.h"
 
+#include "platform/SignalStack.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <future>
@@ -13,12 +15,18 @@ std::vector<std::future<void>> g_steps; // only the main thread touches it
 } // namespace
 
 void FontWarmup::start() {
-    std::call_once(g_started, [] { g_loaded = std::async(std::launch::async, [] { FcInit(); }).share(); });
+    std::call_once(g_started, [] {
+        g_loaded = std::async(std::launch::async, [] {
+                       SignalStack::ensureForThisThread();
+                       FcInit();
+                   }).share();
+    });
 }
 
 void FontWarmup::then(std::function<void()> step) {
     start();
     g_steps.push_back(std::async(std::launch::async, [loaded = g_loaded, step = std::move(step)] {
+        SignalStack::ensureForThisThread();
         loaded.wait();
         step();
     }));

@@ -1,5 +1,7 @@
 #include "platform/HeapWarmup.h"
 
+#include "platform/SignalStack.h"
+
 #include <cstdlib>
 #include <future>
 #include <malloc.h>
@@ -30,6 +32,7 @@ void HeapWarmup::start(std::size_t bytes) {
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
     // The block is the helper's alone until release() has waited for it.
     g_written = std::async(std::launch::async, [block = g_block, bytes, page] {
+        SignalStack::ensureForThisThread();
         for (std::size_t at = 0; at < bytes; at += page)
             static_cast<volatile char*>(block)[at] = 0;
     });

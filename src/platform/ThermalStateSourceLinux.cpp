@@ -1,5 +1,6 @@
 #include "platform/ThermalStateSourceLinux.h"
 
+#include "platform/SignalStack.h"
 #include "platform/SysfsRead.h"
 
 #include <QDir>
@@ -88,6 +89,7 @@ void ThermalStateSourceLinux::startPolling() {
 }
 
 void ThermalStateSourceLinux::run() {
+    SignalStack::ensureForThisThread();
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         if (m_wake.wait_for(lock, m_interval, [this] { return m_stop; })) break;

@@ -54,8 +54,9 @@ TEST(CrashHandlers, FatalSignalLeavesTheCrashLineLastAndStillKills) {
     ASSERT_EQ(crash.size(), 62);
     EXPECT_EQ(crash, QByteArray("\n*** zenlar: fatal signal \xE2\x80\x94 aborting (see crash report) ***\n"));
 
-    // "overflow" runs out of stack: the handler has no room but its own stack.
-    for (const char* mode : {"segv", "overflow"}) {
+    // The overflows run out of stack, on the main thread, a pool's and a queue's: the handler
+    // has no room but the thread's own signal stack.
+    for (const char* mode : {"segv", "overflow", "overflow-pool", "overflow-queue"}) {
         SCOPED_TRACE(mode);
         const ChildRun run = runChild({QString::fromLatin1(mode)});
         ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;

@@ -1,9 +1,13 @@
 // A program that starts the log as the application does and then ends the way it is told:
 //   segv                  raises SIGSEGV after a flushed line
 //   overflow              recurses without end on the main thread after a flushed line
+//   overflow-pool         the same in a Background::run task
+//   overflow-queue        the same on a SerialQueue's thread
 //   throw-std|throw-own|throw-int   throws an uncaught exception after 200 queued lines
 //   quit [VERSION]        quits its event loop cleanly
+#include "core/Background.h"
 #include "core/Log.h"
+#include "core/SerialQueue.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Log::installCrashHandlers();
 
-    if (std::strcmp(mode, "segv") == 0 || std::strcmp(mode, "overflow") == 0) {
+    if (std::strcmp(mode, "segv") == 0 || std::strncmp(mode, "overflow", 8) == 0) {
         Log::info(QStringLiteral("before the crash"));
         Log::flush();
         if (mode[0] == 's') std::raise(SIGSEGV);
@@ -59,6 +63,17 @@ int main(int argc, char** argv) {
         if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur > 1 << 20) {
             stack.rlim_cur = 1 << 20;
             setrlimit(RLIMIT_STACK, &stack);
+        }
+        if (std::strcmp(mode, "overflow-pool") == 0) {
+            Background::pool()->setStackSize(1 << 20);
+            Background::run(
+                &app, [] { return recurse(0); }, [](unsigned long) {});
+            return app.exec();
+        }
+        if (std::strcmp(mode, "overflow-queue") == 0) {
+            static SerialQueue queue(QStringLiteral("app.zenlar.test"));
+            queue.run([] { return recurse(0); }).waitForFinished();
+            return 0;
         }
         return int(recurse(0));
     }
