@@ -1,5 +1,6 @@
 // The screenshot probe: the application as `zenlar` starts it, photographed once boot's chain
 // has ended and one more turn of the event loop has run.
+#include "app/InstanceLock.h"
 #include "app/MainWindow.h"
 #include "app/ZenlarApp.h"
 #include "platform/FontWarmup.h"
@@ -14,30 +15,48 @@
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace {
 
-// Prints one line at the first paint of the window it watches (and with `quit`, then quits as
-// the menu window's Quit does).
+void say(const char* line) {
+    std::fprintf(stdout, "%s\n", line);
+    std::fflush(stdout);
+}
+
+// Prints one line at the first paint of the window it watches. Then, as `then` says, quits as
+// the menu window's Quit does, or closes the window as its close button does (the application
+// staying, as with a tray) and prints a line each time the window is shown again.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(bool quit) : m_quit(quit) {}
+    enum class Then { stay, quit, close };
+    explicit FirstPaint(Then then) : m_then(then) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            std::fprintf(stdout, "first paint of main\n");
-            std::fflush(stdout);
-            if (m_quit) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            say("first paint of main");
+            if (m_then == Then::quit) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            if (m_then == Then::close) {
+                auto* window = qobject_cast<QWidget*>(watched);
+                QTimer::singleShot(0, window, [this, window] {
+                    QApplication::setQuitOnLastWindowClosed(false);
+                    window->close();
+                    m_closed = true;
+                    say("main closed");
+                });
+            }
         }
+        if (event->type() == QEvent::Show && m_closed) say("main shown");
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    bool m_quit;
-    bool m_done = false;
+    Then m_then;
+    bool m_painted = false;
+    bool m_closed = false;
 };
 
 // More than a handful of colours: something painted.
@@ -61,13 +80,17 @@ bool painted(const QImage& image) {
 
 int main(int argc, char** argv) {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    HeapWarmup::start(); // as main.cpp starts
+    if (!InstanceLock::claimForThisStart()) return 0; // as main.cpp starts
+    HeapWarmup::start();
     FontWarmup::start();
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZENLAR_VERSION));
-    FirstPaint firstPaint(mode == "--quit");
+    FirstPaint firstPaint(mode == "--quit"    ? FirstPaint::Then::quit
+                          : mode == "--close" ? FirstPaint::Then::close
+                                              : FirstPaint::Then::stay);
     auto* app = new ZenlarApp;
-    if (mode == "--first-paint" || mode == "--quit") {
+    InstanceLock::answerRequests();
+    if (mode == "--first-paint" || mode == "--quit" || mode == "--close") {
         // As main.cpp ends: at once, whatever still runs in the background.
         app->mainWindow().installEventFilter(&firstPaint);
         const int status = QApplication::exec();
