@@ -7,6 +7,7 @@
 #include "ui/ControlSize.h"
 #include "ui/Divider.h"
 #include "ui/Dot.h"
+#include "ui/FocusRing.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/Pill.h"
 #include "ui/SoftShadow.h"
@@ -88,6 +89,7 @@ public:
     SegmentedPicker(QStringList labels, std::function<void(int)> chosen)
         : m_labels(std::move(labels)), m_chosen(std::move(chosen)) {
         setFocusPolicy(Qt::TabFocus);
+        FocusRing::setShape(this, FocusRing::rounded(6));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(QString()); // its own label stays hidden
         clickCursor(this);
@@ -154,6 +156,7 @@ public:
         setText(title);
         setCheckable(true);
         setFocusPolicy(Qt::TabFocus);
+        FocusRing::setShape(this, FocusRing::rounded(12.5));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         clickCursor(this);
     }

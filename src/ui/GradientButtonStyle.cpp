@@ -2,6 +2,7 @@
 
 #include "platform/AccessibilityPrefs.h"
 #include "ui/ClickCursor.h"
+#include "ui/FocusRing.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
@@ -81,6 +82,16 @@ qreal slotWidth(const QWidget* widget) {
     return widget ? widget->property(slotProperty).toReal() : 0;
 }
 
+// The capsule keeps its ideal height, centred, when the layout makes the button taller.
+QRectF capsuleIn(const QRectF& rect, qreal idealHeight) {
+    QRectF bounds(rect);
+    if (bounds.height() > idealHeight) {
+        bounds.setHeight(idealHeight);
+        bounds.moveCenter(rect.center());
+    }
+    return bounds;
+}
+
 // The width of what stands before the text: the symbol, else the leading slot.
 qreal leadWidth(const QString& systemName, qreal glyphSize, qreal leadingSlot) {
     if (!systemName.isEmpty()) return Theme::symbolSize(systemName, glyphSize).width();
@@ -105,6 +116,13 @@ void GradientButtonStyle::apply(QAbstractButton* button, bool filled) {
     button->setFocusPolicy(
         Qt::FocusPolicy(style->styleHint(SH_Button_FocusPolicy, nullptr, button, nullptr)));
     clickCursor(button);
+    FocusRing::setShape(button, [](const QWidget& widget) {
+        const auto& b = static_cast<const QAbstractButton&>(widget);
+        const qreal ideal = idealSize(b.text(), b.property(symbolProperty).toString(), controlSize(&b),
+                                      ownFont(&b), slotWidth(&b))
+                                .height();
+        return FocusRing::capsule(capsuleIn(QRectF(b.rect()), ideal));
+    });
 }
 
 void GradientButtonStyle::setSymbol(QAbstractButton* button, const QString& systemName) {
@@ -264,15 +282,10 @@ void GradientButtonStyle::drawControl(ControlElement element, const QStyleOption
     }
     const ControlSize size = controlSize(widget);
     const QString symbol = widget ? widget->property(symbolProperty).toString() : QString();
-    // The capsule keeps its ideal height, centred, when the layout makes the button taller.
-    QRectF bounds(option->rect);
     const std::optional<QFont> font = ownFont(widget);
     const qreal slot = slotWidth(widget);
-    const qreal ideal = idealSize(button->text, symbol, size, font, slot).height();
-    if (bounds.height() > ideal) {
-        bounds.setHeight(ideal);
-        bounds.moveCenter(QRectF(option->rect).center());
-    }
+    const QRectF bounds =
+        capsuleIn(QRectF(option->rect), idealSize(button->text, symbol, size, font, slot).height());
     painter->save();
     if (widget) painter->setOpacity(painter->opacity() * Theme::opacity(widget));
     paint(*painter, bounds, button->text, symbol, isFilled, size,

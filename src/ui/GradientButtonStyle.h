@@ -17,7 +17,8 @@ class GradientButtonStyle : public QProxyStyle {
 public:
     // One shared style per look; they live for the process.
     static GradientButtonStyle* shared(bool filled);
-    // Sets the shared style on the button, and its focus policy: no focus from a click.
+    // Sets the shared style on the button, its focus policy (no focus from a click) and its
+    // focus ring, around the capsule.
     static void apply(QAbstractButton* button, bool filled);
     // A symbol drawn before the button's text (a label with an icon).
     static void setSymbol(QAbstractButton* button, const QString& systemName);

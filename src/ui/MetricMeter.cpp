@@ -1,5 +1,6 @@
 #include "ui/MetricMeter.h"
 
+#include "ui/FocusRing.h"
 #include "ui/RollingText.h"
 #include "ui/Sparkline.h"
 #include "ui/Spinner.h"
@@ -289,6 +290,10 @@ MeterActionButton::MeterActionButton(QWidget* parent)
     : QAbstractButton(parent), spinner(new Spinner(ControlSize::mini, this)) {
     spinner->hide();
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(this, [](const QWidget& widget) {
+        return FocusRing::capsule(
+            QRectF(QPointF(0, 0), static_cast<const MeterActionButton&>(widget).chipSize()));
+    });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (run && !isBusy) run();
     });

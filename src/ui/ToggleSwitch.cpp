@@ -1,6 +1,7 @@
 #include "ui/ToggleSwitch.h"
 
 #include "platform/AccessibilityPrefs.h"
+#include "ui/FocusRing.h"
 #include "ui/Theme.h"
 
 #include <QAccessibleWidget>
@@ -40,6 +41,9 @@ ToggleSwitch::ToggleSwitch(ControlSize controlSize, QWidget* parent)
     Q_UNUSED(installed);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(this, [](const QWidget& widget) {
+        return FocusRing::capsule(static_cast<const ToggleSwitch&>(widget).track());
+    });
     slide->setDuration(160);
     slide->setEasingCurve(QEasingCurve::OutCubic);
     connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -71,6 +75,7 @@ void ToggleSwitch::setSwitchSize(ControlSize controlSize) {
     size = controlSize;
     updateGeometry();
     update();
+    FocusRing::reshape(this);
 }
 
 QSizeF ToggleSwitch::trackSize(ControlSize size) {
@@ -82,6 +87,12 @@ QSizeF ToggleSwitch::trackSize(ControlSize size) {
     default:
         return {38, 22};
     }
+}
+
+QRectF ToggleSwitch::track() const {
+    QRectF track(QPointF(0, 0), trackSize(size));
+    track.moveCenter(QRectF(rect()).center());
+    return track;
 }
 
 QSize ToggleSwitch::sizeHint() const {
@@ -117,9 +128,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(Theme::opacity(this) * (isEnabled() ? 1.0 : 0.5));
-    const QSizeF t = trackSize(size);
-    QRectF track(QPointF(0, 0), t);
-    track.moveCenter(QRectF(rect()).center());
+    const QRectF track = this->track();
     const qreal r = track.height() / 2;
 
     const bool dark = Appearance::isDark();

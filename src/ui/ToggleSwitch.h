@@ -19,6 +19,8 @@ public:
     void setSwitchSize(ControlSize size);
 
     static QSizeF trackSize(ControlSize size);
+    // Where the track lies: centred in the switch.
+    QRectF track() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

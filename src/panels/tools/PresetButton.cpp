@@ -1,6 +1,7 @@
 #include "panels/tools/PresetButton.h"
 
 #include "ui/ClickCursor.h"
+#include "ui/FocusRing.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
@@ -36,6 +37,7 @@ PresetButton::PresetButton(const Preset& preset, QWidget* parent) : QAbstractBut
     clickCursor(this);
     // Like every button: focus by the keyboard only, never from a click.
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(this, FocusRing::rounded(kRadius));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 13, 4, 13);

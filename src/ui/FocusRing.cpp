@@ -1,0 +1,236 @@
+#include "ui/FocusRing.h"
+
+#include "ui/Theme.h"
+#include "ui/UiAccessibility.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QSet>
+#include <QtMath>
+
+// Learns from every focus change whether the focus came from the keyboard, and keeps one ring
+// per window around the control that holds it.
+class FocusRing::Tracker : public QObject {
+public:
+    using QObject::QObject;
+
+    QHash<const QObject*, Shape> shapes;
+    QSet<const QObject*> ownLooks;
+    QPointer<QWidget> last;
+    bool keyboard = false;
+    QHash<const QObject*, QPointer<FocusRing>> rings;
+
+    void forget(const QObject* control) {
+        shapes.remove(control);
+        ownLooks.remove(control);
+        rings.remove(control);
+    }
+
+    bool shows(const QWidget* control) const {
+        return control && control == last && keyboard && control->hasFocus() && !ownLooks.contains(control) &&
+               (control->focusPolicy() & Qt::TabFocus) && !control->isWindow() && control->isVisible() &&
+               control->isEnabled();
+    }
+
+    void follow() {
+        QWidget* control = QApplication::focusWidget();
+        const bool shown = shows(control);
+        if (shown && !rings.value(control->window())) {
+            QWidget* window = control->window();
+            rings.insert(window, new FocusRing(window));
+            connect(window, &QObject::destroyed, this, [this, window] { rings.remove(window); });
+        }
+        for (const QPointer<FocusRing>& ring : std::as_const(rings))
+            if (ring) ring->follow(shown && ring->parentWidget() == control->window() ? control : nullptr);
+    }
+
+    FocusRing* shownRing() const {
+        for (const QPointer<FocusRing>& ring : rings)
+            if (ring && ring->m_control) return ring;
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // Coming back with its window or from a popup keeps the focus as it came.
+            const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+                                   reason == Qt::MenuBarFocusReason;
+            if (!returning || widget != last) {
+                keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                           reason == Qt::ShortcutFocusReason;
+                last = widget;
+            }
+            follow();
+            break;
+        }
+        case QEvent::FocusOut:
+        case QEvent::EnabledChange:
+            follow();
+            break;
+        case QEvent::MouseButtonPress:
+            // A click on the control that has the ring: its focus is the click's now.
+            if (keyboard && last && (widget == last || last->isAncestorOf(widget))) {
+                keyboard = false;
+                follow();
+            }
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (FocusRing* ring = shownRing())
+                if (widget == ring->m_control || widget->isAncestorOf(ring->m_control)) ring->place();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+QPointer<FocusRing::Tracker>& FocusRing::trackerSlot() {
+    static QPointer<Tracker> tracker;
+    return tracker;
+}
+
+void FocusRing::install() {
+    QPointer<Tracker>& tracker = trackerSlot();
+    if (tracker || !qApp) return;
+    tracker = new Tracker(qApp);
+    qApp->installEventFilter(tracker);
+}
+
+FocusRing::Shape FocusRing::rounded(qreal radius) {
+    return [radius](const QWidget& control) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(control.rect()), radius, radius);
+        return path;
+    };
+}
+
+QPainterPath FocusRing::capsule(const QRectF& rect) {
+    QPainterPath path;
+    const qreal radius = std::min(rect.width(), rect.height()) / 2;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+void FocusRing::setShape(QWidget* control, Shape shape) {
+    install();
+    Tracker* tracker = trackerSlot();
+    if (!tracker) return;
+    if (!tracker->shapes.contains(control) && !tracker->ownLooks.contains(control))
+        connect(control, &QObject::destroyed, tracker, [tracker, control] { tracker->forget(control); });
+    tracker->shapes.insert(control, std::move(shape));
+    reshape(control);
+}
+
+void FocusRing::setOwnFocusLook(QWidget* control) {
+    install();
+    Tracker* tracker = trackerSlot();
+    if (!tracker) return;
+    if (!tracker->shapes.contains(control) && !tracker->ownLooks.contains(control))
+        connect(control, &QObject::destroyed, tracker, [tracker, control] { tracker->forget(control); });
+    tracker->ownLooks.insert(control);
+    tracker->follow();
+}
+
+void FocusRing::reshape(const QWidget* control) {
+    Tracker* tracker = trackerSlot();
+    if (!tracker) return;
+    if (FocusRing* ring = tracker->shownRing(); ring && ring->m_control == control) ring->place();
+}
+
+bool FocusRing::keyboardFocused(const QWidget* control) {
+    const Tracker* tracker = trackerSlot();
+    return tracker && control && control == tracker->last && tracker->keyboard && control->hasFocus();
+}
+
+QWidget* FocusRing::shownAround() {
+    const Tracker* tracker = trackerSlot();
+    FocusRing* ring = tracker ? tracker->shownRing() : nullptr;
+    return ring ? ring->m_control.data() : nullptr;
+}
+
+QPainterPath FocusRing::shapeOf(const QWidget& control) {
+    const Tracker* tracker = trackerSlot();
+    const Shape shape = tracker ? tracker->shapes.value(&control) : Shape();
+    return shape ? shape(control) : rounded(defaultRadius)(control);
+}
+
+void FocusRing::paint(QPainter& painter, const QPainterPath& shape) {
+    if (shape.isEmpty()) return;
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * lineWidth);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    const QPainterPath ring = stroker.createStroke(shape).united(shape).subtracted(shape);
+    QColor colour = Theme::accent();
+    colour.setAlphaF(0.5f);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(ring, colour);
+    painter.restore();
+}
+
+FocusRing::FocusRing(QWidget* window) : QWidget(window) {
+    setObjectName(QStringLiteral("focusRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    UiAccessibility::hide(this);
+    hide();
+}
+
+void FocusRing::follow(QWidget* control) {
+    if (control == m_control && (!control || isVisible())) {
+        if (control) place();
+        return;
+    }
+    m_control = control;
+    place();
+}
+
+void FocusRing::place() {
+    if (!m_control) {
+        hide();
+        return;
+    }
+    QWidget* window = parentWidget();
+    const int margin = qCeil(lineWidth) + 1;
+    const QRect control(m_control->mapTo(window, QPoint()), m_control->size());
+    const QRect outline =
+        shapeOf(*m_control).boundingRect().toAlignedRect().translated(m_control->mapTo(window, QPoint()));
+    QRect frame = control.adjusted(-margin, -margin, margin, margin);
+    // A scrolled view cuts the ring at its edges where the outline is scrolled partly out of
+    // it; an outline wholly inside keeps its whole ring.
+    for (QWidget* p = m_control->parentWidget(); p && p != window; p = p->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        if (!area || area->viewport() != p) continue;
+        const QRect port(p->mapTo(window, QPoint()), p->size());
+        frame &= port.contains(outline) ? port.adjusted(-margin, -margin, margin, margin) : port;
+    }
+    if (frame.isEmpty()) {
+        hide();
+        return;
+    }
+    setGeometry(frame);
+    raise();
+    show();
+    update();
+}
+
+void FocusRing::paintEvent(QPaintEvent*) {
+    if (!m_control) return;
+    QPainter painter(this);
+    painter.translate(m_control->mapTo(parentWidget(), QPoint()) - pos());
+    paint(painter, shapeOf(*m_control));
+}

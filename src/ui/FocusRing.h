@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+// The keyboard focus ring: while a control holds the focus it got from the keyboard (Tab,
+// Shift-Tab or a shortcut), a ring in the accent colour hugs its shape from outside; focus
+// from a click shows none, and a click on the ringed control takes its ring away. One ring follows the focus
+// through the application. It lies over the control, a child of the control's window, lets every click
+// through and keeps out of scrolled views where the control is scrolled partly out of sight.
+class FocusRing : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal lineWidth = 3;
+    static constexpr qreal defaultRadius = 4;
+
+    // A control's outline, in its own coordinates.
+    using Shape = std::function<QPainterPath(const QWidget&)>;
+    // The control's rectangle with rounded corners.
+    static Shape rounded(qreal radius);
+    // A capsule (ends of half its height) on `rect`, given in the control's coordinates.
+    static QPainterPath capsule(const QRectF& rect);
+
+    // How the ring follows `control`; without one it follows its rectangle, rounded by
+    // `defaultRadius`.
+    static void setShape(QWidget* control, Shape shape);
+    // The control shows its focus itself and gets no ring.
+    static void setOwnFocusLook(QWidget* control);
+    // The control's outline changed while its size did not: the ring follows.
+    static void reshape(const QWidget* control);
+
+    // Follows the focus from now on; once per application, setShape does it too.
+    static void install();
+    // `control` holds the focus and got it from the keyboard.
+    static bool keyboardFocused(const QWidget* control);
+    // The control the ring is drawn around now, if any.
+    static QWidget* shownAround();
+    // The outline the ring follows around `control`, in its coordinates.
+    static QPainterPath shapeOf(const QWidget& control);
+
+    // The ring's drawing: `lineWidth` wide outside `shape`, in the painter's coordinates.
+    static void paint(QPainter& painter, const QPainterPath& shape);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class Tracker;
+    static QPointer<Tracker>& trackerSlot();
+    explicit FocusRing(QWidget* window);
+    void follow(QWidget* control);
+    void place();
+
+    QPointer<QWidget> m_control;
+};

@@ -1,0 +1,126 @@
+// The keyboard focus ring on the shared controls, in a real window driven by real key and mouse
+// events.
+#include "ui/FocusRing.h"
+#include "ui/Disclosure.h"
+#include "ui/GradientButtonStyle.h"
+#include "ui/LinkButton.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FocusRingWindow : public ::testing::Test {
+protected:
+    QWidget window;
+    QWidget* rest = new QWidget(&window);
+    QPushButton* filled = new QPushButton(QStringLiteral("Apply"));
+    QPushButton* outline = new QPushButton(QStringLiteral("Cancel"));
+    ToggleSwitch* toggle = new ToggleSwitch;
+    LinkButton* link = new LinkButton(QStringLiteral("Clear history"), 11);
+    Disclosure* disclosure = new Disclosure(QStringLiteral("Show command"), QString(), 12);
+    QSlider* slider = new QSlider(Qt::Horizontal);
+
+    void SetUp() override {
+        FocusRing::install();
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(21, 21, 21, 21);
+        column->setSpacing(13);
+        rest->setFixedSize(0, 0);
+        GradientButtonStyle::apply(filled, true);
+        GradientButtonStyle::apply(outline, false);
+        for (QWidget* control : controls())
+            column->addWidget(control, 0, Qt::AlignLeft);
+        column->addWidget(slider);
+        window.resize(320, 320);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+        rest->setFocus();
+    }
+
+    QList<QWidget*> controls() const { return {filled, outline, toggle, link, disclosure->header()}; }
+    static QWidget* target() { return QApplication::focusWidget(); }
+    // What the window shows around `control`, room for the ring included.
+    QImage around(QWidget* control) {
+        QCoreApplication::processEvents();
+        const QRect r(control->mapTo(&window, QPoint(-8, -8)), control->size() + QSize(16, 16));
+        return window.grab(r).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+};
+
+TEST_F(FocusRingWindow, TabRingsEachControlOutsideItsShapeAndLeavesItsOwnPicture) {
+    QHash<QWidget*, QImage> ringed;
+    for (QWidget* control : controls()) {
+        SCOPED_TRACE(control->metaObject()->className());
+        const QImage before = around(control);
+        QTest::keyClick(target(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        EXPECT_TRUE(FocusRing::keyboardFocused(control));
+        EXPECT_EQ(FocusRing::shownAround(), control);
+        const QImage after = around(control);
+        ringed.insert(control, after);
+        ASSERT_EQ(before.size(), after.size());
+        EXPECT_NE(before, after);
+        // Every changed pixel lies on or outside the control's outline.
+        const QPainterPath shape = FocusRing::shapeOf(*control).translated(8, 8);
+        int changed = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (before.pixel(x, y) != after.pixel(x, y)) {
+                    ++changed;
+                    EXPECT_FALSE(shape.contains(QRectF(x - 1, y - 1, 3, 3))) << x << "," << y;
+                }
+        EXPECT_GT(changed, 2 * (control->width() + control->height()));
+    }
+    // Shift-Tab comes back with the same ring as Tab gave.
+    QTest::keyClick(target(), Qt::Key_Backtab);
+    EXPECT_EQ(FocusRing::shownAround(), link);
+    EXPECT_EQ(around(link), ringed.value(link));
+}
+
+TEST_F(FocusRingWindow, AClickGivesNoRingAndTheNextTabDoes) {
+    const QImage unfocused = around(slider);
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(4, slider->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), slider);
+    EXPECT_FALSE(FocusRing::keyboardFocused(slider));
+    EXPECT_EQ(FocusRing::shownAround(), nullptr);
+
+    // Tab from the slider wraps to the first button; Shift-Tab brings the ring to the slider.
+    QTest::keyClick(target(), Qt::Key_Tab);
+    EXPECT_EQ(FocusRing::shownAround(), filled);
+    QTest::keyClick(target(), Qt::Key_Backtab);
+    EXPECT_EQ(FocusRing::shownAround(), slider);
+    EXPECT_NE(around(slider), unfocused);
+
+    // Clicked again it keeps the focus and loses the ring; a click on a button that takes no
+    // focus leaves both where they are.
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(4, slider->height() / 2));
+    EXPECT_EQ(QApplication::focusWidget(), slider);
+    EXPECT_EQ(FocusRing::shownAround(), nullptr);
+    QTest::keyClick(target(), Qt::Key_Tab);
+    ASSERT_EQ(FocusRing::shownAround(), filled);
+    QTest::mouseClick(outline, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), filled);
+    EXPECT_EQ(FocusRing::shownAround(), filled);
+
+    // With its window in the background the ring goes, and it comes back with the window.
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 5000));
+    EXPECT_EQ(FocusRing::shownAround(), nullptr);
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+    EXPECT_EQ(FocusRing::shownAround(), filled);
+}
+
+} // namespace
