@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 #include "app/WindowGeometry.h"
+#include "ui/FocusRing.h"
+#include "ui/KeyboardFocus.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -13,8 +15,9 @@ MainWindow::MainWindow(AppModel& model, MainWindowView::Options options, QWidget
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Zenlar"));
     setMinimumSize(880, 620);
-    // No focus rings anywhere in the window.
+    // The toolkit's own focus rings stay off: FocusRing draws them, for keyboard focus only.
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    FocusRing::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new MainWindowView(model, options);
@@ -28,6 +31,11 @@ MainWindow::MainWindow(AppModel& model, MainWindowView::Options options, QWidget
     if (primary)
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, this->size(),
                                         primary->availableGeometry()));
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    return KeyboardFocus::focusNextPrevChild(this, next,
+                                             [this](bool n) { return QWidget::focusNextPrevChild(n); });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

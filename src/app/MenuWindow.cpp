@@ -1,6 +1,8 @@
 #include "app/MenuWindow.h"
 
 #include "app/AppModel.h"
+#include "ui/FocusRing.h"
+#include "ui/KeyboardFocus.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -13,7 +15,9 @@ MenuWindow::MenuWindow(AppModel& model, bool ordinaryWindow, MenuView::Options o
       m_options(std::move(options)), m_ordinary(ordinaryWindow) {
     setObjectName(QStringLiteral("menuWindow"));
     setWindowTitle(QStringLiteral("Zenlar"));
+    // The toolkit's own focus rings stay off: FocusRing draws them, for keyboard focus only.
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    FocusRing::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -67,6 +71,11 @@ void MenuWindow::toggleAt(std::optional<QRect> anchor) {
         hide();
     else
         openAt(anchor);
+}
+
+bool MenuWindow::focusNextPrevChild(bool next) {
+    return KeyboardFocus::focusNextPrevChild(this, next,
+                                             [this](bool n) { return QWidget::focusNextPrevChild(n); });
 }
 
 bool MenuWindow::event(QEvent* event) {

@@ -3,6 +3,8 @@
 #include "app/AppModel.h"
 #include "app/SearchLogic.h"
 #include "panels/tweaks/SymbolButton.h"
+#include "ui/FocusRing.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 #include "ui/UiAccessibility.h"
@@ -87,8 +89,31 @@ public:
         return mods == Qt::ControlModifier && (event->key() == Qt::Key_K || event->key() == Qt::Key_L);
     }
 
+    // Focus comes by a click, ⌘K / ⌘L or a real Tab or Shift-Tab, and back with its window.
+    // Qt also passes on, with the Tab reason, the focus of a control that was disabled, hidden or
+    // removed, and hands it to the first control at an activation; that never lands here.
+    bool takesFocus(Qt::FocusReason reason) const {
+        switch (reason) {
+        case Qt::MouseFocusReason:
+        case Qt::ShortcutFocusReason:
+            return true;
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+            return KeyboardFocus::tabbing();
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+            return m_field.focused();
+        default:
+            return false;
+        }
+    }
+
 protected:
     bool event(QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && !takesFocus(static_cast<QFocusEvent*>(event)->reason())) {
+            m_field.requestFocus(false);
+            return true;
+        }
         if (event->type() == QEvent::ShortcutOverride) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (isWindowShortcut(key)) {
@@ -133,10 +158,11 @@ SearchField::SearchField(AppModel& model, QWidget* parent) : QWidget(parent), m_
     m_edit = new Edit(*this);
     m_edit->setObjectName(QStringLiteral("searchText"));
     m_edit->setFrame(false);
-    // Out of the focus chain: focus passed on from a control that is disabled or removed (or by
-    // Tab) never lands here. Search begins only by a click into the field or ⌘K / ⌘L.
-    m_edit->setFocusPolicy(Qt::ClickFocus);
+    // In the Tab loop; Edit::takesFocus keeps out the focus Qt passes on by itself. Its focused
+    // border is its focus ring.
+    m_edit->setFocusPolicy(Qt::StrongFocus);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    FocusRing::setOwnFocusLook(m_edit);
     m_edit->setFont(Theme::font(12));
     m_edit->setPlaceholderText(QStringLiteral("Search features"));
     m_edit->setValidator(new SingleLineValidator(m_edit));

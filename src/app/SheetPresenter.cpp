@@ -1,5 +1,6 @@
 #include "app/SheetPresenter.h"
 
+#include "ui/KeyboardFocus.h"
 #include "ui/SoftShadow.h"
 #include "ui/Theme.h"
 
@@ -88,6 +89,10 @@ protected:
             event->accept();
         else
             event->ignore();
+    }
+    bool focusNextPrevChild(bool next) override {
+        return KeyboardFocus::focusNextPrevChild(this, next,
+                                                 [this](bool n) { return QDialog::focusNextPrevChild(n); });
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "ui/ClearScrollArea.h"
 
+#include "ui/KeyboardFocus.h"
+
 #include <QScrollArea>
 
 void setClearWidget(QScrollArea* area, QWidget* content) {
@@ -8,4 +10,8 @@ void setClearWidget(QScrollArea* area, QWidget* content) {
     area->setWidget(content);
     // Setting the widget turns its fill on, in the window colour.
     content->setAutoFillBackground(false);
+    // No Tab stop of its own (a click still gives it the focus); it holds the focus of its
+    // controls that go away.
+    area->setFocusPolicy(Qt::ClickFocus);
+    KeyboardFocus::setPage(area);
 }

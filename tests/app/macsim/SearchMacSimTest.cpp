@@ -223,10 +223,12 @@ TEST_F(SearchWindow, TheFieldNeverTakesTheFocusByItself) {
     EXPECT_FALSE(fieldFocused());
     EXPECT_FALSE(model->searchActive());
 
-    // Nor by the focus chain: Tab from the neutral start passes it by.
+    // A real Tab from the neutral start reaches it, and turns search on as a click does.
     key(Qt::Key_Tab);
+    EXPECT_TRUE(fieldFocused());
+    EXPECT_TRUE(model->searchActive());
+    key(Qt::Key_Escape);
     EXPECT_FALSE(fieldFocused());
-    EXPECT_FALSE(model->searchActive());
 }
 
 TEST_F(SearchWindow, GuidedSetupBringsTheDefaultAnswers) {
