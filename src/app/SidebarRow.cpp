@@ -16,7 +16,6 @@ constexpr qreal paddingH = 8;
 constexpr qreal paddingV = 6;
 constexpr qreal spacing = 8;
 constexpr qreal iconFrame = 20;
-constexpr qreal radius = 8;
 
 QColor colourAt(const SidebarRow::Look& off, const SidebarRow::Look& on,
                 DynamicColor SidebarRow::Look::*field, qreal t) {

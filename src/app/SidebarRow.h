@@ -10,12 +10,15 @@ class QVariantAnimation;
 
 // One row of the sidebar, painted by itself: the icon, the title on one line and, when there
 // is one, the count badge on a capsule, over a rounded background that is also its hit area.
-// It never takes the keyboard focus; selection and hover changes ease in (at once under Reduce
-// Motion).
+// It never takes the keyboard focus itself (the sidebar's row list does); selection and hover
+// changes ease in (at once under Reduce Motion).
 class SidebarRow : public QAbstractButton {
     Q_OBJECT
 public:
     SidebarRow(const QString& title, const QString& icon, QWidget* parent = nullptr);
+
+    // The corners of its background and hit area.
+    static constexpr qreal radius = 8;
 
     // What a row looks like in one state.
     struct Look {

@@ -7,13 +7,16 @@
 #include "platform/AccessibilityPrefs.h"
 #include "ui/ClearScrollArea.h"
 #include "ui/ControlSize.h"
+#include "ui/FocusRing.h"
 #include "ui/GradientButtonStyle.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/UiAccessibility.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
@@ -90,6 +93,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     setObjectName(QStringLiteral("sidebar"));
     setMinimumWidth(minimumColumnWidth);
     setMaximumWidth(maximumColumnWidth);
+    KeyboardFocus::setPage(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -122,6 +126,21 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
+    m_list = list;
+    list->setObjectName(QStringLiteral("sidebarRows"));
+    // The rows are one control: it takes the focus (a click on a row gives it too), the arrows
+    // move its selection and its focus ring is around the selected row.
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->installEventFilter(this);
+    FocusRing::setShape(list, [this](const QWidget&) {
+        for (const SidebarRow* row : std::as_const(m_rows))
+            if (row->selected()) {
+                QPainterPath shape;
+                shape.addRoundedRect(QRectF(row->geometry()), SidebarRow::radius, SidebarRow::radius);
+                return shape;
+            }
+        return QPainterPath();
+    });
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(8, 1, 8, 1);
     rows->setSpacing(2);
@@ -183,10 +202,13 @@ QString SidebarView::appVersion() {
 void SidebarView::refresh() {
     const QList<SidebarLogic::Row> specs =
         SidebarLogic::rows(counts(m_model), m_model.panel(), m_model.isSearching());
+    bool moved = false;
     for (qsizetype i = 0; i < specs.size(); ++i) {
         m_rows[i]->setBadge(specs[i].badge);
+        moved |= m_rows[i]->selected() != specs[i].selected;
         m_rows[i]->setSelected(specs[i].selected);
     }
+    if (moved) FocusRing::reshape(m_list);
     const bool refreshing = m_model.engine().isRefreshing();
     const QString title = SidebarLogic::rescanTitle(refreshing);
     if (m_rescan->text() != title) m_rescan->setText(title);
@@ -211,7 +233,29 @@ void SidebarView::fitScrollBar() {
     if (margins != rows->contentsMargins()) rows->setContentsMargins(margins);
 }
 
+void SidebarView::step(int by) {
+    // While search results show no row is selected: the arrows go on from the panel's row.
+    const Panel panel = m_model.panel();
+    const QList<SidebarLogic::Row> specs = SidebarLogic::rows({}, panel, false);
+    qsizetype at = 0;
+    while (at < specs.size() && !specs[at].selected)
+        ++at;
+    if (at == specs.size()) return;
+    const qsizetype to = std::clamp<qsizetype>(at + by, 0, m_rows.size() - 1);
+    if (to == at && !m_model.isSearching()) return;
+    m_rows[to]->click();
+    m_scroll->ensureWidgetVisible(m_rows[to], 0, 0);
+}
+
 bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            step(key->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    }
     if (watched == m_scroll->verticalScrollBar() &&
         (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize))
         fitScrollBar();

@@ -34,6 +34,8 @@ public:
     const QList<SidebarRow*>& rows() const { return m_rows; }
     QPushButton* guidedSetupButton() const { return m_guidedSetup; }
     QPushButton* rescanButton() const { return m_rescan; }
+    // The rows as one control: it holds the keyboard focus and takes the arrow keys.
+    QWidget* rowList() const { return m_list; }
 
     void refresh();
 
@@ -43,11 +45,14 @@ protected:
 
 private:
     void fitScrollBar();
+    // Selects the row `by` rows down (up when negative) from the panel's, as a click would.
+    void step(int by);
 
     AppModel& m_model;
     QWidget* m_header;
     SearchField* m_field;
     QScrollArea* m_scroll;
+    QWidget* m_list;
     QList<SidebarRow*> m_rows;
     QPushButton* m_guidedSetup;
     QPushButton* m_rescan;

@@ -6,6 +6,7 @@
 #include "app/MenuBarLabel.h"
 #include "app/MenuWindow.h"
 #include "app/PanelRoutes.h"
+#include "app/SearchField.h"
 #include "app/SearchResultsView.h"
 #include "app/SheetPresenter.h"
 #include "app/SidebarRow.h"
@@ -18,6 +19,7 @@
 #include "panels/tweaks/ScanSheet.h"
 #include "panels/tweaks/TweakListView.h"
 #include "platform/AccessibilityPrefs.h"
+#include "ui/FocusRing.h"
 #include "ui/HeroHeader.h"
 #include "ui/KeyedClearTimer.h"
 #include "ui/Theme.h"
@@ -386,6 +388,135 @@ TEST_F(Window, ShortcutsMoveTheFocusToken) {
     EXPECT_EQ(model->focusSearchToken(), 2);
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(model->focusSearchToken(), 3);
+}
+
+// The window at its smallest, active, the focus at rest: as the keyboard finds it.
+class WindowKeys : public Window {
+protected:
+    void SetUp() override {
+        Window::SetUp();
+        window->resize(880, 620);
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 5000));
+        view().focusRest()->setFocus();
+        QCoreApplication::processEvents();
+    }
+    SidebarView& sidebar() { return *static_cast<SidebarView*>(view().sidebar()); }
+    QWidget* edit() { return sidebar().searchField()->lineEdit(); }
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    void key(Qt::Key k) { QTest::keyClick(focus() ? focus() : window.get(), k); }
+    QImage shot() {
+        QCoreApplication::processEvents();
+        return window->grab().toImage();
+    }
+};
+
+TEST_F(WindowKeys, TabReachesTheFieldThenTheSidebarWhoseArrowsChangeThePanel) {
+    const QImage resting = shot();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), edit());
+    EXPECT_TRUE(model->searchActive());
+    // The field's focused border is its ring.
+    EXPECT_EQ(FocusRing::shownAround(), nullptr);
+    EXPECT_NE(shot(), resting);
+
+    key(Qt::Key_Tab);
+    QWidget* rows = sidebar().rowList();
+    ASSERT_EQ(focus(), rows);
+    EXPECT_EQ(FocusRing::shownAround(), rows);
+    const QImage ringed = shot();
+    EXPECT_NE(ringed, resting);
+
+    struct Step {
+        Qt::Key key;
+        int times;
+        Panel shown;
+    };
+    for (const Step& step :
+         {Step{Qt::Key_Down, 1, Panel::favorites()}, Step{Qt::Key_Down, 1, Panel::benchmark()},
+          Step{Qt::Key_Up, 1, Panel::favorites()}, Step{Qt::Key_Up, 3, Panel::dashboard()},
+          Step{Qt::Key_Down, 20, Panel::category(TweakCategory::ai)}}) {
+        SCOPED_TRACE(int(step.shown.kind()));
+        const QWidget* before = view().detailView();
+        for (int i = 0; i < step.times; ++i)
+            key(step.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model->panel(), step.shown);
+        EXPECT_NE(view().detailView(), before);
+        EXPECT_EQ(focus(), rows);
+        // The ring goes round the selected row, wherever the list is scrolled.
+        const SidebarRow* selected = nullptr;
+        for (const SidebarRow* row : sidebar().rows())
+            if (row->selected()) selected = row;
+        ASSERT_TRUE(selected);
+        EXPECT_EQ(FocusRing::shapeOf(*rows).boundingRect(), QRectF(selected->geometry()));
+        EXPECT_TRUE(selected->visibleRegion().boundingRect() == selected->rect());
+    }
+    EXPECT_FALSE(model->isSearching());
+
+    // A click on a row gives the list the focus without a ring; Tab goes on to Guided Setup.
+    QTest::mouseClick(sidebar().rows().first(), Qt::LeftButton);
+    EXPECT_EQ(model->panel(), Panel::dashboard());
+    EXPECT_EQ(focus(), rows);
+    EXPECT_EQ(FocusRing::shownAround(), nullptr);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), sidebar().guidedSetupButton());
+    EXPECT_EQ(FocusRing::shownAround(), sidebar().guidedSetupButton());
+    key(Qt::Key_Backtab);
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(focus(), edit());
+}
+
+TEST_F(WindowKeys, AFocusedControlThatGoesAwayHandsItsFocusToItsPageNotToTheField) {
+    // Space on Re-scan, reached by the keyboard, disables it for the scan.
+    key(Qt::Key_Tab);
+    key(Qt::Key_Escape);
+    while (focus() != sidebar().rescanButton())
+        key(Qt::Key_Tab);
+    EXPECT_EQ(FocusRing::shownAround(), sidebar().rescanButton());
+    model->setSearchActive(false);
+    key(Qt::Key_Space);
+    EXPECT_FALSE(sidebar().rescanButton()->isEnabled());
+    EXPECT_EQ(window->focusWidget(), &sidebar());
+    EXPECT_FALSE(model->searchActive());
+    EXPECT_EQ(FocusRing::shownAround(), nullptr);
+    ASSERT_TRUE(awaitCondition([&] { return !model->engine().isRefreshing(); }));
+    model->engine().setScanSummary(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->focusWidget(), &sidebar());
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 5000));
+
+    // The panel's last control, disabled, hidden or removed with the focus: the next in the
+    // chain would be the field.
+    enum class Gone { disabled, hidden, removed };
+    for (const Gone gone : {Gone::disabled, Gone::hidden, Gone::removed}) {
+        SCOPED_TRACE(int(gone));
+        model->setPanel(Panel::benchmark());
+        model->setPanel(Panel::dashboard());
+        QCoreApplication::processEvents();
+        QWidget* page = view().detailView()->findChild<QScrollArea*>();
+        ASSERT_TRUE(page);
+        QWidget* last = nullptr;
+        for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+            if (!page->isAncestorOf(w)) break;
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) last = w;
+        }
+        ASSERT_TRUE(last);
+        last->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(FocusRing::shownAround(), last);
+        if (gone == Gone::disabled) last->setEnabled(false);
+        if (gone == Gone::hidden) last->hide();
+        if (gone == Gone::removed) delete last;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->focusWidget(), page);
+        EXPECT_FALSE(model->searchActive());
+        EXPECT_EQ(FocusRing::shownAround(), nullptr);
+        key(Qt::Key_R);
+        EXPECT_EQ(model->searchQuery(), QString());
+    }
 }
 
 TEST(OnboardingSheet, OpensAtBootAndClosingLeavesTheDefaultUnset) {
