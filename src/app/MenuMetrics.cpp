@@ -75,7 +75,8 @@ protected:
 // itself, in the room the chart leaves on its trailing side.
 class CpuChartView : public QChartView {
 public:
-    explicit CpuChartView(QChart* chart) : QChartView(chart) {}
+    // A picture, no Tab stop.
+    explicit CpuChartView(QChart* chart) : QChartView(chart) { setFocusPolicy(Qt::NoFocus); }
 
 protected:
     void drawForeground(QPainter* painter, const QRectF&) override {

@@ -7,6 +7,7 @@
 #include "ui/ClickCursor.h"
 #include "ui/Disclosure.h"
 #include "ui/Divider.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/KeyedClearTimer.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
@@ -206,6 +207,7 @@ MenuView::MenuView(AppModel& model, QWidget* parent) : MenuView(model, Options()
 MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("menuView"));
     setFixedWidth(288);
+    KeyboardFocus::setPage(this);
     QPalette tinted = palette();
     tinted.setColor(QPalette::Highlight, Theme::accent());
     setPalette(tinted);
@@ -386,6 +388,7 @@ void MenuView::refreshFavorites() {
         }
         m_rows = rows;
         m_emptyHint->setVisible(rows.isEmpty());
+        orderTabs();
     }
     for (FavoriteRow* row : m_rows) {
         const auto found = engine.state().constFind(row->tweak.key);
@@ -393,6 +396,20 @@ void MenuView::refreshFavorites() {
             found == engine.state().constEnd() ? std::nullopt : std::optional<TweakState>(*found);
         row->show(trailing(state, engine.busy().contains(row->tweak.key)));
     }
+}
+
+void MenuView::orderTabs() {
+    // New rows join the focus chain at its end, after "Quit": the chain is laid again in the
+    // order the window shows its controls.
+    QList<QWidget*> order;
+    for (FavoriteRow* row : std::as_const(m_rows))
+        order << row->toggle;
+    order << m_open << m_recommended << m_presets->header();
+    for (MenuButton* button : std::as_const(m_presetButtons))
+        order << button;
+    order << m_quit;
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 void MenuView::refreshStatus() {

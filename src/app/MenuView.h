@@ -112,6 +112,7 @@ private:
     void scheduleRefresh();
     void refresh();
     void refreshFavorites();
+    void orderTabs();
     void refreshStatus();
     void flip(const Tweak& tweak, bool on);
     void dropBetaAlert();

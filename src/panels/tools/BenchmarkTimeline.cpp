@@ -24,6 +24,8 @@ BenchmarkTimeline::BenchmarkTimeline(const DateTexts& dates, QWidget* parent)
     : QChartView(parent), m_dates(dates) {
     setFixedHeight(160);
     setMinimumWidth(0);
+    // A picture, no Tab stop.
+    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);

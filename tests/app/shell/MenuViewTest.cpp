@@ -13,6 +13,7 @@
 #include "platform/ThermalStateSourceFake.h"
 #include "ui/BetaWarningDialog.h"
 #include "ui/Disclosure.h"
+#include "ui/FocusRing.h"
 #include "ui/KeyedClearTimer.h"
 #include "ui/RollingText.h"
 #include "ui/Spinner.h"
@@ -20,6 +21,7 @@
 #include "ui/TextLabel.h"
 #include "ui/ToggleSwitch.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -294,6 +296,53 @@ TEST_F(MenuViewTest, PresetsGroupOpensOnItsTwoRowsAndStaysOpenAcrossClosing) {
     AppActivator::setCurrent(nullptr);
     EXPECT_EQ(activator.calls.load(), 1);
     EXPECT_TRUE(engine().busy().isEmpty());
+}
+
+TEST_F(MenuViewTest, TabGoesThroughTheControlsInTheOrderTheyShow) {
+    make({stateTweak(QStringLiteral("a"), QStringLiteral("Alpha")),
+          stateTweak(QStringLiteral("b"), QStringLiteral("Beta")),
+          stateTweak(QStringLiteral("c"), QStringLiteral("Gamma"))},
+         {QStringLiteral("a"), QStringLiteral("b")});
+    // As an ordinary window, which can be the active one offscreen.
+    window = std::make_unique<MenuWindow>(*model, true, MenuView::Options{5000ms, &clock});
+    window->show();
+    settle();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 5000));
+    // One lap of Tab from the window's own focus, each stop with its ring.
+    const auto lap = [&] {
+        QList<QWidget*> stops;
+        view().setFocus();
+        QTest::keyClick(&view(), Qt::Key_Tab);
+        QWidget* first = QApplication::focusWidget();
+        do {
+            stops << QApplication::focusWidget();
+            EXPECT_EQ(FocusRing::shownAround(), stops.last()) << stops.size();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        } while (QApplication::focusWidget() != first && stops.size() < 20);
+        return stops;
+    };
+    const auto switches = [&] {
+        QList<QWidget*> shown;
+        for (const Tweak& tweak : engine().favoriteTweaks())
+            shown << view().favoriteSwitch(tweak.key);
+        return shown;
+    };
+    const QList<QWidget*> after = {view().openButton(), view().recommendedButton(),
+                                   view().presetsGroup()->header()};
+    EXPECT_EQ(lap(), switches() + after + QList<QWidget*>{view().quitButton()});
+
+    // A favourite pinned later and the opened presets take their places too.
+    engine().setFavorites({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    settle();
+    ASSERT_EQ(view().favoriteRows().size(), 3);
+    QTest::keyClick(view().presetsGroup()->header(), Qt::Key_Space);
+    ASSERT_TRUE(view().securityPresetsExpanded());
+    QList<QWidget*> presets;
+    for (MenuButton* button : view().presetButtons())
+        presets << button;
+    EXPECT_EQ(lap(), switches() + after + presets + QList<QWidget*>{view().quitButton()});
 }
 
 } // namespace
