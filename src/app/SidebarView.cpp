@@ -76,6 +76,13 @@ private:
     int m_extent;
 };
 
+// The rows' scroll area. The row list taking the focus scrolls it to the selected row, not
+// as far as it can show of the whole list.
+class RowScroll : public QScrollArea {
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 SidebarLogic::Counts counts(AppModel& model) {
     SidebarLogic::Counts c;
     TweakEngine& engine = model.engine();
@@ -120,7 +127,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     header->addWidget(m_field);
     layout->addWidget(m_header);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new RowScroll;
     m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -244,10 +251,16 @@ void SidebarView::step(int by) {
     const qsizetype to = std::clamp<qsizetype>(at + by, 0, m_rows.size() - 1);
     if (to == at && !m_model.isSearching()) return;
     m_rows[to]->click();
-    m_scroll->ensureWidgetVisible(m_rows[to], 0, 0);
+    showSelected();
+}
+
+void SidebarView::showSelected() {
+    for (SidebarRow* row : std::as_const(m_rows))
+        if (row->selected()) m_scroll->ensureWidgetVisible(row, 0, 0);
 }
 
 bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::FocusIn) showSelected();
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&

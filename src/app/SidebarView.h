@@ -47,6 +47,7 @@ private:
     void fitScrollBar();
     // Selects the row `by` rows down (up when negative) from the panel's, as a click would.
     void step(int by);
+    void showSelected();
 
     AppModel& m_model;
     QWidget* m_header;

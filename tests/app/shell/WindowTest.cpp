@@ -456,15 +456,28 @@ TEST_F(WindowKeys, TabReachesTheFieldThenTheSidebarWhoseArrowsChangeThePanel) {
     EXPECT_FALSE(model->isSearching());
 
     // A click on a row gives the list the focus without a ring; Tab goes on to Guided Setup.
+    for (int i = 0; i < 20; ++i)
+        key(Qt::Key_Up);
+    QTest::mouseClick(sidebar().rows()[1], Qt::LeftButton);
+    EXPECT_EQ(model->panel(), Panel::favorites());
+    view().focusRest()->setFocus();
     QTest::mouseClick(sidebar().rows().first(), Qt::LeftButton);
     EXPECT_EQ(model->panel(), Panel::dashboard());
     EXPECT_EQ(focus(), rows);
     EXPECT_EQ(FocusRing::shownAround(), nullptr);
+    // The list, taller than its view here, stays where it was as the focus leaves it and comes back.
+    const auto dashboardInSight = [&] {
+        return sidebar().rows().first()->visibleRegion().boundingRect() == sidebar().rows().first()->rect();
+    };
     key(Qt::Key_Tab);
     EXPECT_EQ(focus(), sidebar().guidedSetupButton());
     EXPECT_EQ(FocusRing::shownAround(), sidebar().guidedSetupButton());
+    EXPECT_TRUE(dashboardInSight());
     key(Qt::Key_Backtab);
+    EXPECT_EQ(focus(), rows);
+    EXPECT_TRUE(dashboardInSight());
     key(Qt::Key_Backtab);
+    EXPECT_TRUE(dashboardInSight());
     EXPECT_EQ(focus(), edit());
 }
 
