@@ -65,7 +65,10 @@ protected:
             const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
                                    reason == Qt::MenuBarFocusReason;
             if (!returning || widget != last) {
-                keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                // Qt marks the window when the Tab key moved the focus; a dialog that opens
+                // hands its first control the Tab reason without it.
+                const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+                keyboard = (tabbed && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) ||
                            reason == Qt::ShortcutFocusReason;
                 last = widget;
             }

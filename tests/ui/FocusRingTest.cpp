@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -121,6 +122,28 @@ TEST_F(FocusRingWindow, AClickGivesNoRingAndTheNextTabDoes) {
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
     EXPECT_EQ(FocusRing::shownAround(), filled);
+}
+
+TEST(FocusRingDialog, AnOpeningDialogRingsNothingUntilTabIsPressed) {
+    FocusRing::install();
+    // Qt gives the first button of an opening dialog the Tab reason, whatever opened it.
+    QDialog dialog;
+    auto* row = new QHBoxLayout(&dialog);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* confirm = new QPushButton(QStringLiteral("Empty"));
+    GradientButtonStyle::apply(cancel, false);
+    GradientButtonStyle::apply(confirm, true);
+    row->addWidget(cancel);
+    row->addWidget(confirm);
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 5000));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(FocusRing::shownAround(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(FocusRing::shownAround() == cancel || FocusRing::shownAround() == confirm);
+    EXPECT_EQ(FocusRing::shownAround(), QApplication::focusWidget());
 }
 
 } // namespace
