@@ -20,9 +20,27 @@ public:
 
     QHash<const QObject*, Shape> shapes;
     QSet<const QObject*> ownLooks;
-    QPointer<QWidget> last;
-    bool keyboard = false;
+    // Per window: the control that last took its focus, and whether from the keyboard. A window
+    // that comes back to the front, or from a dialog, brings its ring back with it.
+    struct Held {
+        QPointer<QWidget> control;
+        bool keyboard = false;
+    };
+    QHash<const QObject*, Held> held;
     QHash<const QObject*, QPointer<FocusRing>> rings;
+
+    Held& heldIn(QWidget* window) {
+        if (!held.contains(window))
+            connect(window, &QObject::destroyed, this, [this, window] {
+                held.remove(window);
+                rings.remove(window);
+            });
+        return held[window];
+    }
+    bool fromKeyboard(const QWidget* control) const {
+        const Held h = held.value(control->window());
+        return control == h.control && h.keyboard;
+    }
 
     void forget(const QObject* control) {
         shapes.remove(control);
@@ -31,7 +49,7 @@ public:
     }
 
     bool shows(const QWidget* control) const {
-        return control && control == last && keyboard && control->hasFocus() && !ownLooks.contains(control) &&
+        return control && fromKeyboard(control) && control->hasFocus() && !ownLooks.contains(control) &&
                (control->focusPolicy() & Qt::TabFocus) && !control->isWindow() && control->isVisible() &&
                control->isEnabled();
     }
@@ -41,8 +59,8 @@ public:
         const bool shown = shows(control);
         if (shown && !rings.value(control->window())) {
             QWidget* window = control->window();
+            heldIn(window);
             rings.insert(window, new FocusRing(window));
-            connect(window, &QObject::destroyed, this, [this, window] { rings.remove(window); });
         }
         for (const QPointer<FocusRing>& ring : std::as_const(rings))
             if (ring) ring->follow(shown && ring->parentWidget() == control->window() ? control : nullptr);
@@ -64,13 +82,14 @@ protected:
             // Coming back with its window or from a popup keeps the focus as it came.
             const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
                                    reason == Qt::MenuBarFocusReason;
-            if (!returning || widget != last) {
+            Held& h = heldIn(widget->window());
+            if (!returning || widget != h.control) {
                 // Qt marks the window when the Tab key moved the focus; a dialog that opens
                 // hands its first control the Tab reason without it.
                 const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-                keyboard = (tabbed && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) ||
-                           reason == Qt::ShortcutFocusReason;
-                last = widget;
+                h.keyboard = (tabbed && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) ||
+                             reason == Qt::ShortcutFocusReason;
+                h.control = widget;
             }
             follow();
             break;
@@ -81,9 +100,12 @@ protected:
             break;
         case QEvent::MouseButtonPress:
             // A click on the control that has the ring: its focus is the click's now.
-            if (keyboard && last && (widget == last || last->isAncestorOf(widget))) {
-                keyboard = false;
-                follow();
+            if (auto found = held.find(widget->window()); found != held.end()) {
+                Held& h = *found;
+                if (h.keyboard && h.control && (widget == h.control || h.control->isAncestorOf(widget))) {
+                    h.keyboard = false;
+                    follow();
+                }
             }
             break;
         case QEvent::Move:
@@ -155,7 +177,7 @@ void FocusRing::reshape(const QWidget* control) {
 
 bool FocusRing::keyboardFocused(const QWidget* control) {
     const Tracker* tracker = trackerSlot();
-    return tracker && control && control == tracker->last && tracker->keyboard && control->hasFocus();
+    return tracker && control && tracker->fromKeyboard(control) && control->hasFocus();
 }
 
 QWidget* FocusRing::shownAround() {

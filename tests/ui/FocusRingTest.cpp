@@ -124,10 +124,11 @@ TEST_F(FocusRingWindow, AClickGivesNoRingAndTheNextTabDoes) {
     EXPECT_EQ(FocusRing::shownAround(), filled);
 }
 
-TEST(FocusRingDialog, AnOpeningDialogRingsNothingUntilTabIsPressed) {
-    FocusRing::install();
+TEST_F(FocusRingWindow, AnOpeningDialogRingsNothingUntilTabAndTheWindowGetsItsRingBack) {
+    QTest::keyClick(target(), Qt::Key_Tab);
+    ASSERT_EQ(FocusRing::shownAround(), filled);
     // Qt gives the first button of an opening dialog the Tab reason, whatever opened it.
-    QDialog dialog;
+    QDialog dialog(&window);
     auto* row = new QHBoxLayout(&dialog);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     auto* confirm = new QPushButton(QStringLiteral("Empty"));
@@ -139,11 +140,17 @@ TEST(FocusRingDialog, AnOpeningDialogRingsNothingUntilTabIsPressed) {
     dialog.activateWindow();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 5000));
-    ASSERT_TRUE(QApplication::focusWidget());
+    ASSERT_TRUE(dialog.isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(FocusRing::shownAround(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(FocusRing::shownAround() == cancel || FocusRing::shownAround() == confirm);
     EXPECT_EQ(FocusRing::shownAround(), QApplication::focusWidget());
+
+    dialog.close();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+    EXPECT_EQ(FocusRing::shownAround(), filled);
 }
 
 } // namespace
