@@ -21,6 +21,7 @@
 #include "panels/tweaks/ScanSheet.h"
 #include "panels/tweaks/TweakRowLogic.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/FocusRing.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QAbstractButton>
@@ -337,6 +338,39 @@ TEST_F(Input, AClickOnAnyButtonLeavesTheFocusOutOfSearch) {
             }
         }
     }
+}
+
+TEST_F(Input, EveryTabStopOfEveryPanelShowsItsRingAtTheSmallestWindow) {
+    window().resize(880, 620);
+    for (const SidebarLogic::Row& row : panels()) {
+        ASSERT_TRUE(show(row.panel));
+        SCOPED_TRACE(row.title.toStdString());
+        QWidget* detail = view().detailView();
+        QWidget* page = qobject_cast<QScrollArea*>(detail);
+        if (!page) page = detail->findChild<QScrollArea*>();
+        ASSERT_TRUE(page);
+        page->setFocus();
+        // What the window shows around a control, room for its ring included.
+        const auto around = [&](QWidget* control) {
+            QCoreApplication::processEvents();
+            const QRect r(control->mapTo(&window(), QPoint(-6, -6)), control->size() + QSize(12, 12));
+            return window().grab(r).toImage();
+        };
+        int stops = 0;
+        for (; stops < 12; ++stops) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* control = QApplication::focusWidget();
+            if (!control || !detail->isAncestorOf(control)) break;
+            SCOPED_TRACE(control->metaObject()->className());
+            EXPECT_EQ(FocusRing::shownAround(), control);
+            const QImage ringed = around(control);
+            page->setFocus();
+            EXPECT_NE(around(control), ringed);
+            control->setFocus(Qt::TabFocusReason);
+        }
+        EXPECT_GE(stops, 1);
+    }
+    window().resize(defaultWindowSize(std::nullopt).toSize());
 }
 
 TEST_F(Input, EveryStatusSentenceOfTheCatalogIsAOneLineToast) {
