@@ -2,7 +2,9 @@
 
 #include "platform/RegularFile.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
@@ -19,38 +21,66 @@ namespace {
 // Far beyond any real list; keeps the library's and our own recursion off the stack's end.
 constexpr int kMaxDepth = 256;
 
-// The deepest nesting of <array> and <dict> in an XML text, counted without parsing: a
-// self-closing "<array/>" opens nothing. Stops counting once past kMaxDepth.
+// The deepest nesting of <array> and <dict> in an XML text, counted without parsing but reading
+// the markup as the library's parser does: a comment ends at its first "-->" and a CDATA
+// section at its first "]]>"; a processing instruction, the document-type declaration (with its
+// internal subset) and an opening tag skip what stands in double quotes; a closing tag ends at
+// its first ">". A self-closing "<array/>" opens nothing. Stops counting once past kMaxDepth or
+// where the parser would stop reading.
 int xmlDepth(const QByteArray& bytes) {
-    int depth = 0, deepest = 0;
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
+    const char* const end = bytes.constData() + bytes.size();
     auto startsWith = [&](const char* at, const char* word) {
         const qsizetype n = qsizetype(std::strlen(word));
         return end - at >= n && std::memcmp(at, word, size_t(n)) == 0;
     };
-    for (; p < end && deepest <= kMaxDepth; ++p) {
-        if (*p != '<') continue;
-        const char* tag = p + 1;
-        const bool closing = tag < end && *tag == '/';
-        if (closing) ++tag;
-        qsizetype nameLength = 0;
-        if (startsWith(tag, "array"))
-            nameLength = 5;
-        else if (startsWith(tag, "dict"))
-            nameLength = 4;
-        else
-            continue;
-        const char* after = tag + nameLength;
-        if (after < end && *after != '>' && *after != '/' && *after != ' ' && *after != '\t' &&
-            *after != '\n' && *after != '\r')
-            continue; // another element whose name merely begins so
-        const char* close = static_cast<const char*>(std::memchr(after, '>', size_t(end - after)));
-        const bool selfClosing = close && close > after && close[-1] == '/';
-        if (closing)
-            depth = depth > 0 ? depth - 1 : 0;
-        else if (!selfClosing)
-            deepest = std::max(deepest, ++depth);
+    // The last character of the next `word` from `from` on, outside double quotes when `quoted`;
+    // null when there is none.
+    auto through = [&](const char* from, const char* word, bool quoted) -> const char* {
+        for (const char* c = from; c < end; ++c) {
+            if (quoted && *c == '"') {
+                c = static_cast<const char*>(std::memchr(c + 1, '"', size_t(end - c - 1)));
+                if (!c) return nullptr;
+            } else if (*c == *word && startsWith(c, word)) {
+                return c + std::strlen(word) - 1;
+            }
+        }
+        return nullptr;
+    };
+    auto isContainer = [&](const char* name) {
+        const char* after = startsWith(name, "array")  ? name + 5
+                            : startsWith(name, "dict") ? name + 4
+                                                       : nullptr;
+        return after && after < end &&
+               (*after == '>' || *after == '/' || *after == ' ' || *after == '\t' || *after == '\n' ||
+                *after == '\r');
+    };
+    int depth = 0, deepest = 0;
+    const char* p = bytes.constData();
+    while (p < end && deepest <= kMaxDepth) {
+        const char* open = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+        if (!open) break;
+        const char* last = nullptr; // the markup's last character
+        if (startsWith(open, "<!--")) {
+            last = through(open + 4, "-->", false);
+        } else if (startsWith(open, "<![CDATA[")) {
+            last = through(open + 9, "]]>", false);
+        } else if (startsWith(open, "<!DOCTYPE")) {
+            last = through(open + 9, ">", true);
+            const char* subset = through(open + 9, "[", true);
+            if (subset && (!last || subset < last)) last = through(subset + 1, "]>", true);
+        } else if (startsWith(open, "<!")) {
+            break; // the parser reads no other declaration
+        } else if (startsWith(open, "<?")) {
+            last = through(open + 2, "?>", true);
+        } else if (startsWith(open, "</")) {
+            last = through(open + 2, ">", false);
+            if (last && isContainer(open + 2)) depth = depth > 0 ? depth - 1 : 0;
+        } else {
+            last = through(open + 1, ">", true);
+            if (last && isContainer(open + 1) && last[-1] != '/') deepest = std::max(deepest, ++depth);
+        }
+        if (!last) break; // unterminated: the parser stops there too
+        p = last + 1;
     }
     return deepest;
 }
@@ -141,18 +171,59 @@ private:
     quint64 m_offsetSize = 0, m_refSize = 0, m_count = 0, m_top = 0, m_table = 0;
 };
 
+// Far beyond any real list: what the library may build of one binary list, in objects and in
+// bytes of text and data. It reads every reference afresh, so a string referenced 10,000 times
+// is built 10,000 times, and containers that share their children build exponentially many.
+constexpr quint64 kMaxObjects = 1'000'000;
+constexpr quint64 kMaxBytes = quint64(64) << 20;
+
+quint64 saturatingSum(quint64 a, quint64 b) {
+    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
+}
+
+// What the library builds for one reference to an object: the object and all beneath it.
+struct Built {
+    quint64 objects = 0;
+    quint64 bytes = 0;
+    Built& operator+=(const Built& other) {
+        objects = saturatingSum(objects, other.objects);
+        bytes = saturatingSum(bytes, other.bytes);
+        return *this;
+    }
+    bool withinLimits() const { return objects <= kMaxObjects && bytes <= kMaxBytes; }
+};
+
+// A leaf as the library builds it: data and ASCII text byte for byte, UTF-16 text as UTF-8 of
+// up to three bytes a unit.
+Built leaf(const BinaryLayout::Object& o) {
+    constexpr quint64 most = std::numeric_limits<quint64>::max();
+    switch (o.kind) {
+    case 0x4:
+    case 0x5:
+        return {1, o.length};
+    case 0x6:
+        return {1, o.length > most / 3 ? most : o.length * 3};
+    default:
+        return {1, 0};
+    }
+}
+
 // Whether the library may be given a binary list: every object reached from the top lies
 // inside the bytes, every reference names an object, no container holds itself, nesting stays
-// within kMaxDepth and every dictionary key is a text without a NUL. The library recurses
-// once per level (a deep list would end the process), and its key getter aborts on a NUL.
-// One walk with an explicit stack; an object shared by many containers is looked at once.
+// within kMaxDepth, every dictionary key is a text without a NUL, and what the library builds
+// stays within kMaxObjects and kMaxBytes. The library recurses once per level (a deep list
+// would end the process), and its key getter aborts on a NUL. One walk with an explicit stack;
+// an object shared by many containers is looked at once, its nesting and what it builds kept.
 bool binaryShapeReadable(const QByteArray& bytes) {
     BinaryLayout layout(bytes);
-    if (!layout.readTrailer()) return false;
+    // A table of more objects than the library may build is no real list either.
+    if (!layout.readTrailer() || layout.count() > kMaxObjects) return false;
     // Per object: its nesting once known, or not yet seen, or on the path being walked, or a
     // text already found fit to be a key (a leaf; a key shared by many entries is read once).
     constexpr quint16 kUnseen = 0xffff, kOnPath = 0xfffe, kKeyText = 0xfffd;
     std::vector<quint16> height(size_t(layout.count()), kUnseen);
+    // Per object once its height is known: what one reference to it builds.
+    std::vector<Built> built(size_t(layout.count()));
     struct Frame {
         quint64 index;
         quint64 refsAt;
@@ -160,6 +231,7 @@ bool binaryShapeReadable(const QByteArray& bytes) {
         quint64 total; // references in all
         quint64 next = 0;
         int deepest = 0; // the deepest nesting among the values seen so far
+        Built beneath{}; // what the references seen so far build
     };
     std::vector<Frame> path;
     // Enters object `index`: a container goes on the path, anything else nests nothing.
@@ -168,6 +240,7 @@ bool binaryShapeReadable(const QByteArray& bytes) {
         if (!o) return false;
         if (o->kind != 0xa && o->kind != 0xc && o->kind != 0xd) {
             height[index] = 0;
+            built[index] = leaf(*o);
             return true;
         }
         const quint64 keys = o->kind == 0xd ? o->length : 0;
@@ -184,10 +257,16 @@ bool binaryShapeReadable(const QByteArray& bytes) {
         if (frame.next == frame.total) {
             // The longest way down from here, wherever else the object is referenced from.
             const int own = frame.deepest + 1;
-            if (own > kMaxDepth) return false;
+            Built whole{1, 0};
+            whole += frame.beneath;
+            if (own > kMaxDepth || !whole.withinLimits()) return false;
             height[frame.index] = quint16(own);
+            built[frame.index] = whole;
             path.pop_back();
-            if (!path.empty()) path.back().deepest = std::max(path.back().deepest, own);
+            if (!path.empty()) {
+                path.back().deepest = std::max(path.back().deepest, own);
+                path.back().beneath += whole;
+            }
             continue;
         }
         const quint64 i = frame.next++;
@@ -195,18 +274,22 @@ bool binaryShapeReadable(const QByteArray& bytes) {
         if (child >= layout.count()) return false;
         const quint16 known = height[child];
         if (i < frame.keys) {
-            if (known == kKeyText) continue;
-            const std::optional<BinaryLayout::Object> key = layout.object(child);
-            if (!key || !layout.isKeyText(*key)) return false;
-            height[child] = kKeyText;
-            continue;
-        }
-        if (known == kOnPath) return false;
-        if (known == kKeyText) continue;
-        if (known != kUnseen)
-            frame.deepest = std::max(frame.deepest, int(known));
-        else if (!enter(child))
+            if (known != kKeyText) {
+                const std::optional<BinaryLayout::Object> key = layout.object(child);
+                if (!key || !layout.isKeyText(*key)) return false;
+                height[child] = kKeyText;
+                built[child] = leaf(*key);
+            }
+        } else if (known == kOnPath) {
             return false;
+        } else if (known == kUnseen) {
+            if (!enter(child)) return false;
+            if (height[child] == kOnPath) continue; // added by its own frame once it is done
+        } else if (known != kKeyText) {
+            frame.deepest = std::max(frame.deepest, int(known));
+        }
+        // No frame was added since `frame` was taken.
+        frame.beneath += built[child];
     }
     return true;
 }
@@ -248,13 +331,23 @@ std::optional<QVariant> convert(plist_t node, int depth) {
     }
     case PLIST_ARRAY: {
         QVariantList list;
-        const uint32_t count = plist_array_get_size(node);
-        list.reserve(qsizetype(count));
-        for (uint32_t i = 0; i < count; ++i) {
-            std::optional<QVariant> converted = convert(plist_array_get_item(node, i), depth + 1);
-            if (!converted) return std::nullopt;
+        list.reserve(qsizetype(plist_array_get_size(node)));
+        // Walked in order: the library finds an item by its index by walking from the first.
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        if (!iter) return std::nullopt;
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iter, &item);
+            if (!item) break;
+            std::optional<QVariant> converted = convert(item, depth + 1);
+            if (!converted) {
+                std::free(iter);
+                return std::nullopt;
+            }
             list.append(std::move(*converted));
         }
+        std::free(iter);
         return QVariant(list);
     }
     case PLIST_STRING:
@@ -303,20 +396,34 @@ std::optional<QVariant> convert(plist_t node, int depth) {
     }
 }
 
+// An XML text as the library reads it, UTF-8 with "<" first: a UTF-8 byte-order mark dropped,
+// UTF-16 of either byte order (after its mark) converted. Nothing for UTF-16 cut mid-unit.
+std::optional<QByteArray> utf8Text(const QByteArray& bytes) {
+    if (bytes.startsWith("\xef\xbb\xbf")) return bytes.mid(3);
+    const bool little = bytes.startsWith("\xff\xfe"), big = bytes.startsWith("\xfe\xff");
+    if (!little && !big) return bytes;
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    QStringDecoder decode(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    const QString text = decode(QByteArrayView(bytes).sliced(2));
+    if (decode.hasError()) return std::nullopt;
+    return text.toUtf8();
+}
+
 } // namespace
 
 std::optional<QVariant> PropertyList::fromData(const QByteArray& bytes) {
-    if (bytes.isEmpty() || bytes.size() > qsizetype(UINT32_MAX)) return std::nullopt;
     const bool binary = bytes.startsWith("bplist00");
-    if (binary ? !binaryShapeReadable(bytes)
+    const std::optional<QByteArray> list = binary ? bytes : utf8Text(bytes);
+    if (!list || list->isEmpty() || list->size() > qsizetype(UINT32_MAX)) return std::nullopt;
+    if (binary ? !binaryShapeReadable(*list)
                // No XML text holds a NUL; the library would keep one inside a key.
-               : bytes.contains('\0') || xmlDepth(bytes) > kMaxDepth)
+               : list->contains('\0') || xmlDepth(*list) > kMaxDepth)
         return std::nullopt;
     plist_t root = nullptr;
     if (binary)
-        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
+        plist_from_bin(list->constData(), uint32_t(list->size()), &root);
     else
-        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+        plist_from_xml(list->constData(), uint32_t(list->size()), &root);
     const Node owner(root);
     return convert(root, 0);
 }

@@ -10,6 +10,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -266,6 +268,163 @@ TEST(PropertyList, TrailerFieldsPastTheEndGiveNothing) {
     };
     for (const QByteArray& bytes : cases)
         EXPECT_EQ(PropertyList::fromData(bytes), std::nullopt) << bytes.toHex().constData();
+}
+
+// The same text in each form macOS reads: UTF-8 with its byte-order mark, and UTF-16 of
+// either byte order after its mark.
+QByteArray withMark(const QString& text, const char* form) {
+    const std::string_view f(form);
+    if (f == "utf-8") return "\xef\xbb\xbf" + text.toUtf8();
+    QByteArray out = f == "utf-16le" ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
+        out.append(f == "utf-16le" ? low : high).append(f == "utf-16le" ? high : low);
+    }
+    return out;
+}
+
+TEST(PropertyList, ByteOrderMarksAndUtf16ReadAsPlainUtf8) {
+    const QString plain = QString::fromUtf8(readFixture("sample.plist"));
+    const std::optional<QVariant> expected = PropertyList::fromData(plain.toUtf8());
+    ASSERT_TRUE(expected);
+    QString declaredUtf16 = plain;
+    declaredUtf16.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+    for (const char* form : {"utf-8", "utf-16le", "utf-16be"}) {
+        const QString& text = std::string_view(form) == "utf-8" ? plain : declaredUtf16;
+        EXPECT_EQ(PropertyList::fromData(withMark(text, form)), expected) << form;
+    }
+    // Checked as text after the conversion: a NUL inside a key, nesting too deep, a cut unit.
+    const QString nulKey = QStringLiteral("<plist version=\"1.0\"><dict><key>a") + QChar(0) +
+                           QStringLiteral("b</key><string>x</string></dict></plist>");
+    const QString deep = QString::fromUtf8(nestedXml(257));
+    for (const char* form : {"utf-8", "utf-16le", "utf-16be"}) {
+        EXPECT_EQ(PropertyList::fromData(withMark(nulKey, form)), std::nullopt) << form;
+        EXPECT_EQ(PropertyList::fromData(withMark(deep, form)), std::nullopt) << form;
+        EXPECT_TRUE(PropertyList::fromData(withMark(QString::fromUtf8(nestedXml(256)), form))) << form;
+    }
+    EXPECT_EQ(PropertyList::fromData(withMark(plain, "utf-16le").chopped(1)), std::nullopt);
+}
+
+// Reads `bytes` in a child process whose memory is capped, so that a reader that builds without
+// bound or runs off its stack fails this test, not the machine or the rest of the suite. The
+// stack is cut to 1 MiB, so a tree too deep for the library's recursion ends the child at a
+// small size. 0 when it gave nothing, 1 when it gave a tree, -1 when the child was ended.
+int readInChild(const QByteArray& bytes) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const rlimit stack{rlim_t(1) << 20, rlim_t(1) << 20};
+        ::setrlimit(RLIMIT_STACK, &stack);
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's shadow memory takes far more address space
+        const rlimit memory{rlim_t(2) << 30, rlim_t(2) << 30};
+        ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        ::_exit(PropertyList::fromData(bytes) ? 1 : 0);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Array i holds object i + 1 twice, `levels` deep, down to `bottom`: read afresh at every
+// reference, the last level is built 2^(levels - 1) times.
+QByteArray doubling(int levels, const QByteArray& bottom) {
+    QList<QByteArray> objects;
+    for (int i = 1; i < levels; ++i)
+        objects << QByteArray("\xa2", 1) + char(i) + char(i);
+    objects << bottom;
+    return binaryList(objects, 4, 1, quint64(levels), 0);
+}
+
+QByteArray asciiObject(qsizetype length, char fill) {
+    QByteArray head("\x5f\x12", 2); // a long ASCII string, its length in four bytes
+    for (int shift = 24; shift >= 0; shift -= 8)
+        head += char((length >> shift) & 0xff);
+    return head + QByteArray(length, fill);
+}
+
+// A dictionary of `entries` keys, all one string of `keyLength` characters, each with value 0.
+QByteArray sharedKey(int entries, qsizetype keyLength) {
+    QByteArray dict("\xdf\x10", 2);
+    dict += char(entries);
+    dict += QByteArray(entries, '\x01') + QByteArray(entries, '\x02');
+    return binaryList({dict, asciiObject(keyLength, 'k'), QByteArray("\x10\x00", 2)}, 4, 1, 3, 0);
+}
+
+// What the library would build, every shared child counted at each of its references, decides:
+// objects, bytes of text (keys too) and a count past 2^64.
+TEST(PropertyList, SharedChildrenCountEachTimeTheyAreReferenced) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+    } cases[] = {
+        {"2^17 leaves", doubling(18, QByteArray("\x51x", 2)), true},
+        {"2^21 leaves", doubling(22, QByteArray("\x51x", 2)), false},
+        {"2^69 leaves", doubling(70, QByteArray("\x51x", 2)), false},
+        {"512 times 64 KiB", doubling(10, asciiObject(64 << 10, 's')), true},
+        {"2048 times 64 KiB", doubling(12, asciiObject(64 << 10, 's')), false},
+        {"a 1 MiB key 40 times", sharedKey(40, 1 << 20), true},
+        {"a 1 MiB key 80 times", sharedKey(80, 1 << 20), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readInChild(c.bytes), c.read ? 1 : 0) << c.name;
+    const std::optional<QVariant> wide = PropertyList::fromData(cases[0].bytes);
+    ASSERT_TRUE(wide);
+    QVariant bottom = *wide;
+    for (int level = 1; level < 18; ++level) {
+        ASSERT_EQ(bottom.toList().size(), 2) << level;
+        bottom = bottom.toList().last();
+    }
+    EXPECT_EQ(bottom, QVariant(QStringLiteral("x")));
+}
+
+// Units repeated `times` and closed with as many "</array>": the markup the parser skips holds
+// closing tags it never sees, or opening tags it never sees.
+QByteArray repeatedXml(const QByteArray& unit, int times) {
+    QByteArray xml("<?xml version=\"1.0\"?><plist version=\"1.0\">");
+    xml += unit.repeated(times) + QByteArray("</array>").repeated(times);
+    return xml + "</plist>";
+}
+
+TEST(PropertyList, XmlDepthIsCountedAsTheParserReadsTheMarkup) {
+    const QByteArray hidingClosings[] = {
+        "<array><!--</array>-->",           "<array><?pi </array>?>",
+        "<array><?pi \"?></array>\"?>",     "<array><string><![CDATA[</array>]]></string>",
+        "<array><!DOCTYPE x \"</array>\">", "<array><!DOCTYPE x [<!ENTITY e \"</array>]>\">]>",
+        "<array a=\"</array>\">",           "<array a=\"/>\">",
+    };
+    for (const QByteArray& unit : hidingClosings) {
+        EXPECT_EQ(readInChild(repeatedXml(unit, 3)), 1) << unit.constData();
+        EXPECT_EQ(readInChild(repeatedXml(unit, 100'000)), 0) << unit.constData();
+    }
+    // Openings the parser skips are no nesting: 300 of them in a list two deep.
+    const QByteArray hidingOpenings = "<!--<array>--><?pi <dict>?><!DOCTYPE x \"<array>\">"
+                                      "<string><![CDATA[<array>]]></string><string a=\"<dict>\">s</string>";
+    const std::optional<QVariant> wide =
+        PropertyList::fromData(repeatedXml("<array>" + hidingOpenings.repeated(300), 1));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->toList().size(), 600);
+    EXPECT_EQ(wide->toList().first(), QVariant(QStringLiteral("<array>")));
+}
+
+TEST(PropertyList, LongArraysReadWhole) {
+    constexpr int count = 200'000;
+    QByteArray array("\xaf\x12", 2);
+    QList<QByteArray> objects{QByteArray()};
+    for (int i = 1; i <= count; ++i) {
+        array += char(i >> 16) + QByteArray(1, char((i >> 8) & 0xff)) + char(i & 0xff);
+        objects << QByteArray("\x12", 1) + char(0) + char(i >> 16) + char((i >> 8) & 0xff) + char(i & 0xff);
+    }
+    for (int shift = 24; shift >= 0; shift -= 8)
+        array.insert(2 + (24 - shift) / 8, char((count >> shift) & 0xff));
+    objects[0] = array;
+    const std::optional<QVariant> tree = PropertyList::fromData(binaryList(objects, 4, 3, count + 1, 0));
+    ASSERT_TRUE(tree);
+    const QVariantList list = tree->toList();
+    ASSERT_EQ(list.size(), count);
+    for (int i : {0, 1, count / 2, count - 1})
+        EXPECT_EQ(list.at(i), QVariant(qint64(i + 1))) << i;
 }
 
 } // namespace
