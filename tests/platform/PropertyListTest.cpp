@@ -270,39 +270,26 @@ TEST(PropertyList, TrailerFieldsPastTheEndGiveNothing) {
         EXPECT_EQ(PropertyList::fromData(bytes), std::nullopt) << bytes.toHex().constData();
 }
 
-// The same text in each form macOS reads: UTF-8 with its byte-order mark, and UTF-16 of
-// either byte order after its mark.
-QByteArray withMark(const QString& text, const char* form) {
-    const std::string_view f(form);
-    if (f == "utf-8") return "\xef\xbb\xbf" + text.toUtf8();
-    QByteArray out = f == "utf-16le" ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");
-    for (const QChar c : text) {
-        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
-        out.append(f == "utf-16le" ? low : high).append(f == "utf-16le" ? high : low);
-    }
-    return out;
-}
-
 TEST(PropertyList, ByteOrderMarksAndUtf16ReadAsPlainUtf8) {
     const QString plain = QString::fromUtf8(readFixture("sample.plist"));
     const std::optional<QVariant> expected = PropertyList::fromData(plain.toUtf8());
     ASSERT_TRUE(expected);
-    QString declaredUtf16 = plain;
-    declaredUtf16.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
-    for (const char* form : {"utf-8", "utf-16le", "utf-16be"}) {
-        const QString& text = std::string_view(form) == "utf-8" ? plain : declaredUtf16;
-        EXPECT_EQ(PropertyList::fromData(withMark(text, form)), expected) << form;
-    }
-    // Checked as text after the conversion: a NUL inside a key, nesting too deep, a cut unit.
+    // Checked as text after the conversion: a NUL inside a key, nesting too deep.
     const QString nulKey = QStringLiteral("<plist version=\"1.0\"><dict><key>a") + QChar(0) +
                            QStringLiteral("b</key><string>x</string></dict></plist>");
-    const QString deep = QString::fromUtf8(nestedXml(257));
-    for (const char* form : {"utf-8", "utf-16le", "utf-16be"}) {
-        EXPECT_EQ(PropertyList::fromData(withMark(nulKey, form)), std::nullopt) << form;
-        EXPECT_EQ(PropertyList::fromData(withMark(deep, form)), std::nullopt) << form;
-        EXPECT_TRUE(PropertyList::fromData(withMark(QString::fromUtf8(nestedXml(256)), form))) << form;
+    for (const odd::Encoding encoding : odd::kEncodings) {
+        EXPECT_EQ(PropertyList::fromData(odd::encoded(plain, encoding)), expected) << odd::name(encoding);
+        EXPECT_EQ(PropertyList::fromData(odd::encoded(nulKey, encoding)), std::nullopt)
+            << odd::name(encoding);
+        EXPECT_EQ(PropertyList::fromData(odd::encoded(QString::fromUtf8(nestedXml(257)), encoding)),
+                  std::nullopt)
+            << odd::name(encoding);
+        EXPECT_TRUE(PropertyList::fromData(odd::encoded(QString::fromUtf8(nestedXml(256)), encoding)))
+            << odd::name(encoding);
     }
-    EXPECT_EQ(PropertyList::fromData(withMark(plain, "utf-16le").chopped(1)), std::nullopt);
+    // UTF-16 cut inside a unit.
+    EXPECT_EQ(PropertyList::fromData(odd::encoded(plain, odd::Encoding::utf16LittleEndian).chopped(1)),
+              std::nullopt);
 }
 
 // Reads `bytes` in a child process whose memory is capped, so that a reader that builds without

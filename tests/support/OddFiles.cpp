@@ -40,6 +40,24 @@ void lay(Kind kind, const QString& path, const QByteArray& head, const QByteArra
     }
 }
 
+const char* name(Encoding encoding) {
+    static const char* const names[] = {"UTF-8 with its mark", "UTF-16LE", "UTF-16BE"};
+    return names[int(encoding)];
+}
+
+QByteArray encoded(const QString& text, Encoding encoding) {
+    if (encoding == Encoding::utf8WithMark) return "\xef\xbb\xbf" + text.toUtf8();
+    QString declared = text;
+    declared.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+    const bool little = encoding == Encoding::utf16LittleEndian;
+    QByteArray out = little ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");
+    for (const QChar c : std::as_const(declared)) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
+        out.append(little ? low : high).append(little ? high : low);
+    }
+    return out;
+}
+
 bool returnsUnaided(const QString& fifo, const std::function<void()>& read) {
     std::packaged_task<void()> task(read);
     std::future<void> done = task.get_future();

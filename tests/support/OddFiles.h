@@ -16,6 +16,16 @@ const char* name(Kind kind);
 // if its size were allowed.
 void lay(Kind kind, const QString& path, const QByteArray& head = {}, const QByteArray& tail = {});
 
+// The forms besides plain UTF-8 that a Mac reads a text property list in.
+enum class Encoding { utf8WithMark, utf16LittleEndian, utf16BigEndian };
+inline constexpr Encoding kEncodings[] = {Encoding::utf8WithMark, Encoding::utf16LittleEndian,
+                                          Encoding::utf16BigEndian};
+const char* name(Encoding encoding);
+
+// `text` in that form, its byte-order mark first; in UTF-16 an XML declaration of UTF-8 names
+// UTF-16 instead, as such a file's does.
+QByteArray encoded(const QString& text, Encoding encoding);
+
 // Runs `read` on a thread of its own and waits for it. When it is still running after 20 s
 // (blocked on the FIFO at `fifo`), a writer opens and closes the FIFO so that it ends. True
 // when it returned by itself.

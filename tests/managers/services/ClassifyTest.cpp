@@ -2,6 +2,7 @@
 #include "Printers.h"
 
 #include "managers/ServicesManager.h"
+#include "support/OddFiles.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -88,6 +89,23 @@ TEST(ReadPlist, XmlAndBinaryListsAndWhatTheyName) {
             ServicesManager::readPlist(fixturePath(c.file), QStringLiteral("fallback"));
         EXPECT_EQ(label, QString::fromUtf8(c.label)) << c.file;
         EXPECT_EQ(program, QString::fromUtf8(c.program)) << c.file;
+    }
+}
+
+// A job in a UTF-8 file with its byte-order mark or in UTF-16 names what the plain file does.
+TEST(ReadPlist, MarkedAndUtf16ListsNameTheirJob) {
+    const TemporaryHome home;
+    QFile plain(fixturePath("redis.xml.plist"));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(plain.readAll());
+    for (const odd::Encoding encoding : odd::kEncodings) {
+        QFile file(home.file(QStringLiteral("job.plist")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(odd::encoded(text, encoding));
+        file.close();
+        const auto [label, program] = ServicesManager::readPlist(file.fileName(), QStringLiteral("job"));
+        EXPECT_EQ(label, QStringLiteral("homebrew.mxcl.redis")) << odd::name(encoding);
+        EXPECT_EQ(program, QStringLiteral("/opt/homebrew/opt/redis/bin/redis-server")) << odd::name(encoding);
     }
 }
 
