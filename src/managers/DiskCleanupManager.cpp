@@ -74,6 +74,7 @@ void DiskCleanupManager::setLastMessage(const QString& message) {
 void DiskCleanupManager::setOrphaned(const OrphanedAppScanner::Result& result) {
     m_orphanedPaths = result.paths;
     m_orphanedBytes = result.totalBytes;
+    m_orphanedUnreadableApps = result.unreadableApps;
     m_orphanedScanned = true;
 }
 
@@ -208,14 +209,16 @@ QFuture<void> DiskCleanupManager::cleanOrphaned() {
     QFuture<void> future = promise->future();
 
     // An application installed since the scan protects its data again: the installed set is
-    // built afresh and only what is still a leftover goes.
+    // built afresh and only what is still a leftover goes, nothing while an app cannot be read.
     Background::run(
         this,
         [taken, leftovers = m_leftovers] {
-            const QSet<QString> installed = OrphanedAppScanner::installedBundleIDs(leftovers.appDirs);
+            const OrphanedAppScanner::Installed installed =
+                OrphanedAppScanner::installedBundleIDs(leftovers.appDirs);
             QStringList still;
+            if (installed.unreadableApps > 0) return still;
             for (const QString& path : taken)
-                if (OrphanedAppScanner::isLeftover(QFileInfo(path).fileName(), installed)) still << path;
+                if (OrphanedAppScanner::isLeftover(QFileInfo(path).fileName(), installed.ids)) still << path;
             return still;
         },
         [this, id, bytes, promise](const QStringList& paths) {

@@ -45,6 +45,8 @@ public:
     bool scanningOrphaned() const { return m_orphanScanRuns > 0; }
     // Whether a leftovers scan has ended: until then the leftovers are not known, not none.
     bool orphanedScanned() const { return m_orphanedScanned; }
+    // Installed apps the last leftovers scan could not read; while there are any it finds none.
+    int orphanedUnreadableApps() const { return m_orphanedUnreadableApps; }
 
     // ---- operations; each future finishes after the operation's last publish ----
     QFuture<void> scan();
@@ -95,4 +97,5 @@ private:
     qint64 m_orphanedBytes = 0;
     int m_orphanScanRuns = 0;
     bool m_orphanedScanned = false;
+    int m_orphanedUnreadableApps = 0;
 };

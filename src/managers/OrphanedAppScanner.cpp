@@ -17,14 +17,6 @@ namespace {
 
 const QString kBrand = QStringLiteral("app.zenlar");
 
-std::optional<QString> identifierIn(const QString& infoPlist) {
-    const std::optional<QVariant> tree = PropertyList::fromFile(infoPlist);
-    if (!tree || tree->typeId() != QMetaType::QVariantMap) return std::nullopt;
-    const QVariant id = tree->toMap().value(QStringLiteral("CFBundleIdentifier"));
-    if (id.typeId() != QMetaType::QString) return std::nullopt;
-    return id.toString();
-}
-
 fs::path nativePath(const QString& path) {
     return fs::path(QFile::encodeName(path).toStdString());
 }
@@ -38,6 +30,12 @@ bool isFolder(const QString& path) {
 bool isBundleFolder(const QString& path) {
     std::error_code error;
     return fs::is_directory(fs::status(nativePath(path), error));
+}
+
+// An entry of that name, a link too, whether or not it leads anywhere.
+bool isThere(const QString& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(nativePath(path), error));
 }
 
 bool endsWithAny(const QString& name, std::initializer_list<const char*> suffixes) {
@@ -65,23 +63,31 @@ void findBundles(const QString& root, std::initializer_list<const char*> suffixe
     }
 }
 
-// The identifiers a bundle declares: its own, or, for a wrapped one without its own, those of
-// the apps it wraps.
-QStringList bundleIDs(const QString& bundle) {
+// Adds the identifier an Info.plist declares, if any, to `ids`. False when the file is there
+// but cannot be read or is refused.
+bool addIdentifier(const QString& infoPlist, QSet<QString>& ids) {
+    const std::optional<QVariant> tree = PropertyList::fromFile(infoPlist);
+    if (!tree) return !isThere(infoPlist);
+    if (tree->typeId() != QMetaType::QVariantMap) return true;
+    const QVariant id = tree->toMap().value(QStringLiteral("CFBundleIdentifier"));
+    if (id.typeId() == QMetaType::QString) ids.insert(id.toString());
+    return true;
+}
+
+// Adds the identifiers a bundle declares: its own, or, for a wrapped one without its own, those
+// of the apps it wraps. False when an Info.plist among them cannot be read.
+bool addBundleIDs(const QString& bundle, QSet<QString>& ids) {
     const QString own = bundle + QStringLiteral("/Contents/Info.plist");
-    if (QFileInfo::exists(own)) {
-        const std::optional<QString> id = identifierIn(own);
-        return id ? QStringList{*id} : QStringList{};
-    }
+    if (isThere(own)) return addIdentifier(own, ids);
     QStringList plists{bundle + QStringLiteral("/WrappedBundle/Info.plist")};
     const QString wrapper = bundle + QStringLiteral("/Wrapper");
     for (const QString& name : FileOps::entryNames(wrapper))
         if (name.endsWith(QLatin1String(".app")) && isBundleFolder(wrapper + QLatin1Char('/') + name))
             plists << wrapper + QLatin1Char('/') + name + QStringLiteral("/Info.plist");
-    QStringList ids;
+    bool readable = true;
     for (const QString& plist : plists)
-        if (std::optional<QString> id = identifierIn(plist)) ids << *id;
-    return ids;
+        readable = addIdentifier(plist, ids) && readable;
+    return readable;
 }
 
 } // namespace
@@ -106,8 +112,8 @@ QStringList OrphanedAppScanner::appDirs() {
     return {QStringLiteral("/Applications"), QDir::homePath() + QStringLiteral("/Applications")};
 }
 
-QSet<QString> OrphanedAppScanner::installedBundleIDs(const QStringList& appDirs) {
-    QSet<QString> ids;
+OrphanedAppScanner::Installed OrphanedAppScanner::installedBundleIDs(const QStringList& appDirs) {
+    Installed installed;
     for (const QString& dir : appDirs) {
         // A folder that is itself a link (a user folder kept on another volume) is listed
         // through it.
@@ -117,17 +123,16 @@ QSet<QString> OrphanedAppScanner::installedBundleIDs(const QStringList& appDirs)
         QStringList apps;
         findBundles(QFile::decodeName(QByteArray::fromStdString(resolved.string())), {".app"}, false, apps);
         for (const QString& app : apps) {
-            for (const QString& id : bundleIDs(app))
-                ids.insert(id);
+            bool readable = addBundleIDs(app, installed.ids);
             // Login items, extensions and XPC services live and keep data under their own ids.
             QStringList nested;
             findBundles(app + QStringLiteral("/Contents"), {".app", ".appex", ".xpc"}, true, nested);
             for (const QString& bundle : nested)
-                for (const QString& id : bundleIDs(bundle))
-                    ids.insert(id);
+                readable = addBundleIDs(bundle, installed.ids) && readable;
+            if (!readable) ++installed.unreadableApps;
         }
     }
-    return ids;
+    return installed;
 }
 
 bool OrphanedAppScanner::isLeftover(const QString& entryName, const QSet<QString>& installed) {
@@ -142,11 +147,14 @@ bool OrphanedAppScanner::isLeftover(const QString& entryName, const QSet<QString
 }
 
 OrphanedAppScanner::Result OrphanedAppScanner::scan(const Environment& environment) {
-    const QSet<QString> installed = installedBundleIDs(environment.appDirs);
+    const Installed installed = installedBundleIDs(environment.appDirs);
     Result result;
+    // An app whose id is not known may own any entry: none is offered while one is installed.
+    result.unreadableApps = installed.unreadableApps;
+    if (installed.unreadableApps > 0) return result;
     for (const QString& root : environment.roots) {
         for (const QString& name : FileOps::entryNames(root)) {
-            if (!isLeftover(name, installed)) continue;
+            if (!isLeftover(name, installed.ids)) continue;
             const QString path = root + QLatin1Char('/') + name;
             result.paths << path;
             result.totalBytes += directorySize(path);

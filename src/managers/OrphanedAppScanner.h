@@ -15,6 +15,8 @@ public:
     struct Result {
         QStringList paths; // absolute, in the order found
         qint64 totalBytes = 0;
+        // Applications whose data cannot be told apart: while any is installed nothing is found.
+        int unreadableApps = 0;
         bool operator==(const Result&) const = default;
     };
 
@@ -31,9 +33,15 @@ public:
     // "/Applications" and the user's own Applications folder.
     static QStringList appDirs();
 
+    struct Installed {
+        QSet<QString> ids; // as the bundles declare them
+        // Applications with an Info.plist (theirs or a nested bundle's) that is there but cannot
+        // be read: their identifiers are not known.
+        int unreadableApps = 0;
+    };
     // The identifiers of every application in the folders (sub-folders too) and of the
     // applications, extensions and XPC services nested inside them.
-    static QSet<QString> installedBundleIDs(const QStringList& appDirs);
+    static Installed installedBundleIDs(const QStringList& appDirs);
     // Whether a Library entry of that name is a leftover while `installed` is what is installed.
     static bool isLeftover(const QString& entryName, const QSet<QString>& installed);
 

@@ -14,6 +14,7 @@ DiskCleanupSnapshot DiskCleanupSnapshot::of(const DiskCleanupManager& manager) {
     s.orphanedScanned = manager.orphanedScanned();
     s.orphanedPaths = manager.orphanedPaths();
     s.orphanedBytes = manager.orphanedBytes();
+    s.orphanedUnreadableApps = manager.orphanedUnreadableApps();
     s.sweepItems = manager.sweepItems();
     s.sweepReclaimableBytes = manager.sweepReclaimableBytes();
     s.totalReclaimableBytes = manager.totalReclaimableBytes();
@@ -51,7 +52,13 @@ Leftovers leftovers(const DiskCleanupSnapshot& s) {
     const qsizetype c = s.orphanedPaths.size();
     // Until the first scan has ended the card looks as while scanning: none found is not yet known.
     const bool scanning = s.scanningOrphaned || !s.orphanedScanned;
-    if (!scanning) {
+    const int unreadable = s.orphanedUnreadableApps;
+    if (!scanning && unreadable > 0) {
+        // Not "None found": what the unread apps own is not known.
+        l.note = QStringLiteral("Leftovers not shown: ") + QString::number(unreadable) +
+                 QStringLiteral(" app") + (unreadable == 1 ? QString() : QStringLiteral("s")) +
+                 QStringLiteral(" could not be read.");
+    } else if (!scanning) {
         l.pill = c > 0 ? QString::number(c) + QStringLiteral(" found · ") +
                              memoryBytes(std::max<qint64>(s.orphanedBytes, 0))
                        : QStringLiteral("None found");

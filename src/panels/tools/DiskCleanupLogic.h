@@ -22,6 +22,7 @@ struct DiskCleanupSnapshot {
     bool orphanedScanned = false;
     QStringList orphanedPaths;
     qint64 orphanedBytes = 0;
+    int orphanedUnreadableApps = 0;
     QList<CleanupItem> sweepItems;
     double sweepReclaimableBytes = 0;
     double totalReclaimableBytes = 0;
@@ -59,6 +60,8 @@ std::optional<Banner> banner(const DiskCleanupSnapshot& s);
 struct Leftovers {
     std::optional<QString> pill;
     Control control = Control::none;
+    // Why none are shown, below the blurb, when apps could not be read.
+    std::optional<QString> note;
     friend bool operator==(const Leftovers&, const Leftovers&) = default;
 };
 Leftovers leftovers(const DiskCleanupSnapshot& s);

@@ -111,6 +111,7 @@ struct CardParts {
     Card* card;
     QHBoxLayout* titleRow;
     TextLabel* title;
+    QVBoxLayout* texts;
 };
 CardParts makeCard(const QString& icon, const QString& title, const QString& blurb, QWidget* trailing) {
     auto* card = new Card(21);
@@ -129,7 +130,7 @@ CardParts makeCard(const QString& icon, const QString& title, const QString& blu
     row->addLayout(texts, 1);
     addSpaceOfAtLeast(row, 8);
     row->addWidget(trailing, 0, Qt::AlignVCenter);
-    return {card, titleRow, titleLabel};
+    return {card, titleRow, titleLabel, texts};
 }
 
 ConfirmDialog::Request request(const DiskCleanupLogic::Dialog& d) {
@@ -206,6 +207,9 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
     m_leftoversPill->hide();
     leftovers.titleRow->addWidget(m_leftoversPill);
     leftovers.titleRow->addStretch(1);
+    m_leftoversNote = text(QString(), 13, QFont::Normal, Theme::primary(), true);
+    m_leftoversNote->hide();
+    leftovers.texts->addWidget(m_leftoversNote);
     m_page->addWidget(m_leftoversCard);
     connect(m_leftoversControl.button, &QPushButton::clicked, this, [this] {
         DiskCleanupPending next = m_pending;
@@ -326,6 +330,8 @@ void DiskCleanupView::render(const DiskCleanupSnapshot& s) {
 
     const DiskCleanupLogic::Leftovers leftovers = DiskCleanupLogic::leftovers(s);
     setPill(m_leftoversPill, leftovers.pill);
+    setShown(m_leftoversNote, leftovers.note.has_value());
+    if (leftovers.note) setLabel(m_leftoversNote, *leftovers.note);
     showInSlot(m_leftoversControl, pick(m_leftoversControl, leftovers.control));
 
     for (const CleanupItem& item : s.items) {

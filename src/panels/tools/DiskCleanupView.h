@@ -64,6 +64,8 @@ public:
     const Slot& bannerControl() const { return m_bannerControl; }
     Card* leftoversCard() const { return m_leftoversCard; }
     Pill* leftoversPill() const { return m_leftoversPill; }
+    // The sentence saying why no leftovers are shown; hidden otherwise.
+    TextLabel* leftoversNote() const { return m_leftoversNote; }
     const Slot& leftoversControl() const { return m_leftoversControl; }
     // The catalog's cards by entry id.
     const QHash<QString, EntryWidgets>& entries() const { return m_entries; }
@@ -94,6 +96,7 @@ private:
     Slot m_bannerControl;
     Card* m_leftoversCard;
     Pill* m_leftoversPill;
+    TextLabel* m_leftoversNote;
     Slot m_leftoversControl;
     QHash<QString, EntryWidgets> m_entries;
 };

@@ -48,7 +48,6 @@ protected:
         ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
         write(userApps + QStringLiteral("/B.app/Contents/Info.plist"), binary.readAll());
         app(apps + QStringLiteral("/Sub/C.app"), QStringLiteral("org.example.C"));
-        write(apps + QStringLiteral("/Broken.app/Contents/Info.plist"), "<plist><dict><key>CFBundle");
         const QString suite = apps + QStringLiteral("/Suite.app");
         app(suite, QStringLiteral("org.example.Suite"));
         app(suite + QStringLiteral("/Contents/Library/LoginItems/Helper.app"),
@@ -72,7 +71,7 @@ protected:
               "net.example.share", "net.example.render", "net.example.deep", "Vendor", "com.apple.X",
               "app.zenlar", "app.zenlar.priority"})
             write(caches + QLatin1Char('/') + QLatin1String(kept) + QStringLiteral("/data"), "keep");
-        write(caches + QStringLiteral("/org.example.a/blob"), QByteArray(3000, 'a'));
+        write(caches + QStringLiteral("/org.example.Gone/blob"), QByteArray(3000, 'a'));
         // Only reachable through the link in the applications folder: not installed.
         write(caches + QStringLiteral("/org.example.Linked/data"), "gone");
         write(caches + QStringLiteral("/.DS_Store"), QByteArray(100, 'd'));
@@ -96,7 +95,7 @@ protected:
     }
 
     QStringList leftoverPaths() const {
-        return {caches + QStringLiteral("/org.example.a"), caches + QStringLiteral("/.DS_Store"),
+        return {caches + QStringLiteral("/org.example.Gone"), caches + QStringLiteral("/.DS_Store"),
                 caches + QStringLiteral("/org.example.Linked"), support + QStringLiteral("/org.evil.link"),
                 saved + QStringLiteral("/org.example.Tool.savedState")};
     }
@@ -121,10 +120,11 @@ protected:
 };
 
 TEST_F(Leftovers, InstalledSetSeesSubFoldersAndNestedBundlesButNoLinks) {
-    const QSet<QString> ids = OrphanedAppScanner::installedBundleIDs({apps, userApps});
-    EXPECT_EQ(ids, (QSet<QString>{"org.example.A", "org.example.B", "org.example.C", "org.example.Suite",
-                                  "net.example.login", "net.example.share", "net.example.render",
-                                  "net.example.deep", "net.example.inner"}));
+    const OrphanedAppScanner::Installed installed = OrphanedAppScanner::installedBundleIDs({apps, userApps});
+    EXPECT_EQ(installed.ids, (QSet<QString>{"org.example.A", "org.example.B", "org.example.C",
+                                            "org.example.Suite", "net.example.login", "net.example.share",
+                                            "net.example.render", "net.example.deep", "net.example.inner"}));
+    EXPECT_EQ(installed.unreadableApps, 0);
 }
 
 // Apps kept elsewhere and linked in, a linked user folder and wrapped bundles are installed;
@@ -172,10 +172,55 @@ TEST_F(Leftovers, AnInfoPlistThatIsNoRegularFileOfABoundedSizeGivesNoIdentifier)
         const QString plist = dir + QStringLiteral("/%1.app/Contents/Info.plist").arg(int(kind));
         odd::lay(kind, plist, text.left(split), text.mid(split));
     }
-    QSet<QString> ids{QStringLiteral("unset")};
+    OrphanedAppScanner::Installed installed{{QStringLiteral("unset")}};
     EXPECT_TRUE(odd::returnsUnaided(dir + QStringLiteral("/0.app/Contents/Info.plist"),
-                                    [&] { ids = OrphanedAppScanner::installedBundleIDs({dir}); }));
-    EXPECT_TRUE(ids.isEmpty()) << QStringList(ids.begin(), ids.end()).join(' ').toStdString();
+                                    [&] { installed = OrphanedAppScanner::installedBundleIDs({dir}); }));
+    EXPECT_TRUE(installed.ids.isEmpty())
+        << QStringList(installed.ids.begin(), installed.ids.end()).join(' ').toStdString();
+    EXPECT_EQ(installed.unreadableApps, int(std::size(odd::kKinds)));
+}
+
+// An app whose Info.plist is there but cannot be read may own any entry: while one is
+// installed nothing is offered, and a removal finds nothing left to remove.
+TEST_F(Leftovers, AnUnreadableInfoPlistHidesEveryLeftover) {
+    LogCapture log;
+    DiskCleanupManager manager(environment());
+    ASSERT_TRUE(await(manager.scanOrphaned()));
+    ASSERT_EQ(manager.orphanedPaths().size(), 5);
+
+    const QString suite = apps + QStringLiteral("/Suite.app/Contents");
+    const struct {
+        QString infoPlist;
+        QByteArray bytes;
+    } unreadable[] = {
+        {apps + QStringLiteral("/Broken.app/Contents/Info.plist"), "<plist><dict><key>CFBundle"},
+        {userApps + QStringLiteral("/Nul.app/Contents/Info.plist"),
+         QByteArray("<plist><dict><key>CFBundle") + '\0' +
+             "Identifier</key><string>org.example.Nul</string></dict></plist>"},
+        // A nested bundle of an app that reads well: the app counts once, with its extension.
+        {suite + QStringLiteral("/PlugIns/Cut.appex/Contents/Info.plist"), "<plist><dict>"},
+        {suite + QStringLiteral("/PlugIns/Deep.appex/Contents/Info.plist"),
+         "<plist>" + QByteArray("<array><!--</array>-->").repeated(1000) + "</plist>"},
+    };
+    for (const auto& u : unreadable)
+        write(u.infoPlist, u.bytes);
+    ASSERT_TRUE(await(manager.cleanOrphaned()));
+    EXPECT_TRUE(removed.isEmpty()) << removed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(manager.lastMessage(), QStringLiteral("Removed 0 orphaned leftovers."));
+    EXPECT_TRUE(manager.orphanedPaths().isEmpty());
+    EXPECT_EQ(manager.orphanedBytes(), 0);
+    EXPECT_EQ(manager.orphanedUnreadableApps(), 3);
+    EXPECT_EQ(OrphanedAppScanner::scan(environment()), (OrphanedAppScanner::Result{{}, 0, 3}));
+
+    // Once they read, or are gone, the leftovers are found again.
+    FileOps::removeAll(apps + QStringLiteral("/Broken.app"));
+    FileOps::removeAll(userApps + QStringLiteral("/Nul.app"));
+    FileOps::removeAll(suite + QStringLiteral("/PlugIns/Cut.appex"));
+    write(suite + QStringLiteral("/PlugIns/Deep.appex/Contents/Info.plist"),
+          xmlInfo(QStringLiteral("net.example.deeper")).toUtf8());
+    const OrphanedAppScanner::Result again = OrphanedAppScanner::scan(environment());
+    EXPECT_EQ(again.paths.size(), 5);
+    EXPECT_EQ(again.unreadableApps, 0);
 }
 
 TEST_F(Leftovers, TheRule) {
@@ -223,7 +268,7 @@ TEST_F(Leftovers, ScanFindsTheLeftoversAndMeasuresThemByLstat) {
     EXPECT_EQ(result.totalBytes, expected);
     EXPECT_EQ(OrphanedAppScanner::directorySize(support + QStringLiteral("/org.evil.link")), 0);
     EXPECT_EQ(OrphanedAppScanner::directorySize(caches + QStringLiteral("/.DS_Store")), 0);
-    EXPECT_EQ(OrphanedAppScanner::directorySize(caches + QStringLiteral("/org.example.a")), 3000);
+    EXPECT_EQ(OrphanedAppScanner::directorySize(caches + QStringLiteral("/org.example.Gone")), 3000);
 }
 
 TEST_F(Leftovers, DefaultsAreTheLibraryFoldersAndBothApplicationFolders) {
@@ -259,9 +304,9 @@ TEST_F(Leftovers, RemovalWritesEventsFirstKeepsNewlyInstalledDataAndRescans) {
     ASSERT_TRUE(await(done));
     EXPECT_FALSE(remover.busy().contains(QStringLiteral("orphaned-leftovers")));
 
-    const QStringList gone{caches + QStringLiteral("/org.example.a"), caches + QStringLiteral("/.DS_Store"),
-                           caches + QStringLiteral("/org.example.Linked"),
-                           support + QStringLiteral("/org.evil.link")};
+    const QStringList gone{
+        caches + QStringLiteral("/org.example.Gone"), caches + QStringLiteral("/.DS_Store"),
+        caches + QStringLiteral("/org.example.Linked"), support + QStringLiteral("/org.evil.link")};
     QStringList sortedRemoved = removed;
     sortedRemoved.sort();
     QStringList sortedGone = gone;

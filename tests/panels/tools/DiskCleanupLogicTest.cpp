@@ -70,6 +70,8 @@ TEST_P(DiskCleanupLogicTest, LeftoversCard) {
         qint64 bytes;
         std::optional<QString> pill;
         Control control;
+        int unreadable = 0;
+        std::optional<QString> note = std::nullopt;
     };
     const Row rows[] = {
         {"never scanned", false, false, 0, 0, std::nullopt, Control::spinner},
@@ -78,6 +80,11 @@ TEST_P(DiskCleanupLogicTest, LeftoversCard) {
         {"none", false, false, 0, 0, QStringLiteral("None found"), Control::none},
         {"three", false, false, 3, 1536, QStringLiteral("3 found · 1.5 KB"), Control::button},
         {"a negative count", false, false, 2, -5, QStringLiteral("2 found · 0 bytes"), Control::button},
+        {"one app unread", false, false, 0, 0, std::nullopt, Control::none, 1,
+         QStringLiteral("Leftovers not shown: 1 app could not be read.")},
+        {"two apps unread", false, false, 0, 0, std::nullopt, Control::none, 2,
+         QStringLiteral("Leftovers not shown: 2 apps could not be read.")},
+        {"rescanning with apps unread", true, false, 0, 0, std::nullopt, Control::spinner, 2},
     };
     for (const Row& row : rows) {
         DiskCleanupSnapshot s = catalog();
@@ -87,7 +94,8 @@ TEST_P(DiskCleanupLogicTest, LeftoversCard) {
         for (int i = 0; i < row.paths; ++i)
             s.orphanedPaths << QStringLiteral("/Users/tester/Library/Caches/com.gone.app%1").arg(i);
         s.orphanedBytes = row.bytes;
-        EXPECT_EQ(leftovers(s), (Leftovers{row.pill, row.control})) << row.name;
+        s.orphanedUnreadableApps = row.unreadable;
+        EXPECT_EQ(leftovers(s), (Leftovers{row.pill, row.control, row.note})) << row.name;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "panels/tools/DiskCleanupView.h"
 #include "managers/disk_macsim/DiskSim.h"
 #include "platform/AccessibilityPrefs.h"
+#include "support/OddFiles.h"
+#include "support/SimFiles.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/MemoryBytes.h"
@@ -13,6 +15,7 @@
 
 #include <QDirIterator>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <memory>
 
 namespace {
@@ -302,6 +305,42 @@ TEST_F(DiskPanel, RemoveListsAndDeletesExactlyTheLeftoversAndTheSweepRunsOnce) {
         if (line.startsWith(QStringLiteral("event=cleanup.sweep"))) ++sweeps;
     EXPECT_EQ(sweeps, 1);
     EXPECT_EQ(asked.size(), 1u);
+}
+
+// An app whose Info.plist cannot be read may own any leftover: none is offered and the card
+// says why. One in UTF-16 reads and keeps its data.
+TEST_F(DiskPanel, AnAppThatCannotBeReadHidesTheLeftoversAndTheCardSaysSo) {
+    const QString wide = QStringLiteral("/Applications/Wide.app");
+    const QString broken = QStringLiteral("/Applications/Broken.app");
+    const auto cleanup = qScopeGuard([&] {
+        FileOps::removeAll(wide);
+        FileOps::removeAll(broken);
+    });
+    sim::write(
+        wide + QStringLiteral("/Contents/Info.plist"),
+        odd::encoded(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                                    "<dict><key>CFBundleIdentifier</key><string>org.example.Wide</string>"
+                                    "</dict></plist>\n"),
+                     odd::Encoding::utf16BigEndian));
+    sim::write(broken + QStringLiteral("/Contents/Info.plist"), "<plist><dict><key>CFBundleIdentifier");
+    put("Library/Caches/com.gone.one/data", 1024);
+    put("Library/Caches/org.example.Wide/data", 1024);
+
+    DiskCleanupView& v = showMeasured();
+    EXPECT_TRUE(v.leftoversPill()->isHidden()) << v.leftoversPill()->text().toStdString();
+    EXPECT_FALSE(v.leftoversNote()->isHidden());
+    EXPECT_EQ(v.leftoversNote()->fullText(), QStringLiteral("Leftovers not shown: 1 app could not be read."));
+    EXPECT_EQ(v.leftoversControl().shown(), nullptr);
+    EXPECT_TRUE(manager->orphanedPaths().isEmpty());
+
+    FileOps::removeAll(broken);
+    views.clear();
+    DiskCleanupView& again = showMeasured();
+    EXPECT_EQ(manager->orphanedPaths(), QStringList{home("Library/Caches/com.gone.one")});
+    EXPECT_EQ(again.leftoversPill()->text(),
+              QStringLiteral("1 found · ") + memoryBytes(quint64(manager->orphanedBytes())));
+    EXPECT_TRUE(again.leftoversNote()->isHidden());
+    EXPECT_TRUE(offers(again.leftoversControl()));
 }
 
 TEST_F(DiskPanel, LeavingDuringTheFirstScanStillScansTheLeftovers) {
