@@ -90,6 +90,33 @@ bool addBundleIDs(const QString& bundle, QSet<QString>& ids) {
     return readable;
 }
 
+// ASCII letters in lower case, whatever the locale; every other character as it is.
+QString asciiFolded(const QString& text) {
+    QString folded = text;
+    for (QChar& c : folded)
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+    return folded;
+}
+
+QSet<QString> asciiFolded(const QSet<QString>& texts) {
+    QSet<QString> folded;
+    folded.reserve(texts.size());
+    for (const QString& text : texts)
+        folded.insert(asciiFolded(text));
+    return folded;
+}
+
+// The rule, for a name and installed ids already folded.
+bool isFoldedLeftover(QString name, const QSet<QString>& installed) {
+    if (name.endsWith(QLatin1String(".savedstate"))) name.chop(int(qstrlen(".savedstate")));
+    if (!name.contains(QLatin1Char('.')) || name.startsWith(QLatin1String("com.apple."))) return false;
+    if (name == kBrand || name.startsWith(kBrand + QLatin1Char('.'))) return false;
+    // Protected by an installed id equal to the name or to a prefix of it ending before a ".".
+    for (qsizetype end = name.size(); end > 0; end = name.lastIndexOf(QLatin1Char('.'), end - 1))
+        if (installed.contains(name.left(end))) return false;
+    return true;
+}
+
 } // namespace
 
 OrphanedAppScanner::Environment OrphanedAppScanner::system() {
@@ -136,14 +163,7 @@ OrphanedAppScanner::Installed OrphanedAppScanner::installedBundleIDs(const QStri
 }
 
 bool OrphanedAppScanner::isLeftover(const QString& entryName, const QSet<QString>& installed) {
-    QString name = entryName;
-    if (name.endsWith(QLatin1String(".savedState"))) name.chop(int(qstrlen(".savedState")));
-    if (!name.contains(QLatin1Char('.')) || name.startsWith(QLatin1String("com.apple."))) return false;
-    if (name == kBrand || name.startsWith(kBrand + QLatin1Char('.'))) return false;
-    // Protected by an installed id equal to the name or to a prefix of it ending before a ".".
-    for (qsizetype end = name.size(); end > 0; end = name.lastIndexOf(QLatin1Char('.'), end - 1))
-        if (installed.contains(name.left(end))) return false;
-    return true;
+    return isFoldedLeftover(asciiFolded(entryName), asciiFolded(installed));
 }
 
 OrphanedAppScanner::Result OrphanedAppScanner::scan(const Environment& environment) {
@@ -152,9 +172,10 @@ OrphanedAppScanner::Result OrphanedAppScanner::scan(const Environment& environme
     // An app whose id is not known may own any entry: none is offered while one is installed.
     result.unreadableApps = installed.unreadableApps;
     if (installed.unreadableApps > 0) return result;
+    const QSet<QString> ids = asciiFolded(installed.ids);
     for (const QString& root : environment.roots) {
         for (const QString& name : FileOps::entryNames(root)) {
-            if (!isLeftover(name, installed.ids)) continue;
+            if (!isFoldedLeftover(asciiFolded(name), ids)) continue;
             const QString path = root + QLatin1Char('/') + name;
             result.paths << path;
             result.totalBytes += directorySize(path);

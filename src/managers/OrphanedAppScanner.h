@@ -43,6 +43,7 @@ public:
     // applications, extensions and XPC services nested inside them.
     static Installed installedBundleIDs(const QStringList& appDirs);
     // Whether a Library entry of that name is a leftover while `installed` is what is installed.
+    // Letter case is ignored (ASCII only, whatever the locale), as the Mac's disk ignores it.
     static bool isLeftover(const QString& entryName, const QSet<QString>& installed);
 
     static Result scan(const Environment& environment = system());

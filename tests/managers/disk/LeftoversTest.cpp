@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "managers/DiskCleanupManager.h"
 #include "support/OddFiles.h"
+#include "support/ScopedLocale.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -67,9 +68,9 @@ protected:
                   0);
 
         for (const char* kept :
-             {"org.example.A", "org.example.A.helper", "org.example.B", "org.example.C", "net.example.login",
-              "net.example.share", "net.example.render", "net.example.deep", "Vendor", "com.apple.X",
-              "app.zenlar", "app.zenlar.priority"})
+             {"org.example.A", "org.example.a", "org.example.A.helper", "org.example.B", "org.example.C",
+              "net.example.login", "net.example.share", "net.example.render", "net.example.deep", "Vendor",
+              "com.apple.X", "app.zenlar", "app.zenlar.priority"})
             write(caches + QLatin1Char('/') + QLatin1String(kept) + QStringLiteral("/data"), "keep");
         write(caches + QStringLiteral("/org.example.Gone/blob"), QByteArray(3000, 'a'));
         // Only reachable through the link in the applications folder: not installed.
@@ -223,8 +224,11 @@ TEST_F(Leftovers, AnUnreadableInfoPlistHidesEveryLeftover) {
     EXPECT_EQ(again.unreadableApps, 0);
 }
 
+// Letter case is ignored throughout, as the Mac's case-insensitive disk ignores it, and only
+// ASCII letters fold, whatever the locale (a Turkish one lowers "I" to a dotless "ı").
 TEST_F(Leftovers, TheRule) {
-    const QSet<QString> installed{QStringLiteral("org.example.A"), QStringLiteral("org.example.Tool.x")};
+    const QSet<QString> installed{QStringLiteral("org.example.A"), QStringLiteral("org.example.Tool.x"),
+                                  QStringLiteral("net.example.Item")};
     struct Case {
         const char* name;
         bool leftover;
@@ -233,8 +237,17 @@ TEST_F(Leftovers, TheRule) {
         {"org.example.A", false},
         {"org.example.A.helper", false},
         {"org.example.A.savedState", false},
-        {"org.example.a", true},
+        {"org.example.a", false},
+        {"ORG.EXAMPLE.A.Helper", false},
+        {"org.example.a.SAVEDSTATE", false},
+        {"NET.EXAMPLE.ITEM", false},
+        {"net.example.item.savedstate", false},
+        {"COM.APPLE.X", false},
+        {"Com.Apple.x.savedState", false},
+        {"App.Zenlar", false},
+        {"APP.ZENLAR.X", false},
         {"org.example.AB", true},
+        {"ORG.EXAMPLE.AB", true},
         {"org.example", true},
         {"org.example.Tool.savedState", true},
         {".DS_Store", true},
@@ -247,9 +260,12 @@ TEST_F(Leftovers, TheRule) {
         {".savedState", false},
         {"..", true /* the walk never lists it */},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(OrphanedAppScanner::isLeftover(QString::fromLatin1(c.name), installed), c.leftover)
-            << c.name;
+    for (const char* locale : {"C", "tr_TR.UTF-8"}) {
+        const ScopedLocale scope(locale); // Qt's default locale is set even where the C library lacks it
+        for (const Case& c : cases)
+            EXPECT_EQ(OrphanedAppScanner::isLeftover(QString::fromLatin1(c.name), installed), c.leftover)
+                << c.name << " " << locale;
+    }
 }
 
 TEST_F(Leftovers, ScanFindsTheLeftoversAndMeasuresThemByLstat) {
@@ -315,6 +331,7 @@ TEST_F(Leftovers, RemovalWritesEventsFirstKeepsNewlyInstalledDataAndRescans) {
     EXPECT_TRUE(QFileInfo::exists(saved + QStringLiteral("/org.example.Tool.savedState/windows.plist")));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/target/precious")));
     EXPECT_TRUE(QFileInfo::exists(caches + QStringLiteral("/org.example.A/data")));
+    EXPECT_TRUE(QFileInfo::exists(caches + QStringLiteral("/org.example.a/data")));
 
     QStringList deleteEvents;
     for (const QString& line : seenAtFirstRemoval)
