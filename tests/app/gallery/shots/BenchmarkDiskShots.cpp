@@ -140,5 +140,12 @@ GALLERY_SHOTS(tool_disk_cleanup) {
     gallery.shoot(QStringLiteral("disk-leftovers-confirm"));
     if (ConfirmDialog* dialog = view->entryDialog()) dialog->cancelButton()->click();
     gallery.settle();
+
+    // Installed apps that could not be read: nothing is offered, and the card says why.
+    s.orphanedPaths.clear();
+    s.orphanedBytes = 0;
+    s.orphanedUnreadableApps = 2;
+    view->render(s);
+    gallery.shoot(QStringLiteral("disk-leftovers-unread"));
     gallery.model().setPanel(Panel::dashboard());
 }
