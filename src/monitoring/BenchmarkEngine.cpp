@@ -204,7 +204,9 @@ std::optional<QDateTime> BenchmarkEngine::nextDueDate() const {
     const QDateTime now = m_env.now();
     const auto due = dueTime(now, m_dailyHour, m_env.zone);
     if (!due) return std::nullopt;
-    if (!attemptedOnDayOf(now) && now < *due) return due;
+    // Today's run is still to come while its window is open and it has not been tried: a
+    // postponed run is retried today, not tomorrow.
+    if (!attemptedOnDayOf(now) && double(due->msecsTo(now)) / 1000.0 <= m_graceWindow) return due;
     // One day after due: the same wall time on the next day (03:00 after a spring-forward day
     // whose due time was moved there), resolved like the due time itself.
     const QDateTime local = due->toTimeZone(m_env.zone);
