@@ -102,13 +102,16 @@ std::optional<CleanupItem> confirmingItem(const DiskCleanupSnapshot& s, const Di
     return std::nullopt;
 }
 
+QString entryQuestion(const CleanupItem& item) {
+    // A title that already starts with its verb ("Empty Trash") is asked as it stands.
+    const QString& verb = item.actionLabel;
+    const bool leads = item.title == verb || item.title.startsWith(verb + QLatin1Char(' '));
+    return (leads ? item.title : verb + QLatin1Char(' ') + item.title) + QLatin1Char('?');
+}
+
 std::optional<Dialog> entryDialog(const DiskCleanupSnapshot& s, const DiskCleanupPending& pending) {
     if (const std::optional<CleanupItem> item = confirmingItem(s, pending))
-        return Dialog{item->actionLabel + QLatin1Char(' ') + item->title + QLatin1Char('?'),
-                      item->blurb,
-                      item->actionLabel,
-                      true,
-                      {}};
+        return Dialog{entryQuestion(*item), item->blurb, item->actionLabel, true, {}};
     if (!pending.confirmingOrphaned) return std::nullopt;
     const qsizetype c = s.orphanedPaths.size();
     // Leftovers are found by a name rule and deleted for good: the person sees every path first.

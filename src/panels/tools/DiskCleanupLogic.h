@@ -92,6 +92,8 @@ struct Dialog {
     QString detail; // plain text, one path per line
     friend bool operator==(const Dialog&, const Dialog&) = default;
 };
+// An entry's confirmation title: "Clear Homebrew Cache?", "Empty Trash?".
+QString entryQuestion(const CleanupItem& item);
 // The entry's or, failing that, the leftovers' confirmation; none when neither is pending.
 std::optional<Dialog> entryDialog(const DiskCleanupSnapshot& s, const DiskCleanupPending& pending);
 Dialog sweepDialog(const DiskCleanupSnapshot& s);

@@ -178,14 +178,30 @@ TEST_P(DiskCleanupLogicTest, Confirmations) {
     };
     EXPECT_EQ(title({}), QStringLiteral("none"));
     const std::optional<Dialog> trash = entryDialog(s, {QStringLiteral("trash"), false, false});
-    EXPECT_EQ(trash, (Dialog{QStringLiteral("Empty Empty Trash?"),
+    EXPECT_EQ(trash, (Dialog{QStringLiteral("Empty Trash?"),
                              QStringLiteral("Permanently deletes everything in the Trash."),
                              QStringLiteral("Empty"), true, QString()}));
     EXPECT_EQ(title({QStringLiteral("docker-raw"), false, false}),
               QStringLiteral("Prune Docker Data (Docker.raw)?"));
     // An entry pending beats the leftovers; an unknown id presents nothing, even with them pending.
-    EXPECT_EQ(title({QStringLiteral("trash"), true, false}), QStringLiteral("Empty Empty Trash?"));
+    EXPECT_EQ(title({QStringLiteral("trash"), true, false}), QStringLiteral("Empty Trash?"));
     EXPECT_EQ(title({QStringLiteral("nonesuch"), false, false}), QStringLiteral("none"));
+    // The verb is said once, and only a whole leading word counts as it.
+    const struct {
+        const char* verb;
+        const char* title;
+        const char* question;
+    } questions[] = {{"Empty", "Empty Trash", "Empty Trash?"},
+                     {"Clear", "Homebrew Cache", "Clear Homebrew Cache?"},
+                     {"Clear", "Clearance Cache", "Clear Clearance Cache?"},
+                     {"Delete", "Delete", "Delete?"},
+                     {"Empty", "empty Trash", "Empty empty Trash?"}};
+    for (const auto& q : questions) {
+        CleanupItem entry = item("trash");
+        entry.actionLabel = QString::fromUtf8(q.verb);
+        entry.title = QString::fromUtf8(q.title);
+        EXPECT_EQ(entryQuestion(entry), QString::fromUtf8(q.question));
+    }
     EXPECT_EQ(confirmingItem(s, {QStringLiteral("nonesuch"), false, false}), std::nullopt);
 
     s.orphanedPaths = {QStringLiteral("/Users/tester/Library/Caches/com.gone.one")};

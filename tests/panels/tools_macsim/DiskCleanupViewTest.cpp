@@ -152,7 +152,7 @@ TEST_F(DiskPanel, EmptyTrashAsksFirstAndAnEntryThatIsNotDestructiveCleansAtOnce)
         ASSERT_TRUE(awaitCondition([&] { return !asked.empty() && !v.pending().confirmingItemID; }));
         EXPECT_EQ(v.pending(), DiskCleanupPending());
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].title, QStringLiteral("Empty Empty Trash?"));
+        EXPECT_EQ(asked[0].title, QStringLiteral("Empty Trash?"));
         EXPECT_EQ(asked[0].message, QStringLiteral("Permanently deletes everything in the Trash."));
         EXPECT_EQ(asked[0].confirmText, QStringLiteral("Empty"));
         EXPECT_TRUE(asked[0].destructive);
