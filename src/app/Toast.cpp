@@ -81,9 +81,13 @@ void Toast::animateTo(qreal target) {
 
 QSize Toast::sizeHint() const {
     const int available = parentWidget() ? parentWidget()->width() - 2 * bottomGap : 600;
-    // As wide as the text on one line, up to the room there is: only a longer text wraps. (A
+    // As wide as its longest line, up to the room there is: only a longer line wraps. (A
     // wrapping label's own size hint is a narrow guess of a quarter of 80 characters.)
-    const int oneLine = qCeil(QFontMetricsF(m_label->font()).horizontalAdvance(m_label->text()));
+    const QFontMetricsF metrics(m_label->font());
+    qreal longest = 0;
+    for (const QString& line : m_label->text().split(QLatin1Char('\n')))
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    const int oneLine = qCeil(longest);
     const int textWidth = std::max(1, std::min(oneLine, available - 2 * padX));
     const int textHeight =
         m_label->hasHeightForWidth() ? m_label->heightForWidth(textWidth) : m_label->sizeHint().height();
