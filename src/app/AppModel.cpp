@@ -67,12 +67,15 @@ AppModel::~AppModel() {
 void AppModel::boot() {
     if (m_booted) return;
     m_booted = true;
+    m_bootScanPending = true;
 
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     m_bootChain = promise->future();
     const auto chain = [this, promise] {
         m_engine->refreshAdminStatus().then(this, [this, promise] {
+            // The scan's own start publishes the change.
+            m_bootScanPending = false;
             m_engine->refreshAll(false).then(this, [this, promise] {
                 for (const Tweak& tweak : m_engine->tweaks()) {
                     if (tweak.key != kAdBlockKey) continue;

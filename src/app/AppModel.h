@@ -111,6 +111,9 @@ public:
     void boot();
     // Boot's main-thread chain: admin status, the quiet scan, the first ad-block reconcile.
     QFuture<void> bootChain() const { return m_bootChain; }
+    // From boot until its quiet scan has begun: the start-up scan counts as running before its
+    // first command, so nothing offers a scan of its own meanwhile.
+    bool bootScanPending() const { return m_bootScanPending; }
 
 signals:
     // The model's own writes and the changes of the engine, the benchmark engine and the
@@ -148,5 +151,6 @@ private:
     mutable QList<SearchResultRow> m_results;
     WizardAnswers m_wizard;
     bool m_booted = false;
+    bool m_bootScanPending = false;
     QFuture<void> m_bootChain;
 };

@@ -216,7 +216,7 @@ void SidebarView::refresh() {
         m_rows[i]->setSelected(specs[i].selected);
     }
     if (moved) FocusRing::reshape(m_list);
-    const bool refreshing = m_model.engine().isRefreshing();
+    const bool refreshing = m_model.engine().isRefreshing() || m_model.bootScanPending();
     const QString title = SidebarLogic::rescanTitle(refreshing);
     if (m_rescan->text() != title) m_rescan->setText(title);
     m_rescan->setEnabled(!refreshing);

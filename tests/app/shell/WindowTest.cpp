@@ -29,8 +29,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -377,6 +379,16 @@ TEST_F(Window, ToastShowsTheStatusLineUntilItsWaitEnds) {
     const QRect capsule = toast->capsule().translated(toast->pos());
     EXPECT_EQ(view().height() - capsule.bottom() - 1, 21);
     EXPECT_NEAR(capsule.center().x(), view().width() / 2.0, 1);
+
+    // A line break: as wide as the longest line, one line of text higher.
+    const int oneLineHeight = capsule.height();
+    const QString first = QStringLiteral("Couldn't apply Low Power Mode.");
+    const QString second = QStringLiteral("Operation not permitted");
+    model->engine().setLastMessage(first + QLatin1Char('\n') + second);
+    ASSERT_TRUE(awaitCondition([&] { return !toast->animating(); }, 5000));
+    const QFontMetricsF metrics(Theme::font(13, QFont::Medium));
+    EXPECT_NEAR(toast->capsule().width(), metrics.horizontalAdvance(first) + 2 * 21, 2);
+    EXPECT_NEAR(toast->capsule().height(), oneLineHeight + metrics.lineSpacing(), 2);
 }
 
 TEST_F(Window, ShortcutsMoveTheFocusToken) {
@@ -530,6 +542,35 @@ TEST_F(WindowKeys, AFocusedControlThatGoesAwayHandsItsFocusToItsPageNotToTheFiel
         key(Qt::Key_R);
         EXPECT_EQ(model->searchQuery(), QString());
     }
+}
+
+// From the window's first frame the start-up scan reads as running, also while boot's first
+// command has not begun: no second scan can be started beside it.
+TEST(BootScan, ReScanReadsRefreshingFromTheFirstFrameUntilTheQuietScanEnds) {
+    TemporaryHome home;
+    FakeMac mac;
+    Defaults::standard().setBool(QStringLiteral("didOnboard"), true);
+    AppModel::Parts parts = mac.parts({FakeMac::tweak(QStringLiteral("one"))});
+    QPromise<void> gate;
+    gate.start();
+    parts.startAfter = gate.future();
+    AppModel model(std::move(parts));
+    MainWindow window(model);
+    window.show();
+    QCoreApplication::processEvents();
+    auto* sidebar = qobject_cast<SidebarView*>(window.view()->sidebar());
+    ASSERT_TRUE(sidebar);
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(model.engine().isRefreshing());
+        EXPECT_EQ(sidebar->rescanButton()->text(), QStringLiteral("Refreshing…"));
+        EXPECT_FALSE(sidebar->rescanButton()->isEnabled());
+    }
+    gate.finish();
+    ASSERT_TRUE(await(model.bootChain()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sidebar->rescanButton()->text(), QStringLiteral("Re-scan"));
+    EXPECT_TRUE(sidebar->rescanButton()->isEnabled());
 }
 
 TEST(OnboardingSheet, OpensAtBootAndClosingLeavesTheDefaultUnset) {
