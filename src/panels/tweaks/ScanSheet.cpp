@@ -297,6 +297,7 @@ void ScanSheet::refresh() {
     m_refreshPending = false;
     const Mode now = ScanSheetLogic::mode(m_engine.scanProgress(), m_engine.scanSummary());
     const bool switched = now != m_mode || m_scanning->isHidden() == m_done->isHidden();
+    bool refit = switched;
     m_mode = now;
     if (now == Mode::scanning) {
         const ScanProgress progress = scanning(m_engine.scanProgress(), qint64(m_engine.tweaks().size()));
@@ -314,13 +315,15 @@ void ScanSheet::refresh() {
         }
     } else if (m_shown != m_engine.scanSummary()) {
         showSummary(*m_engine.scanSummary());
+        refit = true;
     }
     if (switched) {
         m_done->setVisible(now == Mode::done);
         m_scanning->setVisible(now == Mode::scanning);
-        // The sheet takes the height of the view it now shows.
-        if (window() != this) window()->adjustSize();
     }
+    // The sheet takes the height of what it now shows: a summary without changes after one
+    // with them leaves no blank band around its line.
+    if (refit && window() != this) window()->adjustSize();
 }
 
 void ScanSheet::showSummary(const ScanSummary& summary) {

@@ -22,6 +22,7 @@
 #include "ui/FocusRing.h"
 #include "ui/HeroHeader.h"
 #include "ui/KeyedClearTimer.h"
+#include "ui/TextLabel.h"
 #include "ui/Theme.h"
 
 #include <QAccessible>
@@ -355,6 +356,40 @@ TEST_F(Window, ManyScanChangesScrollAboveAVisibleDone) {
     EXPECT_EQ(content->changesScroll(), nullptr);
     EXPECT_TRUE(content->noChangesLabel()->isVisible());
     EXPECT_TRUE(sheet->rect().contains(QRect(done->mapTo(sheet, QPoint(0, 0)), done->size())));
+}
+
+// Without changes the line sits the stack's spacing and its own padding from the chips above
+// and from Done below, whether the sheet opens on it or a summary with changes gave way to it.
+TEST_F(Window, NoChangesLineKeepsThePartsSpacing) {
+    for (const bool afterChanges : {false, true}) {
+        SCOPED_TRACE(afterChanges);
+        if (afterChanges) {
+            model->engine().setScanSummary(
+                ScanSummary{2,
+                            1,
+                            0,
+                            {ScanChange{QStringLiteral("one"), QStringLiteral("One"), TweakState::notApplied,
+                                        TweakState::applied}}});
+            QCoreApplication::processEvents();
+        }
+        model->engine().setScanSummary(ScanSummary{2, 0, 0, {}});
+        QCoreApplication::processEvents();
+        QDialog* sheet = view().scanSheet()->sheet();
+        ASSERT_TRUE(sheet);
+        auto* content = qobject_cast<ScanSheet*>(view().scanSheet()->content());
+        ASSERT_TRUE(content);
+        QCoreApplication::processEvents();
+        auto* line = content->noChangesLabel()->findChild<TextLabel*>();
+        ASSERT_TRUE(line);
+        const auto top = [&](QWidget* w) { return w->mapTo(sheet, QPoint(0, 0)).y(); };
+        QWidget* chip = content->statChips().first();
+        const int above = top(line) - (top(chip) + chip->height());
+        const int below = top(content->doneButton()) - (top(line) + line->height());
+        EXPECT_NEAR(above, 29, 2);
+        EXPECT_NEAR(below, 29, 2);
+        model->engine().setScanSummary(std::nullopt);
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(Window, ToastShowsTheStatusLineUntilItsWaitEnds) {
