@@ -68,6 +68,7 @@ BenchmarkTimeline::BenchmarkTimeline(const DateTexts& dates, QWidget* parent)
         series->attachAxis(m_y);
     }
     setChart(chart);
+    connect(chart, &QChart::plotAreaChanged, this, &BenchmarkTimeline::fitDateRange);
     applyAppearance();
     connect(&Appearance::notifier(), &Appearance::changed, this, &BenchmarkTimeline::applyAppearance);
 }
@@ -97,11 +98,13 @@ void BenchmarkTimeline::setRecords(const QList<BenchmarkRecord>& records) {
 
     for (const QString& label : m_x->categoriesLabels())
         m_x->remove(label);
+    m_from = m_to = QDateTime();
     if (records.isEmpty()) return;
     const BenchmarkLogic::DateAxis dates =
         BenchmarkLogic::dateAxis(records.first().date, records.last().date, m_dates.zone());
-    m_x->setStartValue(double(dates.from.toMSecsSinceEpoch()));
-    m_x->setRange(double(dates.from.toMSecsSinceEpoch()), double(dates.to.toMSecsSinceEpoch()));
+    m_from = dates.from;
+    m_to = dates.to;
+    fitDateRange();
     QStringList used;
     for (const QDateTime& mark : dates.marks) {
         // The axis keys its marks by their text; a repeated day of another year gets an
@@ -128,4 +131,22 @@ void BenchmarkTimeline::applyAppearance() {
         axis->setGridLineColor(grid);
         axis->setLabelsBrush(labels);
     }
+}
+
+qreal BenchmarkTimeline::markReach() {
+    // The diamond is a square standing on a corner: half its diagonal, and the pen around it.
+    return std::max(kCircle / 2, kDiamond / std::sqrt(2.0)) + 1;
+}
+
+void BenchmarkTimeline::fitDateRange() {
+    if (!m_from.isValid() || !m_to.isValid()) return;
+    const double from = double(m_from.toMSecsSinceEpoch());
+    const double to = double(m_to.toMSecsSinceEpoch());
+    const qreal width = chart()->plotArea().width();
+    const qreal reach = markReach();
+    // A mark's reach in time: the span covers the plot less a reach at each end.
+    const double pad = width > 2 * reach ? (to - from) * reach / (width - 2 * reach) : 0;
+    if (m_x->min() == from - pad && m_x->max() == to + pad) return;
+    m_x->setStartValue(from - pad);
+    m_x->setRange(from - pad, to + pad);
 }

@@ -28,8 +28,14 @@ public:
     QCategoryAxis* dateAxis() const { return m_x; }
     QValueAxis* scoreAxis() const { return m_y; }
 
+    // How far a point's mark reaches from its centre: the plot keeps that much room at both ends.
+    static qreal markReach();
+
 private:
     void applyAppearance();
+    // Widens the date range by a mark's reach at each end of the plot, so the first and last
+    // points are drawn whole rather than cut at the plot's edges.
+    void fitDateRange();
 
     DateTexts m_dates;
     QList<BenchmarkRecord> m_records;
@@ -38,4 +44,6 @@ private:
     QScatterSeries* m_manual;
     QCategoryAxis* m_x;
     QValueAxis* m_y;
+    QDateTime m_from;
+    QDateTime m_to;
 };

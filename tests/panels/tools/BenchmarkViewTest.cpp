@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -258,6 +259,39 @@ TEST_F(BenchmarkViewTest, AProgressChangeRebuildsNothing) {
     holding = false;
     gate.release();
     ASSERT_TRUE(awaitCondition([&] { return !e.isRunning(); }));
+}
+
+// The first and last runs' marks lie whole inside the plot, at any width and for one run alone.
+TEST(BenchmarkTimelineTest, EndPointsAreDrawnWhole) {
+    const QDateTime start(QDate(2025, 3, 1), QTime(9, 0), QTimeZone::utc());
+    for (const int count : {1, 2, 12}) {
+        for (const int width : {360, 700}) {
+            SCOPED_TRACE(testing::Message() << count << " runs, " << width << " wide");
+            BenchmarkTimeline timeline(DateTexts(QLocale(QStringLiteral("en_US")), QTimeZone::utc()));
+            timeline.setAttribute(Qt::WA_DontShowOnScreen);
+            timeline.resize(width, 160);
+            timeline.show();
+            QList<BenchmarkRecord> records;
+            for (int i = 0; i < count; ++i) {
+                BenchmarkRecord r;
+                r.id = QUuid::createUuid();
+                r.date = start.addDays(i);
+                r.trigger = i % 2 ? BenchmarkRecord::Trigger::scheduled : BenchmarkRecord::Trigger::manual;
+                r.singleCore = 100 + i;
+                records << r;
+            }
+            timeline.setRecords(records);
+            QCoreApplication::processEvents();
+            const QRectF plot = timeline.chart()->plotArea();
+            ASSERT_GT(plot.width(), 100);
+            const QList<QPointF> points = timeline.line()->points();
+            for (const QPointF& point : {points.first(), points.last()}) {
+                const qreal x = timeline.chart()->mapToPosition(point, timeline.line()).x();
+                EXPECT_GE(x - BenchmarkTimeline::markReach(), plot.left() - 0.5);
+                EXPECT_LE(x + BenchmarkTimeline::markReach(), plot.right() + 0.5);
+            }
+        }
+    }
 }
 
 // However many results, each score drawn reads whole; what does not fit is drawn smaller, then
