@@ -25,15 +25,8 @@ QFont labelFont() {
 }
 
 constexpr qreal kTextGap = 4;
-
-// How a row of texts, one per band, is drawn: at the largest size from `font` down to the axis
-// labels' 9 points at which the widest fits its band; when even that is too wide, over every
-// `stride`-th band only. A text is never cut.
-struct TextRow {
-    QFont font;
-    qsizetype stride = 1;
-    qreal width = 0; // of the widest text
-};
+// Room between two neighbouring 55-wide bars.
+constexpr qreal kBarGap = 8;
 
 qreal widestAt(const QFont& font, const QStringList& texts) {
     const QFontMetricsF metrics(font);
@@ -43,33 +36,15 @@ qreal widestAt(const QFont& font, const QStringList& texts) {
     return widest;
 }
 
-TextRow fitRow(const QStringList& texts, QFont font, qreal band) {
-    const qreal full = widestAt(font, texts);
-    if (full + kTextGap <= band) return {font, 1, full};
-    const qreal smallest = axisFont().pointSizeF();
-    font.setPointSizeF(std::max(smallest, font.pointSizeF() * (band - kTextGap) / full));
-    const qreal scaled = widestAt(font, texts);
-    if (scaled + kTextGap <= band) return {font, 1, scaled};
-    font.setPointSizeF(smallest);
-    const qreal small = widestAt(font, texts);
-    // Texts stand a band apart, the end ones moved into the plot by up to half their width.
-    const qreal spans = (small + kTextGap) / band;
-    return {font, std::max<qsizetype>(1, qCeil(std::max(spans, 1.5 * spans - 0.5))), small};
-}
-
-// The row's texts centred over their bands, within the plot.
+// The row's texts centred over their bands, each in a box as wide as its band.
 QList<BenchmarkBarChart::Annotation> placeRow(const QStringList& texts, const QFont& font, const QRectF& plot,
                                               const std::function<qreal(qsizetype)>& top, qreal height) {
     QList<BenchmarkBarChart::Annotation> out;
     if (texts.isEmpty()) return out;
     const qreal band = plot.width() / texts.size();
-    const TextRow row = fitRow(texts, font, band);
-    const qreal width = std::min(plot.width(), row.stride == 1 ? band : row.width + kTextGap);
-    for (qsizetype i = 0; i < texts.size(); i += row.stride) {
-        const qreal centre = plot.left() + band * (qreal(i) + 0.5);
-        const qreal left = std::clamp(centre - width / 2, plot.left(), plot.right() - width);
-        out << BenchmarkBarChart::Annotation{i, texts[i], QRectF(left, top(i), width, height), row.font};
-    }
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        out << BenchmarkBarChart::Annotation{
+            i, texts[i], QRectF(plot.left() + band * qreal(i), top(i), band, height), font};
     return out;
 }
 
@@ -85,6 +60,7 @@ BenchmarkBarChart::BenchmarkBarChart(QWidget* parent) : QWidget(parent) {
 void BenchmarkBarChart::setBars(const QList<Bar>& bars) {
     if (bars == m_bars) return;
     m_bars = bars;
+    updateGeometry();
     update();
 }
 
@@ -93,10 +69,30 @@ QSize BenchmarkBarChart::sizeHint() const {
 }
 
 QSize BenchmarkBarChart::minimumSizeHint() const {
-    return {0, 178};
+    return {qCeil(minimumBand() * qreal(m_bars.size()) + axisWidth()), 178};
 }
 
-BenchmarkBarChart::Frame BenchmarkBarChart::frame(const QSizeF& size) const {
+QStringList BenchmarkBarChart::scoreTexts() const {
+    QStringList scores;
+    for (const Bar& bar : m_bars)
+        scores << BenchmarkLogic::wholeNumber(bar.score);
+    return scores;
+}
+
+QStringList BenchmarkBarChart::labelTexts() const {
+    QStringList labels;
+    for (const Bar& bar : m_bars)
+        labels << bar.label;
+    return labels;
+}
+
+qreal BenchmarkBarChart::minimumBand() const {
+    // Every bar whole with room beside it, and every score and label whole over and under it.
+    return std::max({barWidth + kBarGap, widestAt(scoreFont(), scoreTexts()) + kTextGap,
+                     widestAt(labelFont(), labelTexts()) + kTextGap});
+}
+
+qreal BenchmarkBarChart::axisWidth() const {
     double highest = 0;
     for (const Bar& bar : m_bars)
         highest = std::max(highest, bar.score);
@@ -106,9 +102,17 @@ BenchmarkBarChart::Frame BenchmarkBarChart::frame(const QSizeF& size) const {
     for (double tick : axis.ticks)
         labelWidth =
             std::max(labelWidth, axisMetrics.horizontalAdvance(BenchmarkLogic::tickLabel(tick, axis.step)));
+    return labelWidth + 6;
+}
+
+BenchmarkBarChart::Frame BenchmarkBarChart::frame(const QSizeF& size) const {
+    double highest = 0;
+    for (const Bar& bar : m_bars)
+        highest = std::max(highest, bar.score);
+    const BenchmarkLogic::ValueAxis axis = BenchmarkLogic::niceAxis(highest);
     const qreal above = QFontMetricsF(scoreFont()).height() + 4;
     const qreal below = QFontMetricsF(labelFont()).height() + 6;
-    const QRectF plot(0, above, std::max<qreal>(0, size.width() - labelWidth - 6),
+    const QRectF plot(0, above, std::max<qreal>(0, size.width() - axisWidth()),
                       size.height() - above - below);
     return {plot, axis.top};
 }
@@ -171,21 +175,15 @@ void BenchmarkBarChart::paintEvent(QPaintEvent*) {
 
 QList<BenchmarkBarChart::Annotation> BenchmarkBarChart::scoreAnnotations(const QSizeF& size) const {
     const QList<QRectF> rects = barRects(size);
-    QStringList scores;
-    for (const Bar& bar : m_bars)
-        scores << BenchmarkLogic::wholeNumber(bar.score);
     const qreal height = QFontMetricsF(scoreFont()).height();
     return placeRow(
-        scores, scoreFont(), frame(size).plot, [&](qsizetype i) { return rects[i].top() - height - 2; },
+        scoreTexts(), scoreFont(), frame(size).plot, [&](qsizetype i) { return rects[i].top() - height - 2; },
         height);
 }
 
 QList<BenchmarkBarChart::Annotation> BenchmarkBarChart::labelAnnotations(const QSizeF& size) const {
     const QRectF plot = frame(size).plot;
-    QStringList labels;
-    for (const Bar& bar : m_bars)
-        labels << bar.label;
     return placeRow(
-        labels, labelFont(), plot, [&](qsizetype) { return plot.bottom() + 4; },
+        labelTexts(), labelFont(), plot, [&](qsizetype) { return plot.bottom() + 4; },
         QFontMetricsF(labelFont()).height());
 }

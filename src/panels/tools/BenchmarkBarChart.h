@@ -4,11 +4,13 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 // The overall scores of the current results as rounded bars, one band per result: the whole
-// score above each bar, its label below, a value axis from 0 with hairline grid lines. Texts too
-// wide for their bands are drawn smaller, down to 9 points, then over every few bars only.
+// score above each bar, its label below, a value axis from 0 with hairline grid lines. It is
+// never narrower than a band per bar in which its bar, score and label stand whole; where that
+// is wider than the room there is, the panel scrolls it sideways.
 class BenchmarkBarChart : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +42,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The narrowest band that holds a bar with its score and label.
+    qreal minimumBand() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,5 +54,9 @@ private:
         qreal top;
     };
     Frame frame(const QSizeF& size) const;
+    // The value labels' column at the trailing edge.
+    qreal axisWidth() const;
+    QStringList scoreTexts() const;
+    QStringList labelTexts() const;
     QList<Bar> m_bars;
 };

@@ -5,6 +5,7 @@
 #include "panels/tools/BenchmarkTimeline.h"
 #include "panels/tools/PanelControls.h"
 #include "ui/Card.h"
+#include "ui/ClearScrollArea.h"
 #include "ui/ControlSize.h"
 #include "ui/Divider.h"
 #include "ui/GradientButtonStyle.h"
@@ -22,6 +23,8 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 namespace {
@@ -163,7 +166,27 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     sectionTitle(overallTitle);
     overallColumn->addWidget(overallTitle);
     m_bars = new BenchmarkBarChart;
-    overallColumn->addWidget(m_bars);
+    m_barsScroll = new QScrollArea;
+    m_barsScroll->setFrameShape(QFrame::NoFrame);
+    m_barsScroll->setWidgetResizable(true);
+    m_barsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_barsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_barsScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_barsScroll->setMinimumWidth(0);
+    m_barsScroll->setFixedHeight(m_bars->height());
+    setClearWidget(m_barsScroll, m_bars);
+    QScrollBar* sideways = m_barsScroll->horizontalScrollBar();
+    // Taller by the bar while it is shown, so no bar stands under it; kept at the newest run
+    // unless the person has scrolled back.
+    connect(sideways, &QScrollBar::rangeChanged, this, [this, sideways](int, int max) {
+        m_barsScroll->setFixedHeight(m_bars->height() + (max > 0 ? sideways->sizeHint().height() : 0));
+        if (m_barsFollowNewest) sideways->setValue(max);
+    });
+    connect(sideways, &QScrollBar::actionTriggered, this,
+            [this, sideways] { m_barsFollowNewest = sideways->sliderPosition() >= sideways->maximum(); });
+    connect(sideways, &QScrollBar::sliderReleased, this,
+            [this, sideways] { m_barsFollowNewest = sideways->value() >= sideways->maximum(); });
+    overallColumn->addWidget(m_barsScroll);
     auto* gain = new QHBoxLayout;
     gain->setSpacing(6);
     m_gainSymbol = new SymbolView(QString(), 15, Theme::secondary());
@@ -279,7 +302,13 @@ void BenchmarkView::render(const BenchmarkSnapshot& s) {
         QList<BenchmarkBarChart::Bar> bars;
         for (const BenchmarkResult& r : s.results)
             bars << BenchmarkBarChart::Bar{r.label, overallScore(r)};
+        // A new run brings the newest bar into view.
+        if (bars.size() != m_bars->bars().size()) m_barsFollowNewest = true;
         m_bars->setBars(bars);
+        if (m_barsFollowNewest) {
+            QScrollBar* sideways = m_barsScroll->horizontalScrollBar();
+            sideways->setValue(sideways->maximum());
+        }
         const std::optional<BenchmarkLogic::Change> gain = BenchmarkLogic::overallGain(s);
         setShown(m_gainRow, gain.has_value());
         if (gain) {

@@ -17,6 +17,7 @@ class Pill;
 class QComboBox;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class SymbolView;
 class TextLabel;
@@ -72,6 +73,8 @@ public:
     TextLabel* noteLabel() const { return m_note; }
     Card* overallCard() const { return m_overallCard; }
     BenchmarkBarChart* barChart() const { return m_bars; }
+    // Scrolls the chart sideways when its bars need more room than the card has.
+    QScrollArea* barScroll() const { return m_barsScroll; }
     QWidget* gainRow() const { return m_gainRow; }
     SymbolView* gainSymbol() const { return m_gainSymbol; }
     TextLabel* gainLabel() const { return m_gain; }
@@ -109,6 +112,8 @@ private:
     TextLabel* m_note;
     Card* m_overallCard;
     BenchmarkBarChart* m_bars;
+    QScrollArea* m_barsScroll;
+    bool m_barsFollowNewest = true;
     QWidget* m_gainRow;
     SymbolView* m_gainSymbol;
     TextLabel* m_gain;

@@ -16,6 +16,8 @@
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUuid>
 
@@ -294,13 +296,11 @@ TEST(BenchmarkTimelineTest, EndPointsAreDrawnWhole) {
     }
 }
 
-// However many results, each score drawn reads whole; what does not fit is drawn smaller, then
-// over every few bars only, and no two texts of a row meet.
+// However many results, every score and label is drawn whole over and under its bar, at the
+// chart's narrowest and wider, and no two texts of a row meet.
 TEST(BenchmarkBarChartTest, ScoresAndLabelsReadWholeAtAnyNumberOfBars) {
     BenchmarkBarChart chart;
-    const QSizeF size(620, 178);
-    for (const int count : {1, 8, 19, 20, 40, 90}) {
-        SCOPED_TRACE(count);
+    for (const int count : {1, 8, 18, 19, 40, 90}) {
         QList<BenchmarkBarChart::Bar> bars;
         for (int i = 0; i < count; ++i)
             bars << BenchmarkBarChart::Bar{i == 0   ? QStringLiteral("Baseline")
@@ -308,31 +308,80 @@ TEST(BenchmarkBarChartTest, ScoresAndLabelsReadWholeAtAnyNumberOfBars) {
                                                     : QStringLiteral("Run %1").arg(i + 1),
                                            10234.7 + 111 * i};
         chart.setBars(bars);
-        const QList<QRectF> barRects = chart.barRects(size);
-        for (const bool scores : {true, false}) {
-            const QList<BenchmarkBarChart::Annotation> row =
-                scores ? chart.scoreAnnotations(size) : chart.labelAnnotations(size);
-            ASSERT_FALSE(row.isEmpty());
-            EXPECT_EQ(row.first().index, 0);
-            for (qsizetype i = 0; i < row.size(); ++i) {
-                const BenchmarkBarChart::Annotation& a = row[i];
-                const BenchmarkBarChart::Bar& bar = bars[a.index];
-                EXPECT_EQ(a.text.toStdString(),
-                          (scores ? BenchmarkLogic::wholeNumber(bar.score) : bar.label).toStdString());
-                EXPECT_LE(QFontMetricsF(a.font).horizontalAdvance(a.text), a.rect.width() + 0.01);
-                EXPECT_GE(a.font.pointSizeF(), Theme::font(9).pointSizeF() - 0.01);
-                EXPECT_GE(a.rect.left(), -0.01);
-                EXPECT_LE(a.rect.right(), size.width() + 0.01);
-                EXPECT_NEAR(a.rect.center().x(), barRects[a.index].center().x(), a.rect.width() / 2);
-                if (i > 0) {
-                    EXPECT_LE(row[i - 1].rect.right(), a.rect.left() + 0.01);
+        const int narrowest = chart.minimumSizeHint().width();
+        for (const int width : {narrowest, std::max(narrowest, 620), narrowest + 300}) {
+            SCOPED_TRACE(testing::Message() << count << " bars, " << width << " wide");
+            const QSizeF size(width, 178);
+            const QList<QRectF> barRects = chart.barRects(size);
+            ASSERT_EQ(barRects.size(), count);
+            for (const QRectF& bar : barRects)
+                EXPECT_DOUBLE_EQ(bar.width(), BenchmarkBarChart::barWidth);
+            for (const bool scores : {true, false}) {
+                const QList<BenchmarkBarChart::Annotation> row =
+                    scores ? chart.scoreAnnotations(size) : chart.labelAnnotations(size);
+                ASSERT_EQ(row.size(), count);
+                for (qsizetype i = 0; i < row.size(); ++i) {
+                    const BenchmarkBarChart::Annotation& a = row[i];
+                    EXPECT_EQ(a.index, i);
+                    const BenchmarkBarChart::Bar& bar = bars[a.index];
+                    EXPECT_EQ(a.text.toStdString(),
+                              (scores ? BenchmarkLogic::wholeNumber(bar.score) : bar.label).toStdString());
+                    EXPECT_EQ(a.font.pointSizeF(), Theme::font(11).pointSizeF());
+                    EXPECT_LE(QFontMetricsF(a.font).horizontalAdvance(a.text), a.rect.width() + 0.01);
+                    EXPECT_GE(a.rect.left(), -0.01);
+                    EXPECT_LE(a.rect.right(), size.width() + 0.01);
+                    EXPECT_NEAR(a.rect.center().x(), barRects[a.index].center().x(), 0.01);
+                    if (i > 0) {
+                        EXPECT_LE(row[i - 1].rect.right(), a.rect.left() + 0.01);
+                        EXPECT_GE(barRects[i].left() - barRects[i - 1].right(), 8 - 0.01);
+                    }
                 }
-            }
-            if (count <= 8) {
-                EXPECT_EQ(row.size(), count);
             }
         }
     }
+}
+
+// Eighteen results in the panel: the chart keeps its 55-wide bars and every score, scrolls
+// sideways with the newest bar in view, and a new run brings the newest back into view.
+TEST_F(BenchmarkViewTest, ManyResultsScrollSidewaysWithTheNewestInView) {
+    BenchmarkEngine& e = make();
+    BenchmarkView& v = show(e);
+    v.resize(900, 1400);
+    QList<BenchmarkResult> results;
+    for (int i = 0; i < 18; ++i)
+        results << BenchmarkResult{
+            i + 1,    i == 0 ? QStringLiteral("Baseline") : QStringLiteral("Run %1").arg(i + 1),
+            10.0 + i, 50,
+            20'000,   1'000};
+    e.setResults(results);
+    settle();
+    BenchmarkBarChart* chart = v.barChart();
+    QScrollArea* scroll = v.barScroll();
+    ASSERT_EQ(chart->bars().size(), 18);
+    EXPECT_GT(chart->width(), scroll->viewport()->width());
+    EXPECT_EQ(chart->scoreAnnotations(chart->size()).size(), 18);
+    QScrollBar* sideways = scroll->horizontalScrollBar();
+    EXPECT_TRUE(sideways->isVisible());
+    EXPECT_GE(scroll->height(), chart->height());
+    const auto inView = [&](qsizetype index) {
+        const QRectF bar = chart->barRects(chart->size())[index];
+        const QRect seen(QPoint(sideways->value(), 0), scroll->viewport()->size());
+        return seen.contains(bar.toAlignedRect());
+    };
+    EXPECT_TRUE(inView(17));
+    EXPECT_FALSE(inView(0));
+
+    // Scrolled back by the person: it stays there until the next run.
+    sideways->triggerAction(QAbstractSlider::SliderToMinimum);
+    settle();
+    EXPECT_TRUE(inView(0));
+    e.setResults(results);
+    settle();
+    EXPECT_TRUE(inView(0));
+    results << BenchmarkResult{19, QStringLiteral("Run 19"), 40, 50, 20'000, 1'000};
+    e.setResults(results);
+    settle();
+    EXPECT_TRUE(inView(18));
 }
 
 } // namespace
