@@ -65,6 +65,21 @@ GALLERY_SHOTS(tool_benchmark) {
     view->render(s);
     gallery.shoot(QStringLiteral("benchmark-three-results"));
 
+    // More results than the card is wide: the chart scrolls, the newest in view.
+    QList<BenchmarkResult> many;
+    for (int i = 0; i < 18; ++i)
+        many << result(i + 1,
+                       i == 0   ? QStringLiteral("Baseline")
+                       : i == 1 ? QStringLiteral("After tweaks")
+                                : QStringLiteral("Run %1").arg(i + 1),
+                       1 + 0.01 * ((i * 7) % 5));
+    const QList<BenchmarkResult> three = s.results;
+    s.results = many;
+    view->render(s);
+    gallery.shoot(QStringLiteral("benchmark-many-results"));
+    s.results = three;
+    view->render(s);
+
     // The timeline and the recent runs, scrolled into view.
     s.history = history(61);
     view->render(s);
