@@ -4,10 +4,17 @@
 #include "ui/GradientButtonStyle.h"
 #include "ui/Theme.h"
 
+#include <QDialogButtonBox>
+#include <QFontMetricsF>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +35,14 @@ ConfirmDialog::ConfirmDialog(const Request& request, std::function<void()> onCon
     : QMessageBox(parent), m_onConfirm(std::move(onConfirm)) {
     setTextFormat(Qt::PlainText);
     m_cancel = addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    m_detail = new QPlainTextEdit(this);
+    m_detail->setObjectName(QStringLiteral("confirmDetail"));
+    m_detail->setReadOnly(true);
+    m_detail->setFont(Theme::font(11));
+    m_detail->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_detail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_detail->setMinimumWidth(320);
+    m_detail->hide();
     if (auto* heading = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         heading->setFont(Theme::font(13, QFont::Bold));
     setRequest(request);
@@ -49,7 +64,16 @@ void ConfirmDialog::setRequest(const Request& request) {
     setWindowTitle(request.title);
     setText(request.title);
     setInformativeText(request.message);
-    setDetailedText(request.detail);
+    if (m_detail->toPlainText() != request.detail) m_detail->setPlainText(request.detail);
+    const int lines = int(std::min<qsizetype>(request.detail.count(QLatin1Char('\n')) + 1, detailLines));
+    const QMargins frame = m_detail->contentsMargins();
+    // Each line's box, the document's margin above and below, and the list's frame (the view
+    // counts a line as shown only with a pixel to spare).
+    m_detail->setFixedHeight(qCeil(lines * QFontMetricsF(m_detail->font()).lineSpacing() +
+                                   2 * m_detail->document()->documentMargin()) +
+                             2 + frame.top() + frame.bottom());
+    m_detail->setVisible(!request.detail.isEmpty());
+    placeDetail();
     if (auto* body = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         body->setTextFormat(Qt::PlainText);
         body->setFont(Theme::font(11));
@@ -68,6 +92,20 @@ void ConfirmDialog::setRequest(const Request& request) {
     } else {
         m_confirm->setText(literalButtonText(request.confirmText));
     }
+}
+
+void ConfirmDialog::placeDetail() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    auto* buttons = findChild<QDialogButtonBox*>();
+    auto* heading = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!grid || !buttons || !heading || grid->indexOf(m_detail) >= 0) return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rows, &columns);
+    int textRow = 0, textColumn = 0;
+    grid->getItemPosition(grid->indexOf(heading), &textRow, &textColumn, &rows, &columns);
+    grid->removeWidget(buttons);
+    grid->addWidget(m_detail, row, textColumn);
+    grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
 }
 
 void ConfirmDialog::answer(Answer answer) {

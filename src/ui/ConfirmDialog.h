@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <functional>
 
+class QPlainTextEdit;
+
 // A yes-or-no question before something that cannot be taken back or that carries a risk:
 // the title as its text, the message as its informative text, "Cancel" (the Escape button) and,
 // at the trailing edge, one confirming button, the default. The confirm action runs once, for the confirming
@@ -15,7 +17,8 @@ public:
         QString message;
         QString confirmText;
         bool destructive = false;
-        // Optional longer text, offered behind the dialog's details button.
+        // Optional list, one entry a line (the paths a removal takes), shown inside the dialog
+        // under the message, scrolling when long.
         QString detail = {};
     };
     enum class Answer { confirm, cancel, dismiss };
@@ -31,6 +34,10 @@ public:
 
     QAbstractButton* confirmButton() const { return m_confirm; }
     QAbstractButton* cancelButton() const { return m_cancel; }
+    // The detail list; hidden while the request has no detail.
+    QPlainTextEdit* detailList() const { return m_detail; }
+    // Lines the list shows before it scrolls.
+    static constexpr int detailLines = 8;
 
     // Shows the dialog window-modal over `owner`; it deletes itself when it ends.
     static ConfirmDialog* present(QWidget* owner, const Request& request, std::function<void()> onConfirm,
@@ -43,10 +50,14 @@ signals:
 
 private:
     void answer(Answer answer);
+    // Puts the list between the message and the buttons of the box's own layout (which the box
+    // rebuilds when it first gets a message).
+    void placeDetail();
 
     Request m_request;
     std::function<void()> m_onConfirm;
     QAbstractButton* m_confirm = nullptr;
     QAbstractButton* m_cancel = nullptr;
+    QPlainTextEdit* m_detail = nullptr;
     bool m_answered = false;
 };

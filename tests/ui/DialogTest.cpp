@@ -1,8 +1,12 @@
 #include "ui/BetaWarningDialog.h"
 #include "ui/ConfirmDialog.h"
 
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -81,7 +85,7 @@ TEST(ConfirmDialog, showsItsRequestPlainlyWithTheConfirmingRole) {
                   destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
         EXPECT_EQ(dialog.defaultButton(), dialog.confirmButton());
         EXPECT_EQ(dialog.escapeButton(), dialog.cancelButton());
-        EXPECT_TRUE(dialog.detailedText().isEmpty());
+        EXPECT_TRUE(dialog.detailList()->isHidden());
         expectAlertOrder(dialog, dialog.cancelButton(), dialog.confirmButton());
 
         // Replaced while open: every text and the role follow.
@@ -89,11 +93,46 @@ TEST(ConfirmDialog, showsItsRequestPlainlyWithTheConfirmingRole) {
                            QStringLiteral("Delete"), !destructive, QStringLiteral("a\nb\nc")});
         EXPECT_EQ(dialog.text(), QStringLiteral("Delete 3 items?"));
         EXPECT_EQ(dialog.informativeText(), QStringLiteral("Gone for good."));
-        EXPECT_EQ(dialog.detailedText(), QStringLiteral("a\nb\nc"));
+        EXPECT_EQ(dialog.detailList()->toPlainText(), QStringLiteral("a\nb\nc"));
         EXPECT_EQ(dialog.confirmButton()->text(), QStringLiteral("Delete"));
         EXPECT_EQ(dialog.buttonRole(dialog.confirmButton()),
                   !destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
         EXPECT_EQ(dialog.defaultButton(), dialog.confirmButton());
+        expectAlertOrder(dialog, dialog.cancelButton(), dialog.confirmButton());
+    }
+}
+
+// The paths a removal takes stand inside the dialog, between its message and its two buttons,
+// read-only, scrolling past a few lines; the box grows no button of its own for them.
+TEST(ConfirmDialog, listsItsDetailInsideAndScrollsWhenLong) {
+    for (const int count : {1, 3, 40}) {
+        SCOPED_TRACE(count);
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << QStringLiteral("/Users/tester/Library/Caches/com.gone.app%1").arg(i);
+        ConfirmDialog dialog({QStringLiteral("Remove leftovers?"), QStringLiteral("Gone for good."),
+                              QStringLiteral("Remove"), true, paths.join(QLatin1Char('\n'))},
+                             [] {});
+        dialog.show();
+        QCoreApplication::processEvents();
+        QPlainTextEdit* list = dialog.detailList();
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_TRUE(list->isReadOnly());
+        EXPECT_EQ(list->toPlainText().split(QLatin1Char('\n')), paths);
+        EXPECT_EQ(dialog.buttons().size(), 2);
+        const auto* message = dialog.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(dialog.rect().contains(list->geometry()));
+        EXPECT_GE(list->y(), message->geometry().bottom());
+        EXPECT_LE(list->geometry().bottom(), dialog.confirmButton()->mapTo(&dialog, QPoint(0, 0)).y());
+        const bool scrolls = list->verticalScrollBar()->maximum() > 0;
+        EXPECT_EQ(scrolls, count > ConfirmDialog::detailLines);
+        if (count <= ConfirmDialog::detailLines) {
+            // Every line in view: the first and last paths both lie inside the list.
+            EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+        } else {
+            EXPECT_LT(list->height(), 20 * QFontMetricsF(list->font()).lineSpacing());
+        }
         expectAlertOrder(dialog, dialog.cancelButton(), dialog.confirmButton());
     }
 }
