@@ -1,15 +1,16 @@
 // The screenshot probe: the application as `zenlar` starts it, photographed once boot's chain
-// has ended and one more turn of the event loop has run.
+// has ended and every shown window has painted what it published: no animation runs in any of
+// them and two turns of the event loop in a row were quiet.
 #include "app/InstanceLock.h"
 #include "app/MainWindow.h"
 #include "app/ZenlarApp.h"
 #include "platform/FontWarmup.h"
 #include "platform/HeapWarmup.h"
+#include "support/app/AppBoot.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QEvent>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -97,27 +98,24 @@ int main(int argc, char** argv) {
         std::_Exit(status);
     }
 
-    QTimer::singleShot(60000, [] { fail("boot did not end within a minute"); });
-    auto* watcher = new QFutureWatcher<void>;
-    QObject::connect(watcher, &QFutureWatcher<void>::finished, [] {
-        // One more turn, so that what boot published has been painted.
-        QTimer::singleShot(0, [] {
-            QScreen* screen = QGuiApplication::primaryScreen();
-            if (!screen) fail("no screen");
-            const QImage shot = screen->grabWindow(0).toImage();
-            if (!painted(shot)) fail("nothing painted");
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            if (!shot.save(&buffer, "PNG")) fail("the PNG could not be encoded");
-            for (qsizetype at = 0; at < png.size();) {
-                const ssize_t n = ::write(STDOUT_FILENO, png.constData() + at, size_t(png.size() - at));
-                if (n <= 0) fail("writing the PNG");
-                at += n;
-            }
-            std::_Exit(0);
-        });
-    });
-    watcher->setFuture(app->model().bootChain());
-    return QApplication::exec();
+    // The menu window takes its new state a turn after the main window and rolls its counts and
+    // slides its switches into it: the picture waits for both windows, not for the chain alone.
+    // Work that goes on in the background (the sampler, the measuring of sizes) is not waited for.
+    const QFuture<void> chain = app->model().bootChain();
+    if (!AppBoot::settle([&chain] { return chain.isFinished(); }, AppBoot::Wait::busy, 60000))
+        fail("boot did not end and settle within a minute");
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) fail("no screen");
+    const QImage shot = screen->grabWindow(0).toImage();
+    if (!painted(shot)) fail("nothing painted");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!shot.save(&buffer, "PNG")) fail("the PNG could not be encoded");
+    for (qsizetype at = 0; at < png.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, png.constData() + at, size_t(png.size() - at));
+        if (n <= 0) fail("writing the PNG");
+        at += n;
+    }
+    std::_Exit(0);
 }

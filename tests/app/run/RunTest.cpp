@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -42,6 +43,18 @@ TEST(Run, ScreenshotOnAnXvfbOfItsOwn) {
         for (int x = 0; x < image.width(); x += 5)
             colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 8);
+
+    // The menu window, at the screen's top right, has painted the state boot ended with: the
+    // seeded Mac's three favourites are on, so their switches at its trailing edge are filled
+    // with the accent colour (before boot they are off, grey).
+    int accent = 0;
+    for (int y = 195; y < 285; ++y)
+        for (int x = image.width() - 72; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 140 && c.blue() < 90) ++accent;
+        }
+    EXPECT_GT(accent, 3 * 120)
+        << "the menu window's switches were photographed before they showed boot's state";
 }
 
 } // namespace
