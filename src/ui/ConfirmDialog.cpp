@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtMath>
 
@@ -21,6 +23,26 @@ namespace {
 ConfirmDialog::Answerer& installedAnswerer() {
     static ConfirmDialog::Answerer answerer;
     return answerer;
+}
+
+// The detail list's width bounds: the message's own least width, and what an alert may take.
+constexpr int kDetailMinWidth = 320;
+constexpr int kDetailMaxWidth = 480;
+
+// How many lines `text` takes in `width` when it wraps as the detail list wraps.
+int wrappedLines(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(1, lines);
 }
 
 // Button texts are plain: an "&" is shown, never taken as a mnemonic marker.
@@ -41,7 +63,6 @@ ConfirmDialog::ConfirmDialog(const Request& request, std::function<void()> onCon
     m_detail->setFont(Theme::font(11));
     m_detail->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_detail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_detail->setMinimumWidth(320);
     m_detail->hide();
     if (auto* heading = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         heading->setFont(Theme::font(13, QFont::Bold));
@@ -65,13 +86,27 @@ void ConfirmDialog::setRequest(const Request& request) {
     setText(request.title);
     setInformativeText(request.message);
     if (m_detail->toPlainText() != request.detail) m_detail->setPlainText(request.detail);
-    const int lines = int(std::min<qsizetype>(request.detail.count(QLatin1Char('\n')) + 1, detailLines));
+    // As wide as the longest line, within what an alert may take; a longer line wraps. As high
+    // as its lines once wrapped, up to `detailLines`; more scroll.
+    const QFontMetricsF metrics(m_detail->font());
     const QMargins frame = m_detail->contentsMargins();
-    // Each line's box, the document's margin above and below, and the list's frame (the view
-    // counts a line as shown only with a pixel to spare).
-    m_detail->setFixedHeight(qCeil(lines * QFontMetricsF(m_detail->font()).lineSpacing() +
-                                   2 * m_detail->document()->documentMargin()) +
-                             2 + frame.top() + frame.bottom());
+    const qreal margin = m_detail->document()->documentMargin();
+    const int chrome = qCeil(2 * margin) + frame.left() + frame.right() +
+                       m_detail->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QStringList entries = request.detail.split(QLatin1Char('\n'));
+    qreal longest = 0;
+    for (const QString& entry : entries)
+        longest = std::max(longest, metrics.horizontalAdvance(entry));
+    const int width = std::clamp(qCeil(longest) + chrome, kDetailMinWidth, kDetailMaxWidth);
+    m_detail->setFixedWidth(width);
+    int lines = 0;
+    for (const QString& entry : entries)
+        lines += wrappedLines(entry, m_detail->font(), std::max(1, width - chrome));
+    lines = std::min(lines, detailLines);
+    // The document's margin above and below and the list's frame; the view counts a line as
+    // shown only with a pixel to spare.
+    m_detail->setFixedHeight(qCeil(lines * metrics.lineSpacing() + 2 * margin) + 2 + frame.top() +
+                             frame.bottom());
     m_detail->setVisible(!request.detail.isEmpty());
     placeDetail();
     if (auto* body = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {

@@ -105,11 +105,21 @@ TEST(ConfirmDialog, showsItsRequestPlainlyWithTheConfirmingRole) {
 // The paths a removal takes stand inside the dialog, between its message and its two buttons,
 // read-only, scrolling past a few lines; the box grows no button of its own for them.
 TEST(ConfirmDialog, listsItsDetailInsideAndScrollsWhenLong) {
-    for (const int count : {1, 3, 40}) {
-        SCOPED_TRACE(count);
+    const struct {
+        int count;
+        bool wraps; // each path longer than the widest list
+        bool scrolls;
+    } cases[] = {{1, false, false}, {3, false, false}, {3, true, false}, {40, false, true}};
+    for (const auto& c : cases) {
+        const int count = c.count;
+        SCOPED_TRACE(testing::Message() << count << (c.wraps ? " long" : ""));
         QStringList paths;
         for (int i = 0; i < count; ++i)
-            paths << QStringLiteral("/Users/tester/Library/Caches/com.gone.app%1").arg(i);
+            paths << (c.wraps
+                          ? QStringLiteral("/Users/tester/Library/Application Support/com.example.a-rather-"
+                                           "long-application-name.helper%1/Caches/fsCachedData/Blobs")
+                          : QStringLiteral("/Users/tester/Library/Caches/com.gone.app%1"))
+                         .arg(i);
         ConfirmDialog dialog({QStringLiteral("Remove leftovers?"), QStringLiteral("Gone for good."),
                               QStringLiteral("Remove"), true, paths.join(QLatin1Char('\n'))},
                              [] {});
@@ -125,13 +135,11 @@ TEST(ConfirmDialog, listsItsDetailInsideAndScrollsWhenLong) {
         EXPECT_TRUE(dialog.rect().contains(list->geometry()));
         EXPECT_GE(list->y(), message->geometry().bottom());
         EXPECT_LE(list->geometry().bottom(), dialog.confirmButton()->mapTo(&dialog, QPoint(0, 0)).y());
-        const bool scrolls = list->verticalScrollBar()->maximum() > 0;
-        EXPECT_EQ(scrolls, count > ConfirmDialog::detailLines);
-        if (count <= ConfirmDialog::detailLines) {
-            // Every line in view: the first and last paths both lie inside the list.
-            EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
-        } else {
-            EXPECT_LT(list->height(), 20 * QFontMetricsF(list->font()).lineSpacing());
+        // Every line in view while they are few, wrapped ones included; past that it scrolls.
+        EXPECT_EQ(list->verticalScrollBar()->maximum() > 0, c.scrolls);
+        if (c.scrolls) {
+            EXPECT_LT(list->height(),
+                      (ConfirmDialog::detailLines + 1) * QFontMetricsF(list->font()).lineSpacing() + 12);
         }
         expectAlertOrder(dialog, dialog.cancelButton(), dialog.confirmButton());
     }
