@@ -4,12 +4,13 @@
 #include <QString>
 
 struct AdBlock {
-    // Downloads the block list and rewrites the marked section; non-zero exit when
-    // nothing was written (failed or empty download, a failed step, a broken section) and
-    // when the write failed (the former content is then written back).
+    // Downloads the block list and replaces /etc/hosts (or the file it links to) with one that
+    // carries the new marked section, in one rename; non-zero exit when nothing was written
+    // (failed or empty download, a failed step, a broken section, a failed write).
     static const QString& rebuildCommand();
     // Deletes the marked section (current or former markers), also one cut off at the end
-    // of the file by a failed write.
+    // of the file by a failed in-place write of an earlier version; replaces the file as the
+    // rebuild does.
     static const QString& removeCommand();
     // Rebuilds only when a section is present; else prints a hint and exits 0.
     static const QString& refreshIfActiveCommand();

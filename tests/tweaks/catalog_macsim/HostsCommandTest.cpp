@@ -3,14 +3,28 @@
 #include "SimMac.h"
 #include "core/CommandRunner.h"
 #include "core/Log.h"
+#include "support/SmallDisk.h"
 #include "tweaks/AdBlock.h"
 #include "tweaks/TweakCatalog.h"
 #include "tweaks/TweakEngine.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
-#include <sys/mount.h>
+#include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,38 +58,26 @@ QByteArray entries(int first, int count) {
     return out;
 }
 
-// While it lives, /etc/hosts is a file of a 32 KiB file system of this sandbox's own mount
-// namespace, holding `content`: a write that outgrows it fails midway, as on a full disk.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QByteArray& content) {
-        const QByteArray dir = QFile::encodeName(m_dir.path());
-        if (::mount("zenlar-small", dir.constData(), "tmpfs", 0, "size=32k") != 0) {
-            ADD_FAILURE() << "tmpfs: " << std::strerror(errno);
-            return;
-        }
-        m_mounted = true;
-        sim::write(m_dir.filePath(QStringLiteral("hosts")), content);
-        const QByteArray file = dir + "/hosts";
-        if (::mount(file.constData(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
-            ADD_FAILURE() << "bind: " << std::strerror(errno);
-            return;
-        }
-        m_bound = true;
-    }
-    ~SmallDisk() {
-        if (m_bound) ::umount2("/etc/hosts", 0);
-        if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), 0);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool ready() const { return m_bound; }
+// Writes `content` to `file` and makes /etc/hosts a link that reads `target` (absolute, or
+// relative to /etc) in its place.
+void linkHosts(const QString& file, const QString& target, const QByteArray& content) {
+    sim::write(file, content);
+    QFile::remove(QStringLiteral("/etc/hosts"));
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), "/etc/hosts"), 0) << std::strerror(errno);
+}
 
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-    bool m_bound = false;
-};
+// The text of a link; empty when `path` is no link.
+QString linkText(const QString& path) {
+    char text[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return n > 0 ? QFile::decodeName(QByteArray(text, int(n))) : QString();
+}
+
+// What a killed run may leave beside the file it replaces.
+QStringList leftovers(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("hosts.zenlar-*")},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System);
+}
 
 class HostsCommands : public MacSimTest {
 protected:
@@ -87,7 +89,10 @@ protected:
         sim::serveList(kList);
     }
     void TearDown() override {
-        if (MacSim::inside()) sim::write(QStringLiteral("/etc/hosts"), m_saved);
+        if (!MacSim::inside()) return;
+        // A test may have left a link in its place.
+        QFile::remove(QStringLiteral("/etc/hosts"));
+        sim::write(QStringLiteral("/etc/hosts"), m_saved);
     }
     // As the tweak and the action run them: as root through password-less sudo.
     static CommandResult run(const QString& command) { return CommandRunner::admin(command); }
@@ -344,38 +349,355 @@ TEST_F(HostsCommands, ListWithANulByteGoesInWhole) {
     }
 }
 
-// The final write fails midway on a full disk: the file is put back as it was, the command fails,
-// and the switch reads what the file holds, so it is no success.
-TEST_F(HostsCommands, FailedWriteOnAFullDiskPutsTheFileBack) {
-    sim::serveList(entries(0, 2000));
-    const QByteArray withBlock = kUserHosts + kBlock + "10.0.0.5 nas.local\n";
-    {
-        SmallDisk disk(withBlock);
-        ASSERT_TRUE(disk.ready());
-        for (const QString& command : {AdBlock::rebuildCommand(), AdBlock::refreshIfActiveCommand()}) {
-            const CommandResult r = run(command);
-            EXPECT_NE(r.exitCode, 0);
-            EXPECT_TRUE(r.error.endsWith(QStringLiteral("ad-block: /etc/hosts could not be written.")))
-                << r.error.toStdString();
-            EXPECT_EQ(hosts(), withBlock);
-        }
+// A full disk: the replacement cannot be written, so the file the link leads to keeps its bytes,
+// the command fails and flushes nothing, and the switch reads what the file holds, so it is no
+// success. Once there is room, both ways go through.
+TEST_F(HostsCommands, FullDiskKeepsTheOldFileAndFails) {
+    sim::serveList(entries(0, 200));
+    const QByteArray user = kUserHosts + "10.0.0.5 nas.local\n";
+    const QByteArray withBlock = user + kBlock;
+    sim::SmallDisk disk(QStringLiteral("/private/var/zenlar-small"), 64 * 1024);
+    ASSERT_TRUE(disk.ready());
+    const QString file = disk.folder() + QStringLiteral("/hosts");
+    linkHosts(file, file, withBlock);
+    disk.fill();
+    const QString unchanged =
+        QStringLiteral("ad-block: /etc/hosts could not be written; /etc/hosts unchanged.");
+    for (const QString& command :
+         {AdBlock::rebuildCommand(), AdBlock::refreshIfActiveCommand(), AdBlock::removeCommand()}) {
+        sim::Calls calls;
+        const CommandResult r = run(command);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.error.endsWith(unchanged)) << r.error.toStdString();
+        EXPECT_EQ(sim::read(file), withBlock);
+        EXPECT_EQ(linkText(QStringLiteral("/etc/hosts")), file);
+        EXPECT_EQ(leftovers(disk.folder()), QStringList());
+        EXPECT_TRUE(calls.of(QStringLiteral("dscacheutil")).isEmpty());
     }
 
-    SmallDisk disk(kUserHosts);
-    ASSERT_TRUE(disk.ready());
     TweakEngine::Environment env = TweakEngine::system();
     env.tweaks = {TweakCatalog::all().at(31)};
     env.actions.clear();
     TweakEngine engine(env);
+    const Tweak& tweak = env.tweaks.first();
+    ASSERT_TRUE(await(engine.refreshAll(false)));
+    ASSERT_EQ(engine.stateOf(tweak.key), TweakState::applied);
     LogCapture log;
-    ASSERT_TRUE(await(engine.set(env.tweaks.first(), TweakState::applied), 60000));
-    EXPECT_EQ(hosts(), kUserHosts);
-    EXPECT_EQ(engine.stateOf(QStringLiteral("hosts-adblock")), TweakState::notApplied);
-    const QStringList audit = log.auditLines();
-    ASSERT_EQ(audit.size(), 1);
-    EXPECT_TRUE(audit.first().startsWith(QStringLiteral("event=tweak.set actual=notApplied error=")))
-        << audit.first().toStdString();
-    EXPECT_TRUE(audit.first().endsWith(
-        QStringLiteral(" exit=1 from=unknown key=hosts-adblock privilege=admin to=applied result=failed")))
-        << audit.first().toStdString();
+    ASSERT_TRUE(await(engine.set(tweak, TweakState::notApplied), 60000));
+    EXPECT_EQ(sim::read(file), withBlock);
+    EXPECT_EQ(engine.stateOf(tweak.key), TweakState::applied);
+    ASSERT_TRUE(engine.lastMessage().has_value());
+    EXPECT_TRUE(engine.lastMessage()->startsWith(QStringLiteral("Couldn't revert ") + tweak.title +
+                                                 QStringLiteral(". ")))
+        << engine.lastMessage()->toStdString();
+    EXPECT_TRUE(engine.lastMessage()->endsWith(unchanged)) << engine.lastMessage()->toStdString();
+    ASSERT_EQ(log.auditLines().size(), 1);
+    EXPECT_TRUE(log.auditLines().first().endsWith(QStringLiteral(" result=failed")))
+        << log.auditLines().first().toStdString();
+
+    disk.freeSpace();
+    ASSERT_TRUE(await(engine.set(tweak, TweakState::notApplied), 60000));
+    EXPECT_EQ(engine.stateOf(tweak.key), TweakState::notApplied);
+    EXPECT_EQ(sim::read(file), user);
+    ASSERT_TRUE(await(engine.set(tweak, TweakState::applied), 60000));
+    EXPECT_EQ(engine.stateOf(tweak.key), TweakState::applied);
+    EXPECT_EQ(sim::read(file),
+              user + "# zenlar-adblock-start\n" + entries(0, 200) + "# zenlar-adblock-end\n");
+    EXPECT_EQ(linkText(QStringLiteral("/etc/hosts")), file);
+    EXPECT_EQ(leftovers(disk.folder()), QStringList());
+}
+
+// Both commands replace the file /etc/hosts leads to, links and all left as they were, and the
+// new file has the old one's owner, group and mode (root, wheel and 0644 when there was none).
+TEST_F(HostsCommands, ReplacementKeepsLinksOwnerAndMode) {
+    QTemporaryDir elsewhere;
+    const QString far = elsewhere.filePath(QStringLiteral("hosts"));
+    const QString relativeFar = QDir(QStringLiteral("/etc")).relativeFilePath(far);
+    const struct {
+        const char* name;
+        QString link;   // the text of the /etc/hosts link; empty for none
+        QString second; // a second link in the chain, at `link`, to `far`
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+    } rows[] = {
+        {"plain file", {}, {}, 0664, 501, 20},
+        {"absolute link", far, {}, 0644, 0, 0},
+        {"relative link", relativeFar, {}, 0640, 0, 20},
+        {"link to a link", elsewhere.filePath(QStringLiteral("hosts.link")), QStringLiteral("hosts"), 0644, 0,
+         0},
+    };
+    const QByteArray before = kUserHosts + "10.0.0.5 nas.local\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString file = QStringLiteral("/etc/hosts");
+        if (!row.link.isEmpty()) {
+            file = far;
+            linkHosts(far, row.link, before);
+            if (!row.second.isEmpty()) {
+                ASSERT_EQ(::symlink(QFile::encodeName(row.second).constData(),
+                                    QFile::encodeName(row.link).constData()),
+                          0);
+            }
+        } else {
+            QFile::remove(file);
+            sim::write(file, before);
+        }
+        const QByteArray path = QFile::encodeName(file);
+        ASSERT_EQ(::chown(path.constData(), row.owner, row.group), 0);
+        ASSERT_EQ(::chmod(path.constData(), row.mode), 0);
+        const QString folder = QFileInfo(file).absolutePath();
+        for (const auto& [command, after] : {std::pair{AdBlock::rebuildCommand(), before + kBlock},
+                                             std::pair{AdBlock::removeCommand(), before}}) {
+            sim::Calls calls;
+            const CommandResult r = run(command);
+            EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+            EXPECT_EQ(sim::read(file), after);
+            // The links stay as they were.
+            EXPECT_EQ(linkText(QStringLiteral("/etc/hosts")), row.link);
+            if (!row.second.isEmpty()) {
+                EXPECT_EQ(linkText(row.link), row.second);
+            }
+            struct stat st {};
+            ASSERT_EQ(::stat(path.constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, row.mode);
+            EXPECT_EQ(st.st_uid, row.owner);
+            EXPECT_EQ(st.st_gid, row.group);
+            EXPECT_EQ(leftovers(folder), QStringList());
+            // Synced before the rename, flushed after it.
+            EXPECT_EQ(calls.of(QStringLiteral("sync")).size(), 1);
+            EXPECT_EQ(calls.of(QStringLiteral("dscacheutil")).size(), 1);
+        }
+        QFile::remove(QStringLiteral("/etc/hosts"));
+    }
+
+    // No file at all: the rebuild makes one the resolver can read.
+    QFile::remove(QStringLiteral("/etc/hosts"));
+    const CommandResult r = run(AdBlock::rebuildCommand());
+    EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+    EXPECT_EQ(hosts(), kBlock);
+    struct stat st {};
+    ASSERT_EQ(::stat("/etc/hosts", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, 0u);
+}
+
+// What a killed run left beside the file is removed by the next run, whichever it is and however
+// it ends; the folder's other files stay.
+TEST_F(HostsCommands, NextRunRemovesWhatAKilledOneLeft) {
+    const QStringList neighbours = {QStringLiteral("/etc/hosts.equiv"), QStringLiteral("/etc/hosts.zenlar"),
+                                    QStringLiteral("/etc/zenlar-hosts.zenlar-1")};
+    for (const QString& n : neighbours)
+        sim::write(n, "keep\n");
+    sim::write(QStringLiteral("/etc/hosts"), kUserHosts);
+    const struct {
+        const char* name;
+        QString command;
+        const char* curl;
+    } rows[] = {
+        {"rebuild", AdBlock::rebuildCommand(), nullptr},
+        {"refresh of a block", AdBlock::refreshIfActiveCommand(), nullptr},
+        {"remove", AdBlock::removeCommand(), nullptr},
+        {"rebuild whose download fails", AdBlock::rebuildCommand(), "failure"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::write(QStringLiteral("/etc/hosts.zenlar-Ab3dE6gH"), "0.0.0.0 half");
+        sim::write(QStringLiteral("/etc/hosts.zenlar-00000000"), QByteArray());
+        if (row.curl) MacSim::setKnob(QStringLiteral("curl"), QString::fromLatin1(row.curl));
+        const CommandResult r = run(row.command);
+        EXPECT_EQ(r.exitCode == 0, !row.curl) << r.error.toStdString();
+        EXPECT_EQ(leftovers(QStringLiteral("/etc")), QStringList());
+        for (const QString& n : neighbours)
+            EXPECT_EQ(sim::read(n), "keep\n") << n.toStdString();
+    }
+    MacSim::clearKnob(QStringLiteral("curl"));
+    for (const QString& n : neighbours)
+        QFile::remove(n);
+}
+
+namespace {
+
+// A command run as the tweak runs it, through password-less sudo, as the leader of a process
+// group of its own, so that one kill ends all of it ("kill -9 -- -PGID").
+class GroupRun {
+public:
+    explicit GroupRun(const QString& command) {
+        m_process.setChildProcessModifier([] { ::setsid(); });
+        m_process.start(QStringLiteral("/usr/bin/sudo"),
+                        {QStringLiteral("-n"), QStringLiteral("/bin/zsh"), QStringLiteral("-c"), command});
+        if (m_process.waitForStarted()) m_group = m_process.processId();
+    }
+    ~GroupRun() { finish(); }
+    GroupRun(const GroupRun&) = delete;
+    GroupRun& operator=(const GroupRun&) = delete;
+
+    bool started() const { return m_group > 0; }
+    bool ended() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0); }
+    void kill() {
+        if (m_group > 0) ::kill(-m_group, SIGKILL);
+    }
+    // Waits for the leader, then until no process of the group is left writing.
+    void finish() {
+        if (m_group <= 0) return;
+        m_process.waitForFinished(60000);
+        QDeadlineTimer deadline(10000);
+        while (::kill(-m_group, 0) == 0 && !deadline.hasExpired())
+            QThread::usleep(100);
+        m_group = 0;
+    }
+
+private:
+    QProcess m_process;
+    qint64 m_group = 0;
+};
+
+// Changes made inside one folder: files made, written, given other attributes, renamed or
+// removed.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (m_fd < 0 || ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                            IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
+                                                IN_DELETE) < 0)
+            ADD_FAILURE() << "inotify on " << folder.toStdString() << ": " << std::strerror(errno);
+    }
+    ~FolderWatch() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // Waits up to `ms` for changes; how many arrived.
+    int changes(int ms) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0) return 0;
+        alignas(inotify_event) char buffer[16 * 1024];
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        int count = 0;
+        for (ssize_t at = 0; at < n; ++count)
+            at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<const inotify_event*>(buffer + at)->len;
+        return count;
+    }
+
+private:
+    int m_fd;
+};
+
+// A hosts file of a few hundred KB: the user's 400 lines and a block of 6,000 entries.
+QByteArray userLines() {
+    QByteArray out = kUserHosts;
+    for (int n = 0; n < 400; ++n)
+        out += "10.1." + QByteArray::number(n / 200) + '.' + QByteArray::number(n % 200) + " device-" +
+               QByteArray::number(n) + ".lan\n";
+    return out;
+}
+
+QByteArray block(const QByteArray& entries) {
+    return "# zenlar-adblock-start\n" + entries + "# zenlar-adblock-end\n";
+}
+
+class KilledHostsCommands : public HostsCommands {
+protected:
+    struct Case {
+        const char* name;
+        QString command;
+        QByteArray before;
+        QByteArray after;
+    };
+    std::vector<Case> cases() const {
+        const QByteArray user = userLines();
+        const QByteArray before = user + block(entries(0, 6000));
+        return {{"rebuild", AdBlock::rebuildCommand(), before, user + block(entries(10000, 6000))},
+                {"remove", AdBlock::removeCommand(), before, user}};
+    }
+    void SetUp() override {
+        HostsCommands::SetUp();
+        sim::serveList(entries(10000, 6000));
+    }
+
+    struct WholeRun {
+        int changes = 0;         // to the folder
+        qint64 lastChangeUs = 0; // from the start
+    };
+    // One run of the command to its end, watched.
+    static WholeRun measure(const Case& c) {
+        sim::write(QStringLiteral("/etc/hosts"), c.before);
+        WholeRun whole;
+        FolderWatch watch(QStringLiteral("/etc"));
+        QElapsedTimer clock;
+        clock.start();
+        GroupRun run(c.command);
+        for (bool ended = false; !ended;) {
+            ended = run.ended();
+            if (const int n = watch.changes(ended ? 0 : 1); n > 0) {
+                whole.changes += n;
+                whole.lastChangeUs = clock.nsecsElapsed() / 1000;
+            }
+        }
+        return whole;
+    }
+
+    // Lays `before`, lets `kill` end a run of the command and tells when the file is then neither
+    // the old nor the new one, whole.
+    static void expectWhole(const Case& c, int runs,
+                            const std::function<void(GroupRun&, FolderWatch&, int)>& kill) {
+        int torn = 0;
+        for (int i = 0; i < runs; ++i) {
+            sim::write(QStringLiteral("/etc/hosts"), c.before);
+            {
+                FolderWatch watch(QStringLiteral("/etc"));
+                GroupRun run(c.command);
+                ASSERT_TRUE(run.started());
+                kill(run, watch, i);
+                run.kill();
+                run.finish();
+            }
+            const QByteArray now = hosts();
+            if (now != c.before && now != c.after && ++torn <= 3)
+                ADD_FAILURE() << "run " << i << " left " << now.size() << " bytes (old " << c.before.size()
+                              << ", new " << c.after.size() << ")";
+        }
+        EXPECT_EQ(torn, 0);
+        // The next whole run leaves the new file and nothing of the killed ones.
+        sim::write(QStringLiteral("/etc/hosts"), c.before);
+        const CommandResult r = run(c.command);
+        EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+        EXPECT_EQ(hosts(), c.after);
+        EXPECT_EQ(leftovers(QStringLiteral("/etc")), QStringList());
+    }
+};
+
+} // namespace
+
+// A hundred kills of each command at random moments of its run.
+TEST_F(KilledHostsCommands, AtRandomMomentsLeaveTheOldOrTheNewFile) {
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(seed);
+    QRandomGenerator random(seed);
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        // The moments are spread over a whole run up to its last change to the folder, the rename:
+        // what follows only flushes caches.
+        const WholeRun whole = measure(c);
+        ASSERT_GT(whole.changes, 0);
+        expectWhole(c, 100, [&](GroupRun&, FolderWatch&, int) {
+            QThread::usleep(static_cast<unsigned long>(random.bounded(whole.lastChangeUs + 1000)));
+        });
+    }
+}
+
+// Thirty kills of each command right after a change it makes to the folder: the first one (where
+// the write starts) and each later one in turn.
+TEST_F(KilledHostsCommands, AsTheWriteGoesLeaveTheOldOrTheNewFile) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const int total = measure(c).changes;
+        ASSERT_GT(total, 0);
+        expectWhole(c, 30, [total](GroupRun& run, FolderWatch& watch, int i) {
+            for (int seen = 0, wanted = 1 + i % total; seen < wanted && !run.ended();)
+                seen += watch.changes(2);
+        });
+    }
 }
