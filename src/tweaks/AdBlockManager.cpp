@@ -24,6 +24,18 @@ SerialQueue& agentWorker() {
     return queue;
 }
 
+QString scriptText() {
+    return QStringLiteral("#!/bin/zsh\n") + AdBlock::rebuildCommand() + QLatin1Char('\n');
+}
+
+// Writes the update script and makes it runnable; the step that failed, empty on success.
+QString writeScript(const QString& script, const QString& supportDir) {
+    if (!QDir().mkpath(supportDir)) return QStringLiteral("support-folder");
+    if (!FileOps::writeUtf8(script, scriptText())) return QStringLiteral("script");
+    CommandRunner::shell(QStringLiteral("chmod +x ") + shellQuote(script));
+    return QString();
+}
+
 } // namespace
 
 AdBlockManager::AdBlockManager(QObject* parent)
@@ -91,25 +103,28 @@ QFuture<void> AdBlockManager::track(bool presentAfter, const QMap<QString, QStri
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> future = promise->future();
+    auto failed = std::make_shared<QString>();
     // The same hop as Background::run: the queued connection dies with the manager, and with it
     // the promise, which then ends the future cancelled.
     auto* relay = new BackgroundRelay;
     connect(
         relay, &BackgroundRelay::ready, this,
-        [this, promise] {
+        [this, promise, failed, presentAfter] {
             --m_pendingWork;
+            // A failed install leaves no agent to count on; work queued after it decides instead.
+            if (presentAfter && !failed->isEmpty() && m_pendingWork == 0) setAutoUpdating(false);
             promise->finish();
         },
         Qt::QueuedConnection);
     relay->moveToThread(nullptr);
-    runOnAgentWorker([fields, relay, work = std::move(work)] {
-        const QString failed = work();
+    runOnAgentWorker([fields, relay, failed, work = std::move(work)] {
+        *failed = work();
         QMap<QString, QString> event = fields;
-        if (!failed.isEmpty()) event.insert(QStringLiteral("error"), failed);
+        if (!failed->isEmpty()) event.insert(QStringLiteral("error"), *failed);
         // Written here, not on the manager's thread: the trail keeps what happened even when
         // the manager is gone by now.
         Log::audit(QStringLiteral("adblock.autoUpdate"), event,
-                   failed.isEmpty() ? Log::Outcome::ok : Log::Outcome::failed);
+                   failed->isEmpty() ? Log::Outcome::ok : Log::Outcome::failed);
         emit relay->ready();
         delete relay;
     });
@@ -128,12 +143,10 @@ bool AdBlockManager::installOffMain(const QString& script, const QString& plist,
         if (failedStep) *failedStep = QString::fromLatin1(step);
         return false;
     };
-    if (!QDir().mkpath(supportDir)) return fail("support-folder");
-    if (!FileOps::writeUtf8(script,
-                            QStringLiteral("#!/bin/zsh\n") + AdBlock::rebuildCommand() + QLatin1Char('\n')))
-        return fail("script");
-    CommandRunner::shell(QStringLiteral("chmod +x ") + shellQuote(script));
-
+    if (const QString step = writeScript(script, supportDir); !step.isEmpty()) {
+        if (failedStep) *failedStep = step;
+        return false;
+    }
     if (!QDir().mkpath(launchAgentDir)) return fail("launch-agents-folder");
     FileOps::removeWriteLeftovers(plist);
     if (!FileOps::writeUtf8(plist, plistText(script))) return fail("property-list");

@@ -25,9 +25,10 @@ public:
     QString formerAgentPlistPath() const;
     QString scriptPath() const;
 
-    // Installs or removes the agent to match the tweak. The returned future finishes
-    // when the queued agent work has run (already finished when nothing was needed). The
-    // audit event is written once that work has ended, with its real outcome.
+    // Installs or removes the agent to match the tweak. The returned future finishes when the
+    // queued agent work has run (already finished when nothing was needed). The audit event
+    // is written once that work has ended, with its real outcome; a failed install turns
+    // autoUpdating back off.
     QFuture<void> reconcile(bool adBlockApplied);
 
     // Writes the script and property list and (re)loads the agent. Blocks the caller. True when

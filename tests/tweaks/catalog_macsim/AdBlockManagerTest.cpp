@@ -5,6 +5,7 @@
 #include "core/CommandRunner.h"
 #include "core/Log.h"
 #include "core/ShellQuote.h"
+#include "support/SmallDisk.h"
 #include "tweaks/AdBlock.h"
 
 #include <QFileInfo>
@@ -208,20 +209,26 @@ TEST_F(AgentTest, AuditTellsWhatTheAgentWorkDid) {
         std::function<void(const AdBlockManager&)> arrange;
         bool applied;
         QString audit;
+        bool autoUpdating; // afterwards: a failed install counts on no agent
     } rows[] = {
         // A file where the support folder should be: the tests run as root, so no mode stops it.
         {"support folder cannot be made", [](const AdBlockManager& m) { sim::write(m.supportDir(), "x"); },
-         true, yes + "error=support-folder schedule=weekly-mon-03:00 result=failed"},
+         true, yes + "error=support-folder schedule=weekly-mon-03:00 result=failed", false},
+        // A folder (not empty) in the script's place: the write fails outright.
+        {"script cannot be written",
+         [](const AdBlockManager& m) { sim::write(m.scriptPath() + QStringLiteral("/keep"), "x"); }, true,
+         yes + "error=script schedule=weekly-mon-03:00 result=failed", false},
         {"launchd leaves the job unloaded",
          [](const AdBlockManager&) { MacSim::setKnob(QStringLiteral("launchctl-load-fails")); }, true,
-         yes + "error=load schedule=weekly-mon-03:00 result=failed"},
-        {"installed", [](const AdBlockManager&) {}, true, yes + "schedule=weekly-mon-03:00 result=ok"},
+         yes + "error=load schedule=weekly-mon-03:00 result=failed", false},
+        {"installed", [](const AdBlockManager&) {}, true, yes + "schedule=weekly-mon-03:00 result=ok", true},
         // A folder (not empty) in the property list's place cannot be removed as a file.
         {"property list stays",
          [](const AdBlockManager& m) { sim::write(m.agentPlistPath() + QStringLiteral("/keep"), "x"); },
-         false, QStringLiteral("event=adblock.autoUpdate enabled=no error=property-list result=failed")},
+         false, QStringLiteral("event=adblock.autoUpdate enabled=no error=property-list result=failed"),
+         false},
         {"removed", [this](const AdBlockManager& m) { placeCurrent(m); }, false,
-         QStringLiteral("event=adblock.autoUpdate enabled=no result=ok")},
+         QStringLiteral("event=adblock.autoUpdate enabled=no result=ok"), false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -234,8 +241,12 @@ TEST_F(AgentTest, AuditTellsWhatTheAgentWorkDid) {
         }
         AdBlockManager m;
         LogCapture log;
+        QSignalSpy changed(&m, &AdBlockManager::changed);
         ASSERT_TRUE(await(m.reconcile(row.applied)));
         EXPECT_EQ(log.auditLines(), QStringList{row.audit});
+        EXPECT_EQ(m.autoUpdating(), row.autoUpdating);
+        // A failed install announces both turns: on as it starts, off once it has failed.
+        EXPECT_EQ(changed.count(), row.applied && !row.autoUpdating ? 2 : 1);
         MacSim::clearKnob(QStringLiteral("launchctl-load-fails"));
     }
 }
@@ -263,4 +274,53 @@ TEST_F(AgentTest, ManagerGoneBeforeItsWorkRanDropsTheNotice) {
     EXPECT_EQ(log.auditLines(),
               QStringList{QStringLiteral(
                   "event=adblock.autoUpdate enabled=yes schedule=weekly-mon-03:00 result=ok")});
+}
+
+// A full disk under the agent's folders: what stood there keeps its bytes, the install fails and
+// turns auto-updating back off, and once there is room the next reconcile installs it.
+TEST_F(AgentTest, FullDiskFailsTheInstallAndKeepsWhatWasThere) {
+    const QByteArray formerScript = "#!/bin/zsh\ncat \"$T\" > /etc/hosts\n";
+    const struct {
+        const char* name;
+        QString folder; // below the home folder
+        const char* step;
+    } rows[] = {
+        {"support folder", QStringLiteral("Library/Application Support/zenlar"), "script"},
+        {"launch-agents folder", QStringLiteral("Library/LaunchAgents"), "property-list"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        sim::SmallDisk disk(m_home->file(row.folder), 64 * 1024);
+        ASSERT_TRUE(disk.ready());
+        AdBlockManager m;
+        sim::write(m.scriptPath(), formerScript);
+        disk.fill();
+
+        LogCapture log;
+        ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_EQ(log.auditLines(),
+                  QStringList{QStringLiteral("event=adblock.autoUpdate enabled=yes error=%1 "
+                                             "schedule=weekly-mon-03:00 result=failed")
+                                  .arg(QLatin1String(row.step))});
+        EXPECT_FALSE(m.autoUpdating());
+        // The script that stood on the full disk keeps its bytes; no property list is left
+        // behind, half-written or empty, to pass for an installed agent.
+        if (QLatin1String(row.step) == QLatin1String("script")) {
+            EXPECT_EQ(sim::read(m.scriptPath()), formerScript);
+        }
+        EXPECT_FALSE(QFile::exists(m.agentPlistPath()));
+        EXPECT_FALSE(loaded("app.zenlar.adblock"));
+
+        disk.freeSpace();
+        LogCapture after;
+        ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_EQ(after.auditLines(), QStringList{QStringLiteral("event=adblock.autoUpdate enabled=yes "
+                                                                 "schedule=weekly-mon-03:00 result=ok")});
+        EXPECT_TRUE(m.autoUpdating());
+        EXPECT_EQ(sim::read(m.scriptPath()), ("#!/bin/zsh\n" + AdBlock::rebuildCommand() + "\n").toUtf8());
+        EXPECT_TRUE(loaded("app.zenlar.adblock"));
+    }
 }
