@@ -36,6 +36,13 @@ QString writeScript(const QString& script, const QString& supportDir) {
     return QString();
 }
 
+// True when the file holds exactly `text`; reads no more than that.
+bool holds(const QString& path, const QString& text) {
+    const QByteArray expected = text.toUtf8();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(expected.size() + 1) == expected;
+}
+
 } // namespace
 
 AdBlockManager::AdBlockManager(QObject* parent)
@@ -64,7 +71,21 @@ QFuture<void> AdBlockManager::reconcile(bool adBlockApplied) {
                              : QFile::exists(agentPlistPath()) || QFile::exists(formerAgentPlistPath());
     if (adBlockApplied && !present) return install();
     if (!adBlockApplied && present) return remove();
+    if (adBlockApplied) return renewScript();
     return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> AdBlockManager::renewScript() {
+    // An agent installed by an earlier version runs the script it was installed with.
+    return runOnAgentWorker([plist = agentPlistPath(), script = scriptPath(), support = m_supportDir] {
+        if (!QFile::exists(plist) || holds(script, scriptText())) return;
+        const QString failed = writeScript(script, support);
+        if (failed.isEmpty())
+            Log::info(QStringLiteral("ad-block agent script updated: ") + script);
+        else
+            Log::error(QStringLiteral("ad-block agent script not updated (") + failed +
+                       QStringLiteral("): ") + script);
+    });
 }
 
 QFuture<void> AdBlockManager::install() {

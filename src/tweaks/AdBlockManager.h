@@ -25,7 +25,8 @@ public:
     QString formerAgentPlistPath() const;
     QString scriptPath() const;
 
-    // Installs or removes the agent to match the tweak. The returned future finishes when the
+    // Installs or removes the agent to match the tweak; an agent kept for an applied tweak gets
+    // the current update script when its own differs. The returned future finishes when the
     // queued agent work has run (already finished when nothing was needed). The audit event
     // is written once that work has ended, with its real outcome; a failed install turns
     // autoUpdating back off.
@@ -53,6 +54,7 @@ signals:
 private:
     QFuture<void> install();
     QFuture<void> remove();
+    QFuture<void> renewScript();
     void setAutoUpdating(bool on);
     // Queues `work` (which returns the failed step, empty on success) on the agent worker and
     // writes the audit event with `fields` there once it has run. The pending count is settled

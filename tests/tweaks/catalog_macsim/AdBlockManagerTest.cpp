@@ -324,3 +324,68 @@ TEST_F(AgentTest, FullDiskFailsTheInstallAndKeepsWhatWasThere) {
         EXPECT_TRUE(loaded("app.zenlar.adblock"));
     }
 }
+
+// An agent that stays for an applied tweak runs the script it was installed with: one that differs
+// from the current rebuild is written anew, one that matches is left alone.
+TEST_F(AgentTest, KeptAgentGetsTheCurrentScript) {
+    const QByteArray current = ("#!/bin/zsh\n" + AdBlock::rebuildCommand() + "\n").toUtf8();
+    const QByteArray former = "#!/bin/zsh\nL=$(mktemp); cat \"$T\" > /etc/hosts; true\n";
+    const struct {
+        const char* name;
+        bool agent;            // the current agent is installed
+        const char* script;    // what the script holds beforehand; nullptr: no script
+        QByteArray after;      // what it holds afterwards
+        const char* logPrefix; // the log line written, nullptr for none
+    } rows[] = {
+        {"former script", true, former.constData(), current, "[INFO] ad-block agent script updated: "},
+        {"no script", true, nullptr, current, "[INFO] ad-block agent script updated: "},
+        {"current script", true, current.constData(), current, nullptr},
+        {"former agent only", false, former.constData(), former, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            AdBlockManager probe;
+            if (row.agent)
+                placeCurrent(probe);
+            else
+                placeFormer(probe);
+            QFile::remove(probe.scriptPath());
+            if (row.script) sim::write(probe.scriptPath(), row.script);
+        }
+        AdBlockManager m;
+        const QFileInfo before(m.scriptPath());
+        LogCapture log;
+        ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_EQ(sim::read(m.scriptPath()), row.after);
+        EXPECT_TRUE(log.auditLines().isEmpty());
+        QStringList lines = log.fileMessages().filter(QStringLiteral("ad-block agent script"));
+        if (row.logPrefix) {
+            EXPECT_EQ(lines, QStringList{QLatin1String(row.logPrefix) + m.scriptPath()});
+            EXPECT_TRUE(QFileInfo(m.scriptPath()).isExecutable());
+        } else {
+            EXPECT_EQ(lines, QStringList());
+            if (row.script) {
+                EXPECT_EQ(QFileInfo(m.scriptPath()).lastModified(), before.lastModified());
+            }
+        }
+    }
+
+    // A script that cannot be written is an error in the log; the agent stays as it is.
+    TearDown();
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    AdBlockManager m;
+    placeCurrent(m);
+    QFile::remove(m.scriptPath());
+    sim::write(m.scriptPath() + QStringLiteral("/keep"), "x");
+    LogCapture log;
+    ASSERT_TRUE(await(m.reconcile(true)));
+    EXPECT_EQ(
+        log.fileMessages().filter(QStringLiteral("ad-block agent script")),
+        QStringList{QStringLiteral("[ERROR] ad-block agent script not updated (script): ") + m.scriptPath()});
+    EXPECT_TRUE(loaded("app.zenlar.adblock"));
+}
