@@ -48,6 +48,12 @@ protected:
         m_home.reset();
     }
 
+    // A fresh home, for the next row of a table; false when the fixture could not be set up.
+    bool restart() {
+        TearDown();
+        SetUp();
+        return !HasFatalFailure();
+    }
     void placeCurrent(const AdBlockManager& m) {
         ASSERT_TRUE(AdBlockManager::installOffMain(m.scriptPath(), m.agentPlistPath(), m.supportDir(),
                                                    m.launchAgentDir()));
@@ -89,9 +95,7 @@ TEST_F(AgentTest, ReconcileTable) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TearDown();
-        SetUp();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(restart());
         {
             AdBlockManager probe;
             if (row.before == current || row.before == both) placeCurrent(probe);
@@ -232,9 +236,7 @@ TEST_F(AgentTest, AuditTellsWhatTheAgentWorkDid) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TearDown();
-        SetUp();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(restart());
         {
             AdBlockManager before;
             row.arrange(before);
@@ -290,9 +292,7 @@ TEST_F(AgentTest, FullDiskFailsTheInstallAndKeepsWhatWasThere) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TearDown();
-        SetUp();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(restart());
         sim::SmallDisk disk(m_home->file(row.folder), 64 * 1024);
         ASSERT_TRUE(disk.ready());
         AdBlockManager m;
@@ -344,9 +344,7 @@ TEST_F(AgentTest, KeptAgentGetsTheCurrentScript) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TearDown();
-        SetUp();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(restart());
         {
             AdBlockManager probe;
             if (row.agent)
@@ -375,9 +373,7 @@ TEST_F(AgentTest, KeptAgentGetsTheCurrentScript) {
     }
 
     // A script that cannot be written is an error in the log; the agent stays as it is.
-    TearDown();
-    SetUp();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(restart());
     AdBlockManager m;
     placeCurrent(m);
     QFile::remove(m.scriptPath());
