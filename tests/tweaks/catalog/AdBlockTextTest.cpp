@@ -91,3 +91,23 @@ TEST(AdBlockText, PropertyListForAnAwkwardSupportPath) {
     EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()),
               QStringLiteral("-n\n/bin/zsh\n") + script + QLatin1Char('\n'));
 }
+
+// The simulated Mac runs GNU tools, so a GNU-only form would pass there and fail on a Mac: the
+// texts hold none of those, and never write over the hosts file in place.
+TEST(AdBlockText, CommandsUseOnlyFormsAMacHasAndNeverWriteInPlace) {
+    const QRegularExpression longOption(QStringLiteral(R"~((?:^|\s)(--[a-z][a-z-]*))~"));
+    for (const QString& command :
+         {AdBlock::rebuildCommand(), AdBlock::removeCommand(), AdBlock::refreshIfActiveCommand()}) {
+        SCOPED_TRACE(command.left(60).toStdString());
+        QStringList longOptions;
+        for (auto it = longOption.globalMatch(command); it.hasNext();)
+            longOptions.append(it.next().captured(1));
+        longOptions.removeDuplicates();
+        // curl's own, which the Mac's curl has.
+        EXPECT_TRUE(longOptions.isEmpty() || longOptions == QStringList{QStringLiteral("--max-time")})
+            << longOptions.join(QLatin1Char(' ')).toStdString();
+        for (const char* form : {"readlink -f", "stat -c", "sed -i", "chmod --reference", "> /etc/hosts",
+                                 R"~(> "$H")~", R"~(>> "$H")~"})
+            EXPECT_FALSE(command.contains(QLatin1String(form))) << form;
+    }
+}
