@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/PlistText.h"
 #include "core/ShellQuote.h"
+#include "core/ToolText.h"
 #include "core/XmlEscape.h"
 
 #include <QCoreApplication>
@@ -15,11 +16,9 @@
 #include <QPromise>
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <memory>
 #include <set>
-#include <string>
 
 namespace {
 
@@ -50,18 +49,6 @@ QString joinedPids(const QList<qint32>& pids) {
     return words.join(QLatin1Char(' '));
 }
 
-// Lines split at line feeds, empty ones dropped.
-QList<QStringView> lines(const QString& text) {
-    QList<QStringView> out;
-    for (const QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts))
-        out << line;
-    return out;
-}
-
-QList<QStringView> fields(QStringView line) {
-    return line.split(u' ', Qt::SkipEmptyParts);
-}
-
 // Fields from `first` on, joined by single blanks: a run of blanks in a path becomes one.
 QString joinedFrom(const QList<QStringView>& parts, qsizetype first) {
     QString out;
@@ -70,48 +57,6 @@ QString joinedFrom(const QList<QStringView>& parts, qsizetype first) {
         out += parts[i];
     }
     return out;
-}
-
-QStringView trimmedOfBlanksAndTabs(QStringView text) {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-// The field when it is an optional sign and decimal digits (with at most one point when
-// `decimal`), as ASCII without a "+": from_chars takes a "-" but refuses a "+".
-std::optional<std::string> numberText(QStringView field, bool decimal) {
-    std::string out;
-    out.reserve(size_t(field.size()));
-    bool digit = false, point = false;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const char16_t c = field[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            digit = true;
-        } else if (i == 0 && (c == u'+' || c == u'-')) {
-            if (c == u'+') continue;
-        } else if (decimal && c == u'.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
-        }
-        out.push_back(char(c));
-    }
-    if (!digit) return std::nullopt;
-    return out;
-}
-
-template <typename T> std::optional<T> readInteger(QStringView field) {
-    const std::optional<std::string> text = numberText(field, false);
-    if (!text) return std::nullopt;
-    const char* end = text->data() + text->size();
-    T value{};
-    const auto [ptr, ec] = std::from_chars(text->data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
 }
 
 // Catalog position of a target id; an unknown one sorts after every target.
@@ -517,22 +462,15 @@ QString PriorityManager::bootoutLine(const QString& path) {
 // ---- readings ----
 
 std::optional<qint32> PriorityManager::readPid(QStringView field) {
-    return readInteger<qint32>(field);
+    return ToolText::integer32(field);
 }
 
 std::optional<qint64> PriorityManager::readNice(QStringView field) {
-    return readInteger<qint64>(field);
+    return ToolText::integer64(field);
 }
 
 std::optional<double> PriorityManager::readCpu(QStringView field) {
-    // No exponent, no words such as "inf" or "nan", no locale's comma.
-    const std::optional<std::string> text = numberText(field, true);
-    if (!text) return std::nullopt;
-    const char* end = text->data() + text->size();
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(text->data(), end, value, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
+    return ToolText::decimal(field);
 }
 
 QString PriorityManager::processName(const QString& command) {
@@ -547,8 +485,8 @@ QString PriorityManager::processName(const QString& command) {
 QList<qint32> PriorityManager::pidsFromPgrep(const CommandResult& pgrep) {
     QList<qint32> pids;
     if (pgrep.exitCode != 0) return pids;
-    for (const QStringView piece : lines(pgrep.output)) {
-        if (const std::optional<qint32> pid = readPid(trimmedOfBlanksAndTabs(piece))) pids << *pid;
+    for (const QStringView piece : ToolText::lines(pgrep.output)) {
+        if (const std::optional<qint32> pid = readPid(ToolText::trimmed(piece))) pids << *pid;
     }
     return pids;
 }
@@ -557,8 +495,8 @@ QList<PriorityProcess> PriorityManager::processesFromPs(const CommandResult& ps,
                                                         const QHash<qint32, QString>& targetOf) {
     if (ps.exitCode != 0) return {};
     QHash<qint32, PriorityProcess> byPid;
-    for (const QStringView line : lines(ps.output)) {
-        const QList<QStringView> parts = fields(line);
+    for (const QStringView line : ToolText::lines(ps.output)) {
+        const QList<QStringView> parts = ToolText::fields(line);
         if (parts.size() < 3) continue;
         const std::optional<qint32> pid = readPid(parts[0]);
         const std::optional<qint64> nice = readNice(parts[1]);
@@ -585,9 +523,9 @@ QList<PriorityProcess> PriorityManager::processesFromPs(const CommandResult& ps,
 QList<PriorityProcess> PriorityManager::liveFromPs(const CommandResult& ps, qint64 limit, qint64 ownPid) {
     QList<PriorityProcess> result;
     if (ps.exitCode != 0) return result;
-    for (const QStringView line : lines(ps.output)) {
+    for (const QStringView line : ToolText::lines(ps.output)) {
         if (result.size() >= limit) break;
-        const QList<QStringView> parts = fields(line);
+        const QList<QStringView> parts = ToolText::fields(line);
         if (parts.size() < 4) continue;
         const std::optional<qint32> pid = readPid(parts[0]);
         const std::optional<qint64> nice = readNice(parts[1]);
