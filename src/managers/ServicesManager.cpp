@@ -3,6 +3,7 @@
 #include "core/Background.h"
 #include "core/CommandRunner.h"
 #include "core/FileOps.h"
+#include "core/ToolText.h"
 #include "platform/PropertyList.h"
 
 #include <QCollator>
@@ -12,92 +13,9 @@
 #include <QThread>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <unistd.h>
 
 namespace {
-
-// A whole token of ASCII digits with an optional sign, within [min, max].
-std::optional<qint64> decimal(QStringView text, qint64 min, qint64 max) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-    if (i == text.size()) return std::nullopt;
-    const quint64 limit = negative ? quint64(-(min + 1)) + 1 : quint64(max);
-    quint64 magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') return std::nullopt;
-        const quint64 digit = c - u'0';
-        if (magnitude > (limit - digit) / 10) return std::nullopt;
-        magnitude = magnitude * 10 + digit;
-    }
-    if (!negative) return qint64(magnitude);
-    return magnitude == 0 ? 0 : -qint64(magnitude - 1) - 1;
-}
-
-std::optional<qint32> decimal32(QStringView text) {
-    const auto v = decimal(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
-    if (!v) return std::nullopt;
-    return static_cast<qint32>(*v);
-}
-
-std::optional<qint64> decimal64(QStringView text) {
-    return decimal(text, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
-}
-
-// A finite decimal number in the "C" notation ("1.5", "-2", "3e2"); "1,5", "inf" and "nan" fail.
-std::optional<double> decimalFloat(QStringView text) {
-    if (text.isEmpty() || text.size() > 64) return std::nullopt;
-    char buffer[65];
-    qsizetype n = 0;
-    for (QChar ch : text) {
-        const char16_t c = ch.unicode();
-        const bool allowed =
-            (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
-        if (!allowed) return std::nullopt;
-        buffer[n++] = static_cast<char>(c);
-    }
-    const char* begin = buffer[0] == '+' ? buffer + 1 : buffer;
-    double value = 0;
-    const auto [end, error] = std::from_chars(begin, buffer + n, value);
-    if (error != std::errc() || end != buffer + n || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-QList<QStringView> tokens(QStringView line, bool tabsToo) {
-    QList<QStringView> out;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= line.size(); ++i) {
-        const bool separator = i == line.size() || line[i] == u' ' || (tabsToo && line[i] == u'\t');
-        if (separator) {
-            if (start >= 0) out.append(line.mid(start, i - start));
-            start = -1;
-        } else if (start < 0) {
-            start = i;
-        }
-    }
-    return out;
-}
-
-// The lines of a command's output, without empty ones.
-QList<QStringView> lines(const QString& output) {
-    QList<QStringView> out;
-    for (QStringView line : QStringView(output).split(u'\n', Qt::SkipEmptyParts))
-        out.append(line);
-    return out;
-}
-
-QStringView trimBlanksAndTabs(QStringView line) {
-    qsizetype begin = 0, end = line.size();
-    while (begin < end && (line[begin] == u' ' || line[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (line[end - 1] == u' ' || line[end - 1] == u'\t'))
-        --end;
-    return line.mid(begin, end - begin);
-}
 
 bool containsAny(const QString& text, const QStringList& keywords) {
     for (const QString& k : keywords)
@@ -230,8 +148,8 @@ ServicesManager::DomainState ServicesManager::parseDomainState(const QString& ou
     DomainState state;
     state.read = true;
     Mode mode = Mode::none;
-    for (QStringView raw : lines(output)) {
-        const QStringView line = trimBlanksAndTabs(raw);
+    for (QStringView raw : ToolText::lines(output)) {
+        const QStringView line = ToolText::trimmed(raw);
         if (line.startsWith(u"disabled services = {")) {
             mode = Mode::overrides;
         } else if (line.startsWith(u"services = {")) {
@@ -239,12 +157,13 @@ ServicesManager::DomainState ServicesManager::parseDomainState(const QString& ou
         } else if (line == u"}") {
             mode = Mode::none;
         } else if (mode == Mode::services) {
-            const QList<QStringView> t = tokens(line, true);
+            const QList<QStringView> t = ToolText::fields(line, true);
             if (t.size() < 3) continue;
             const QString label = t.last().toString();
             state.known.insert(label);
-            if (const auto pid = decimal32(t[0]); pid && *pid > 0) state.running.insert(label, *pid);
-            if (const auto status = decimal64(t[1])) state.lastStatus.insert(label, *status);
+            if (const auto pid = ToolText::integer32(t[0]); pid && *pid > 0)
+                state.running.insert(label, *pid);
+            if (const auto status = ToolText::integer64(t[1])) state.lastStatus.insert(label, *status);
         } else if (mode == Mode::overrides) {
             const qsizetype open = line.indexOf(u'"');
             if (open < 0) continue;
@@ -384,15 +303,15 @@ ServicesManager::Discovery ServicesManager::discover(const Paths& paths) {
 
 ServicesManager::PortMap ServicesManager::parseListeningPorts(const QString& output) {
     PortMap ports;
-    const QList<QStringView> rows = lines(output);
+    const QList<QStringView> rows = ToolText::lines(output);
     for (qsizetype i = 1; i < rows.size(); ++i) {
-        const QList<QStringView> t = tokens(rows[i], false);
+        const QList<QStringView> t = ToolText::fields(rows[i]);
         if (t.size() < 9) continue;
-        const auto pid = decimal32(t[1]);
+        const auto pid = ToolText::integer32(t[1]);
         if (!pid) continue;
         const qsizetype colon = t[8].lastIndexOf(u':');
         if (colon < 0) continue;
-        const auto port = decimal64(t[8].mid(colon + 1));
+        const auto port = ToolText::integer64(t[8].mid(colon + 1));
         if (!port) continue;
         ports[*pid].insert(*port);
     }
@@ -408,13 +327,13 @@ ServicesManager::PortMap ServicesManager::listeningPorts() {
 
 ServicesManager::ProcessTable ServicesManager::parseProcessTable(const QString& output) {
     ProcessTable table;
-    for (QStringView row : lines(output)) {
-        const QList<QStringView> t = tokens(row, false);
+    for (QStringView row : ToolText::lines(output)) {
+        const QList<QStringView> t = ToolText::fields(row);
         if (t.size() < 4) continue;
-        const auto pid = decimal32(t[0]);
-        const auto ppid = decimal32(t[1]);
-        const auto cpu = decimalFloat(t[2]);
-        const auto rss = decimalFloat(t[3]);
+        const auto pid = ToolText::integer32(t[0]);
+        const auto ppid = ToolText::integer32(t[1]);
+        const auto cpu = ToolText::decimal(t[2]);
+        const auto rss = ToolText::decimal(t[3]);
         if (!pid || !ppid || !cpu || !rss) continue;
         table.children[*ppid].append(*pid);
         table.cost.insert(*pid, {*cpu, *rss / 1024.0});
