@@ -5,10 +5,10 @@
 #include "core/Graphemes.h"
 #include "core/Log.h"
 #include "core/NumberFormat.h"
+#include "core/ToolText.h"
 
 #include <QFileInfo>
 #include <QPromise>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -271,15 +271,9 @@ double DiskCleanupManager::totalReclaimableBytes() const {
 
 std::optional<QString> DiskCleanupManager::summarize(const QString& output) {
     static const char* const words[] = {"reclaimed", "freed", "deleted", "removed"};
-    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QList<QStringView> lines = ToolText::lines(output);
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        qsizetype from = 0, to = it->size();
-        auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-        while (from < to && blank(it->at(from)))
-            ++from;
-        while (to > from && blank(it->at(to - 1)))
-            --to;
-        QString line = it->mid(from, to - from);
+        QString line = ToolText::trimmed(*it).toString();
         line.remove(QStringLiteral("==> "));
         if (line.isEmpty() || graphemeCount(line) > 120) continue;
         const QString lower = line.toLower();
@@ -311,19 +305,9 @@ std::optional<double> DiskCleanupManager::parseSize(const QString& text) {
     default:
         return std::nullopt;
     }
-    // Digits, a point, a sign and an exponent only: from_chars alone would take "inf" and
-    // "nan", and QString::toDouble blanks around the number.
-    QByteArray number = text.chopped(1).toLatin1();
-    for (char c : number)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E'))
-            return std::nullopt;
-    if (number.startsWith('+')) number.remove(0, 1);
-    if (number.isEmpty()) return std::nullopt;
-    double value = 0;
-    const char* const end = number.constData() + number.size();
-    const auto [ptr, error] = std::from_chars(number.constData(), end, value, std::chars_format::general);
-    if (error != std::errc() || ptr != end) return std::nullopt;
-    return value * unit;
+    const std::optional<double> value = ToolText::decimal(QStringView(text).chopped(1));
+    if (!value) return std::nullopt;
+    return *value * unit;
 }
 
 QString DiskCleanupManager::humanBytes(double bytes) {
