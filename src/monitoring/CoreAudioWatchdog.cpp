@@ -3,11 +3,11 @@
 #include "core/Background.h"
 #include "core/CommandRunner.h"
 #include "core/Log.h"
+#include "core/ToolText.h"
 #include "tweaks/TweakEngine.h"
 
 #include <QPromise>
 #include <QTimer>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -22,14 +22,9 @@ QFuture<void> ready() {
     return p.future();
 }
 
-// A decimal number of a ps time piece; 0 for what does not read as a finite number.
+// A decimal number of a ps time piece; 0 for what does not read.
 double pieceValue(QStringView piece) {
-    QByteArray bytes = piece.toLatin1();
-    if (bytes.startsWith('+') && bytes.size() > 1 && bytes[1] != '-') bytes.remove(0, 1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
-    if (ec != std::errc() || end != bytes.constData() + bytes.size() || !std::isfinite(value)) return 0;
-    return value;
+    return ToolText::decimal(piece).value_or(0);
 }
 
 // The share as a whole number, truncated toward zero and saturated, so no reading can trap.

@@ -4,13 +4,13 @@
 #include "core/CommandRunner.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
+#include "core/ToolText.h"
 #include "platform/ThermalStateSource.h"
 
 #include <QPromise>
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
-#include <charconv>
 
 namespace {
 
@@ -24,37 +24,6 @@ const QString kLiveNoStart = QStringLiteral("Couldn't start powermetrics.");
 const QString kFrequencyMarker = QStringLiteral(" HW active frequency:");
 const QString kResidencyMarker = QStringLiteral(" HW active residency:");
 const QString kSampleMarker = QStringLiteral("*** Sampled system activity");
-
-// Trimmed of blanks and tabs only (line ends and other white space stay).
-QStringView trimBlanks(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && (s[b] == QLatin1Char(' ') || s[b] == QLatin1Char('\t')))
-        ++b;
-    while (e > b && (s[e - 1] == QLatin1Char(' ') || s[e - 1] == QLatin1Char('\t')))
-        --e;
-    return s.mid(b, e - b);
-}
-
-// An optional "+" or "-", then ASCII digits only, fitting 64 bits.
-std::optional<qint64> strictInteger(QStringView word) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (!word.isEmpty() && (word[0] == QLatin1Char('+') || word[0] == QLatin1Char('-'))) {
-        negative = word[0] == QLatin1Char('-');
-        i = 1;
-    }
-    if (i == word.size()) return std::nullopt;
-    std::string digits = negative ? "-" : "";
-    for (; i < word.size(); ++i) {
-        const QChar c = word[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        digits.push_back(char(c.unicode()));
-    }
-    qint64 value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
-}
 
 QString auditClusters(const QList<ClusterSpeed>& clusters) {
     QStringList parts;
@@ -160,23 +129,23 @@ QList<ClusterSpeed> ThermalMonitor::parseClusters(const QString& text) {
     static const QRegularExpression step(QStringLiteral(R"((\d+)\s*MHz:)"));
     const bool stepValid = step.isValid();
 
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (QStringView line : ToolText::lines(text)) {
         if (const qsizetype at = line.indexOf(kFrequencyMarker); at >= 0) {
-            const QString name = trimBlanks(line.left(at)).toString();
-            const QStringView rest = trimBlanks(line.mid(at + kFrequencyMarker.size()));
-            const QList<QStringView> words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QString name = ToolText::trimmed(line.left(at)).toString();
+            const QStringView rest = ToolText::trimmed(line.mid(at + kFrequencyMarker.size()));
+            const QList<QStringView> words = ToolText::fields(rest);
             if (words.isEmpty()) continue;
-            const std::optional<qint64> mhz = strictInteger(words.first());
+            const std::optional<qint64> mhz = ToolText::integer64(words.first());
             if (!mhz) continue;
             current.insert(name, *mhz);
             if (!order.contains(name)) order << name;
         } else if (const qsizetype at = line.indexOf(kResidencyMarker); at >= 0) {
             if (!stepValid) continue;
-            const QString name = trimBlanks(line.left(at)).toString();
+            const QString name = ToolText::trimmed(line.left(at)).toString();
             std::optional<qint64> best;
             QRegularExpressionMatchIterator it = step.globalMatch(line);
             while (it.hasNext()) {
-                const std::optional<qint64> n = strictInteger(it.next().capturedView(1));
+                const std::optional<qint64> n = ToolText::integer64(it.next().capturedView(1));
                 if (n && (!best || *n > *best)) best = n;
             }
             if (best) maximum.insert(name, *best);
