@@ -1,5 +1,6 @@
 #include "app/MenuMetrics.h"
 
+#include "core/NumberFormat.h"
 #include "monitoring/SystemMetrics.h"
 #include "ui/CpuHistoryMarks.h"
 #include "ui/RollingText.h"
@@ -34,14 +35,6 @@ QFont labelFont() {
 }
 qreal labelRoom() {
     return QFontMetricsF(labelFont()).horizontalAdvance(QStringLiteral("100")) + 1;
-}
-
-// A shown whole number: cut toward zero, saturating where a double leaves the range.
-qint64 wholePart(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9.2e18) return std::numeric_limits<qint64>::max();
-    if (value <= -9.2e18) return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(std::trunc(value));
 }
 
 // One tile: the symbol, the value and the label on the secondary colour at 8 %.
@@ -101,11 +94,11 @@ protected:
 } // namespace
 
 QString MenuMetrics::percentText(double percent) {
-    return QString::number(wholePart(percent)) + QLatin1Char('%');
+    return QString::number(wholeTowardZero(percent)) + QLatin1Char('%');
 }
 
 QString MenuMetrics::headerText(double cpuPercent) {
-    return QString::number(wholePart(cpuPercent)) + QStringLiteral("% used");
+    return QString::number(wholeTowardZero(cpuPercent)) + QStringLiteral("% used");
 }
 
 std::pair<QDateTime, QDateTime> MenuMetrics::xDomain(const QList<MetricPoint>& history,

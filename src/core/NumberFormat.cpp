@@ -23,3 +23,16 @@ QString formatFixed(double value, int decimals, FixedFormat format) {
         text.insert(text.begin(), static_cast<std::size_t>(format.width) - text.size(), ' ');
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+qint64 wholeTowardZero(double value, qint64 minusInfinity) {
+    if (std::isnan(value)) return 0;
+    if (value == -std::numeric_limits<double>::infinity()) return minusInfinity;
+    constexpr double past = 9223372036854775808.0; // 2^63, the first double past qint64
+    if (value >= past) return std::numeric_limits<qint64>::max();
+    if (value <= -past) return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(std::trunc(value));
+}
+
+qint64 wholeRounded(double value) {
+    return wholeTowardZero(std::round(value));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <limits>
 
 // Options of formatFixed: the printf flags the user-facing formats use.
 struct FixedFormat {
@@ -13,3 +14,9 @@ struct FixedFormat {
 // exact ties round to even (0.125 -> "0.12"), -0.0 keeps its sign, NaN and infinities read
 // "nan" and "inf".
 QString formatFixed(double value, int decimals, FixedFormat format = {});
+
+// Whole numbers of a double that never trap: NaN reads 0, and values past either end of qint64,
+// the infinities among them, read that end. A caller that shows -inf as something else passes it.
+qint64 wholeTowardZero(double value, qint64 minusInfinity = std::numeric_limits<qint64>::min());
+// The same after rounding halves away from zero.
+qint64 wholeRounded(double value);

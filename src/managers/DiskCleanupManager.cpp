@@ -27,14 +27,6 @@ QString plural(qsizetype n) {
     return n == 1 ? QString() : QStringLiteral("s");
 }
 
-// A byte figure as a whole number for an audit field; non-finite and huge values saturate.
-qint64 wholeBytes(double bytes) {
-    if (std::isnan(bytes)) return 0;
-    if (bytes >= 9.2e18) return std::numeric_limits<qint64>::max();
-    if (bytes <= -9.2e18) return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(bytes);
-}
-
 QFuture<void> finished() {
     QPromise<void> promise;
     promise.start();
@@ -178,7 +170,7 @@ void DiskCleanupManager::sweepStep(const std::shared_ptr<Sweep>& state) {
             ids << item.id;
         Log::audit(QStringLiteral("cleanup.sweep"),
                    {{QStringLiteral("items"), ids.join(QLatin1Char(','))},
-                    {QStringLiteral("bytesFreed"), QString::number(wholeBytes(freed))}},
+                    {QStringLiteral("bytesFreed"), QString::number(wholeTowardZero(freed))}},
                    Log::Outcome::ok);
         removeBusy(QString::fromLatin1(sweepID));
         emit changed();

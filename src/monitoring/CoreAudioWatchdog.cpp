@@ -3,6 +3,7 @@
 #include "core/Background.h"
 #include "core/CommandRunner.h"
 #include "core/Log.h"
+#include "core/NumberFormat.h"
 #include "core/ToolText.h"
 #include "tweaks/TweakEngine.h"
 
@@ -25,14 +26,6 @@ QFuture<void> ready() {
 // A decimal number of a ps time piece; 0 for what does not read.
 double pieceValue(QStringView piece) {
     return ToolText::decimal(piece).value_or(0);
-}
-
-// The share as a whole number, truncated toward zero and saturated, so no reading can trap.
-qint64 wholePercent(double share) {
-    if (std::isnan(share)) return 0;
-    if (share >= 9223372036854775807.0) return std::numeric_limits<qint64>::max();
-    if (share <= -9223372036854775808.0) return std::numeric_limits<qint64>::min();
-    return qint64(std::trunc(share));
 }
 
 } // namespace
@@ -179,7 +172,7 @@ QFuture<void> CoreAudioWatchdog::judge(const QDateTime& now, std::optional<doubl
 
 QFuture<void> CoreAudioWatchdog::trip(double observed) {
     if (!m_engine) return ready();
-    const qint64 pct = wholePercent(observed);
+    const qint64 pct = wholeTowardZero(observed);
     const QString p = QString::number(pct);
     if (m_gaveUp) {
         setLastAction(

@@ -1,5 +1,6 @@
 #include "panels/tools/AudioWatchdogCard.h"
 
+#include "core/NumberFormat.h"
 #include "monitoring/CoreAudioWatchdog.h"
 #include "ui/GlyphTile.h"
 #include "ui/LayoutSpace.h"
@@ -9,16 +10,6 @@
 
 #include <QBoxLayout>
 #include <cmath>
-
-namespace {
-// A shown whole number: truncated toward zero, saturating where the double does not fit.
-qint64 wholeTowardZero(double value) {
-    if (!std::isfinite(value)) return value > 0 ? std::numeric_limits<qint64>::max() : 0;
-    if (value >= 9.2e18) return std::numeric_limits<qint64>::max();
-    if (value <= -9.2e18) return std::numeric_limits<qint64>::min();
-    return qint64(std::trunc(value));
-}
-} // namespace
 
 AudioWatchdogCard::AudioWatchdogCard(CoreAudioWatchdog& watchdog, bool adminUnlocked, QWidget* parent)
     : Card(21, parent), m_watchdog(watchdog), m_adminUnlocked(adminUnlocked) {
@@ -58,7 +49,7 @@ QString AudioWatchdogCard::statusLine(bool enabled, double lastCPU, const std::o
     if (!adminUnlocked)
         return QStringLiteral(
             "Watching… unlock Admin Access above so it can restart silently, without a password prompt.");
-    return QStringLiteral("Watching coreaudiod (now ") + QString::number(wholeTowardZero(lastCPU)) +
+    return QStringLiteral("Watching coreaudiod (now ") + QString::number(wholeTowardZero(lastCPU, 0)) +
            QStringLiteral("%). Restarts it automatically if it stays hot.");
 }
 

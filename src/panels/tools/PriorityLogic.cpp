@@ -41,13 +41,7 @@ void setNiceBinding(QHash<QString, double>& choices, const PriorityTarget& targe
 }
 
 qint64 chosenNice(double value) {
-    // std::round rounds halves away from zero; out-of-range values saturate.
-    const double r = std::round(value);
-    if (std::isnan(r)) return 0;
-    constexpr double top = 9.2e18;
-    if (r >= top) return std::numeric_limits<qint64>::max();
-    if (r <= -top) return std::numeric_limits<qint64>::min();
-    return qint64(r);
+    return wholeRounded(value);
 }
 
 QString pillText(qint64 count, std::optional<qint64> nice) {

@@ -99,3 +99,40 @@ TEST(NumberFormatTest, TableHoldsUnderAGermanLocale) {
 TEST(NumberFormatTest, NegativeDecimalsCountAsNone) {
     EXPECT_EQ(formatFixed(2.71828, -3), QStringLiteral("3"));
 }
+
+TEST(NumberFormatTest, WholeNumbersSaturate) {
+    constexpr qint64 top = std::numeric_limits<qint64>::max(), bottom = std::numeric_limits<qint64>::min();
+    constexpr double past = 9223372036854775808.0; // 2^63
+    struct Case {
+        double value;
+        qint64 towardZero, rounded;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {-0.0, 0, 0},
+        {1.5, 1, 2},
+        {-1.5, -1, -2},
+        {2.5, 2, 3},
+        {-0.4, 0, 0},
+        {0.5, 0, 1},
+        {99.99, 99, 100},
+        {kNaN, 0, 0},
+        {-kNaN, 0, 0},
+        {kInf, top, top},
+        {-kInf, bottom, bottom},
+        {1e300, top, top},
+        {-1e300, bottom, bottom},
+        {past, top, top},
+        {-past, bottom, bottom},
+        // the largest double below 2^63 fits and is kept
+        {std::nextafter(past, 0), 9223372036854774784LL, 9223372036854774784LL},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wholeTowardZero(c.value), c.towardZero) << c.value;
+        EXPECT_EQ(wholeRounded(c.value), c.rounded) << c.value;
+    }
+    // A caller may show -inf as something else; nothing else changes for it.
+    EXPECT_EQ(wholeTowardZero(-kInf, 0), 0);
+    EXPECT_EQ(wholeTowardZero(-1e300, 0), bottom);
+    EXPECT_EQ(wholeTowardZero(kInf, 0), top);
+}
