@@ -3,11 +3,10 @@
 #include "app/MenuMetrics.h"
 #include "app/MenuView.h"
 #include "app/OnboardingView.h"
+#include "support/ScopedLocale.h"
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
-#include <QLocale>
-#include <clocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,14 +151,9 @@ TEST(MenuAndWizardLogic, Tables) {
 }
 
 TEST(MenuAndWizardLogic, TablesUnderAGermanLocale) {
-    const QLocale previous;
-    const std::string cPrevious = std::setlocale(LC_ALL, nullptr);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    ZENLAR_UNDER_GERMAN_LOCALE(german);
     checkMenuTables();
     checkWizardTables();
-    std::setlocale(LC_ALL, cPrevious.c_str());
-    QLocale::setDefault(previous);
 }
 
 TEST(MenuAndWizardLogic, DigitsShareOneAdvanceInTheValueFonts) {

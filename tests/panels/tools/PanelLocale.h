@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GermanLocale.h"
+#include "support/ScopedLocale.h"
 
 #include <QLocale>
 #include <clocale>
@@ -9,13 +9,13 @@
 #include <string>
 
 // Runs a test's tables once in the "C" locale and once in German, for Qt and the C library
-// alike (a decimal comma there must change nothing); German fails where it cannot be set.
+// alike (a decimal comma there must change nothing); German skips where it is not generated.
 class PanelLocaleTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         if (std::string(GetParam()) == "de_DE") {
             m_german = std::make_unique<GermanLocale>();
-            ASSERT_TRUE(m_german->ok()) << "de_DE.UTF-8 cannot be set: scripts/setup generates it";
+            ZENLAR_REQUIRE_GERMAN_LOCALE(*m_german);
         }
     }
     void TearDown() override { m_german.reset(); }

@@ -1,5 +1,5 @@
 #include "panels/tools/PriorityLogic.h"
-#include "GermanLocale.h"
+#include "support/ScopedLocale.h"
 
 #include "PriorityRows.h"
 
@@ -103,8 +103,7 @@ TEST(PriorityLogic, CardsAndBusiestRows) {
 }
 
 TEST(PriorityLogic, TheSameUnderAGermanLocale) {
-    GermanLocale german;
-    ASSERT_TRUE(german.ok()) << "de_DE.UTF-8 missing: run scripts/setup";
+    ZENLAR_UNDER_GERMAN_LOCALE(german);
     expectCards();
     expectBusiestRows();
 }

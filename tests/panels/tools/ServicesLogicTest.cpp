@@ -1,5 +1,5 @@
 #include "panels/tools/ServicesLogic.h"
-#include "GermanLocale.h"
+#include "support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +218,6 @@ TEST(ServicesLogic, HeaderCardsSectionsRowsAndConfirmations) {
 }
 
 TEST(ServicesLogic, TheSameUnderAGermanLocale) {
-    GermanLocale german;
-    ASSERT_TRUE(german.ok()) << "de_DE.UTF-8 missing: run scripts/setup";
+    ZENLAR_UNDER_GERMAN_LOCALE(german);
     expectAll();
 }
