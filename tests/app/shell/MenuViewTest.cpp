@@ -1,6 +1,6 @@
 // The menu window's content offscreen over a real engine whose fixture commands keep their
 // state in files, held open on a FIFO where a test needs a command in flight.
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 #include "app/AppModel.h"
 #include "app/MenuMetrics.h"
@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class MenuViewTest : public EngineFixture {
+class MenuViewTest : public TweakEngineFixture {
 protected:
     HostStatsFake host;
     NetCountersFake net;

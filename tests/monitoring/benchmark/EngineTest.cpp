@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "BenchmarkEngineFixture.h"
 
 #include <QFile>
 

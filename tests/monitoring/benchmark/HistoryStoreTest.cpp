@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "BenchmarkEngineFixture.h"
 
 #include "core/Brand.h"
 #include "support/OddFiles.h"

@@ -1,5 +1,5 @@
 #include "panels/tools/BenchmarkView.h"
-#include "monitoring/benchmark/EngineFixture.h"
+#include "monitoring/benchmark/BenchmarkEngineFixture.h"
 #include "panels/tools/BenchmarkBarChart.h"
 #include "panels/tools/BenchmarkLogic.h"
 #include "panels/tools/BenchmarkTimeline.h"

@@ -1,6 +1,6 @@
 // The dashboard offscreen over a real engine (fixture commands in files, FIFOs holding runs
 // open), with the sampler, the thermal monitor and the watchdog over fake readers.
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 #include "monitoring/CoreAudioWatchdog.h"
 #include "monitoring/SystemMetrics.h"
@@ -62,7 +62,7 @@ QStringList texts(const QWidget* widget) {
 
 } // namespace
 
-class DashboardTest : public EngineFixture {
+class DashboardTest : public TweakEngineFixture {
 protected:
     HostStatsFake host;
     NetCountersFake net;

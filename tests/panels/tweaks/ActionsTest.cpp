@@ -1,4 +1,4 @@
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 #include "panels/tweaks/ActionsLogic.h"
 #include "panels/tweaks/ActionsView.h"
@@ -67,7 +67,7 @@ TEST(ActionsLogic, RealCatalogPillsAndLocks) {
                                   "restart-coreaudio", "reindex-spotlight"}));
 }
 
-class ActionsTest : public EngineFixture {
+class ActionsTest : public TweakEngineFixture {
 protected:
     // An action that appends a line to its own file each time it runs.
     SystemAction counting(const QString& key, bool destructive, const QString& before = {}) const {

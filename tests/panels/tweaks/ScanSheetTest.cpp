@@ -1,4 +1,4 @@
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 #include "panels/tweaks/ScanSheet.h"
 #include "ui/TextLabel.h"
@@ -81,7 +81,7 @@ TEST(ScanSheetLogic, SentencesChipsAndChangeRows) {
             .toAccented);
 }
 
-class ScanSheetTest : public EngineFixture {};
+class ScanSheetTest : public TweakEngineFixture {};
 
 TEST_F(ScanSheetTest, FollowsAReportingScanFromItsFirstReadToItsSummary) {
     const QString fifo = makeFifo(QStringLiteral("hold"));

@@ -1,4 +1,4 @@
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 #include "panels/tweaks/SymbolButton.h"
 #include "panels/tweaks/TweakListView.h"
@@ -44,7 +44,7 @@ TEST(TweakListLogic, HeadersAndEmptyState) {
     EXPECT_FALSE(TweakSection::of(TweakCategory::ai) == TweakSection::favorites());
 }
 
-class TweakListTest : public EngineFixture {
+class TweakListTest : public TweakEngineFixture {
 protected:
     static QStringList keys(const TweakListView& view) {
         QStringList list;

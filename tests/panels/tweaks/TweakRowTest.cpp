@@ -1,5 +1,5 @@
 // The tweak row over a real engine whose fixture commands keep their state in files.
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 #include "panels/tweaks/ActionsView.h"
 #include "panels/tweaks/SymbolButton.h"
@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QVariantAnimation>
 
-class TweakRowTest : public EngineFixture {
+class TweakRowTest : public TweakEngineFixture {
 protected:
     // A tweak whose apply waits on a FIFO until the test releases it.
     Tweak heldTweak(const QString& key, Risk risk, bool beta, const QString& fifo) const {

@@ -1,5 +1,5 @@
 // Running system actions.
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct ActionRow {
 
 } // namespace
 
-class EngineAction : public EngineFixture {};
+class EngineAction : public TweakEngineFixture {};
 
 TEST_F(EngineAction, Table) {
     const ActionRow rows[] = {

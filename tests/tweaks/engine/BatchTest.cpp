@@ -1,5 +1,5 @@
 // Batches: the recommended set, revert-all, presets and the wizard's keys.
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ QList<Preset> fixturePresets() {
 
 } // namespace
 
-class EngineBatch : public EngineFixture {};
+class EngineBatch : public TweakEngineFixture {};
 
 TEST_F(EngineBatch, SentencesAndEvents) {
     const BatchRow rows[] = {

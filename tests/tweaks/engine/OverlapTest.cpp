@@ -1,9 +1,9 @@
 // Nothing serialises like operations: many at once must still end consistent.
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 #include "core/Background.h"
 
-class EngineOverlap : public EngineFixture {};
+class EngineOverlap : public TweakEngineFixture {};
 
 TEST_F(EngineOverlap, ConcurrentSetsScansAndBatchesEndConsistent) {
     QList<Tweak> tweaks;

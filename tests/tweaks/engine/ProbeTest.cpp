@@ -1,5 +1,5 @@
 // How a status output becomes a tweak's state.
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 #include <QLocale>
 

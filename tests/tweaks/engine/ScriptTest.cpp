@@ -1,5 +1,5 @@
 // The emergency revert script: its text, its file, and the activation hop. The script is never run.
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 #include "managers/PriorityManager.h"
 #include "platform/AppActivatorFake.h"
@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
 
-class EngineScript : public EngineFixture {
+class EngineScript : public TweakEngineFixture {
 protected:
     void SetUp() override { TweakEngine::setPriorityLinesProvider(&PriorityManager::revertScriptLines); }
     void TearDown() override { TweakEngine::setPriorityLinesProvider(nullptr); }

@@ -1,6 +1,6 @@
 // Setting one tweak: refusals, the command, the re-read, the status line, the audit event
 // and the state-change hook.
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 #include <QThread>
 #include <QTimer>
@@ -30,7 +30,7 @@ struct SetRow {
 
 } // namespace
 
-class EngineSet : public EngineFixture {};
+class EngineSet : public TweakEngineFixture {};
 
 TEST_F(EngineSet, Table) {
     const SetRow rows[] = {

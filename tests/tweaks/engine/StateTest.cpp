@@ -1,5 +1,5 @@
 // Construction with the stored order and favourites, lists, counts and full scans.
-#include "support/EngineFixture.h"
+#include "support/TweakEngineFixture.h"
 
 #include <QSettings>
 
@@ -20,7 +20,7 @@ QVariant stored(const QString& key) {
 
 } // namespace
 
-class EngineState : public EngineFixture {
+class EngineState : public TweakEngineFixture {
 protected:
     QList<Tweak> catalog() const {
         Tweak a = stateTweak(QStringLiteral("a"), QStringLiteral("Alpha"));

@@ -24,7 +24,7 @@ inline void PrintTo(TweakState state, std::ostream* os) {
     *os << caseName(state).toStdString();
 }
 
-class EngineFixture : public ::testing::Test {
+class TweakEngineFixture : public ::testing::Test {
 protected:
     // The log file is fixed at its first use; fix it before HOME moves to the test's folder.
     const QString logFile = Log::filePath();
