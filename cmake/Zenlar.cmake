@@ -64,8 +64,15 @@ endfunction()
 # One GoogleTest executable. Without SOURCES it takes every .cpp of the calling folder.
 # GUI links the QApplication main (offscreen platform), otherwise a QCoreApplication main.
 # MACSIM runs the whole executable inside the simulated Mac.
+# The name follows the folder: tests/managers/disk_macsim builds test_managers_disk_macsim; a
+# second executable of the same folder adds a word (test_monitoring_benchmark_measurements).
 function(zenlar_test name)
   cmake_parse_arguments(ARG "GUI;MACSIM" "" "SOURCES;LINKS;LABELS" ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" expected "test_${folder}")
+  if(NOT name STREQUAL expected AND NOT name MATCHES "^${expected}_")
+    message(FATAL_ERROR "tests/${folder}: name the test executable ${expected} (or ${expected}_<word>), not ${name}")
+  endif()
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()

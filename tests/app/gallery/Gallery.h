@@ -1,7 +1,7 @@
 #pragma once
 // The application gallery: the real application model on the seeded simulated Mac, its window
 // at 1200 x 800, photographed in the light and the dark appearance. The pictures land in
-// <build>/tests/app/gallery (ctest -R app_gallery, or -L gallery).
+// <build>/tests/app/gallery (ctest -R test_app_gallery, or -L gallery).
 //
 // Adding shots: put a file of your own in tests/app/gallery/shots/ (the folder is globbed,
 // nobody edits a shared list) holding one or more
