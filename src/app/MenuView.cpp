@@ -22,7 +22,6 @@
 #include <QHideEvent>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QtMath>
 #include <algorithm>
@@ -344,13 +343,10 @@ QWidget* MenuView::favoriteTrailing(const QString& key) const {
 }
 
 void MenuView::scheduleRefresh() {
-    if (m_refreshPending) return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] { refresh(); });
+    m_refreshTurn.request();
 }
 
 void MenuView::refresh() {
-    m_refreshPending = false;
     TweakEngine& engine = m_model.engine();
     m_metrics->setTweaksApplied(engine.appliedCount());
     refreshFavorites();

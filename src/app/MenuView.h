@@ -3,6 +3,7 @@
 #include "tweaks/Preset.h"
 #include "tweaks/Tweak.h"
 #include "ui/BetaWarningDialog.h"
+#include "ui/NextTurn.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -120,7 +121,7 @@ private:
     AppModel& m_model;
     std::optional<Tweak> m_betaAlertTweak;
     bool m_securityPresetsExpanded = false;
-    bool m_refreshPending = false;
+    NextTurn m_refreshTurn{this, [this] { refresh(); }};
 
     MenuMetrics* m_metrics;
     QWidget* m_favorites;

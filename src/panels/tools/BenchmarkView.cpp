@@ -265,7 +265,7 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
 }
 
 void BenchmarkView::scheduleRender() {
-    PanelControls::onNextTurn(this, m_renderPending, [this] { render(BenchmarkSnapshot::of(m_engine)); });
+    m_renderTurn.request();
 }
 
 void BenchmarkView::render(const BenchmarkSnapshot& s) {

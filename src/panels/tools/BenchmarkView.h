@@ -2,6 +2,7 @@
 
 #include "panels/tools/BenchmarkLogic.h"
 #include "ui/DateTexts.h"
+#include "ui/NextTurn.h"
 
 #include <QList>
 #include <QWidget>
@@ -94,7 +95,7 @@ private:
 
     BenchmarkEngine& m_engine;
     DateTexts m_dates;
-    bool m_renderPending = false;
+    NextTurn m_renderTurn{this, [this] { render(BenchmarkSnapshot::of(m_engine)); }};
 
     PanelPage* m_page;
     QPushButton* m_run;

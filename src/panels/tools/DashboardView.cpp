@@ -23,7 +23,6 @@
 #include <QBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace DashboardLogic;
 
@@ -198,9 +197,7 @@ void DashboardView::showSip(std::optional<bool> enabled) {
 }
 
 void DashboardView::scheduleSync() {
-    if (m_syncPending) return;
-    m_syncPending = true;
-    QTimer::singleShot(0, this, [this] { sync(); });
+    m_syncTurn.request();
 }
 
 void DashboardView::syncTrend() {
@@ -208,7 +205,6 @@ void DashboardView::syncTrend() {
 }
 
 void DashboardView::sync() {
-    m_syncPending = false;
     applyTile(m_applied, DashboardLogic::appliedTile(m_engine.appliedCount()));
     m_live->setClearing(m_engine.busy().contains(kPurgeKey));
     syncTrend();

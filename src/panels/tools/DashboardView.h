@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/NextTurn.h"
+
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -73,7 +75,7 @@ private:
     TweakEngine& m_engine;
     SystemMetrics& m_metrics;
     MacFacts m_facts;
-    bool m_syncPending = false;
+    NextTurn m_syncTurn{this, [this] { sync(); }};
     std::optional<bool> m_adminShown;
 
     PanelPage* m_page;

@@ -256,7 +256,7 @@ void DiskCleanupView::showEvent(QShowEvent* event) {
 }
 
 void DiskCleanupView::scheduleRender() {
-    PanelControls::onNextTurn(this, m_renderPending, [this] { render(DiskCleanupSnapshot::of(m_manager)); });
+    m_renderTurn.request();
 }
 
 void DiskCleanupView::entryClicked(const CleanupItem& item) {

@@ -2,6 +2,7 @@
 
 #include "panels/tools/DiskCleanupLogic.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/NextTurn.h"
 
 #include <QHash>
 #include <QPointer>
@@ -83,7 +84,7 @@ private:
     DiskCleanupManager& m_manager;
     Options m_options;
     bool m_shown = false;
-    bool m_renderPending = false;
+    NextTurn m_renderTurn{this, [this] { render(DiskCleanupSnapshot::of(m_manager)); }};
     DiskCleanupPending m_pending;
     QPointer<ConfirmDialog> m_entryDialog;
     QPointer<ConfirmDialog> m_sweepDialog;

@@ -11,7 +11,6 @@
 #include <QBoxLayout>
 
 #include <QPushButton>
-#include <QTimer>
 #include <QVariantAnimation>
 
 namespace PanelControls {
@@ -59,15 +58,6 @@ QWidget* holder(QLayout* layout) {
     layout->setContentsMargins(0, 0, 0, 0);
     widget->setLayout(layout);
     return widget;
-}
-
-void onNextTurn(QObject* context, bool& pending, std::function<void()> work) {
-    if (pending) return;
-    pending = true;
-    QTimer::singleShot(0, context, [&pending, work = std::move(work)] {
-        pending = false;
-        work();
-    });
 }
 
 PanelPage* installPage(QWidget* view) {

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 class HeroHeader;
 class PanelPage;
@@ -34,10 +33,6 @@ QVBoxLayout* cardColumn(QWidget* card, int spacing = 0);
 
 // A plain widget around `layout`, which keeps no margins of its own.
 QWidget* holder(QLayout* layout);
-
-// Runs `work` once on the next turn of the event loop however often it is asked before then;
-// `pending` is the caller's flag for it. Nothing runs once `context` is gone.
-void onNextTurn(QObject* context, bool& pending, std::function<void()> work);
 
 // A panel page filling `view`.
 PanelPage* installPage(QWidget* view);

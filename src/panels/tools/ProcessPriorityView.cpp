@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -380,12 +379,7 @@ void ProcessPriorityView::thenRefreshLive(PriorityManager& manager, QFuture<void
 }
 
 void ProcessPriorityView::scheduleRender() {
-    if (m_renderPending) return;
-    m_renderPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_renderPending = false;
-        render(PrioritySnapshot::of(m_manager, m_options.agentExists));
-    });
+    m_renderTurn.request();
 }
 
 void ProcessPriorityView::render(const PrioritySnapshot& s) {

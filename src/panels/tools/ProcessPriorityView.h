@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/tools/PriorityLogic.h"
+#include "ui/NextTurn.h"
 
 #include <QFuture>
 #include <QHash>
@@ -154,7 +155,7 @@ private:
 
     PriorityManager& m_manager;
     Options m_options;
-    bool m_renderPending = false;
+    NextTurn m_renderTurn{this, [this] { render(PrioritySnapshot::of(m_manager, m_options.agentExists)); }};
     bool m_shown = false;
     bool m_confirmingReset = false;
     QHash<QString, double> m_niceChoice;

@@ -18,7 +18,6 @@
 
 #include <QBoxLayout>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace ServicesLogic;
 using PanelControls::cardColumn;
@@ -324,12 +323,7 @@ void ServicesView::showEvent(QShowEvent* event) {
 }
 
 void ServicesView::scheduleRender() {
-    if (m_renderPending) return;
-    m_renderPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_renderPending = false;
-        render(ServicesSnapshot::of(m_manager));
-    });
+    m_renderTurn.request();
 }
 
 void ServicesView::render(const ServicesSnapshot& s) {

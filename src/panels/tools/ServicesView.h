@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/tools/ServicesLogic.h"
+#include "ui/NextTurn.h"
 
 #include <QHash>
 #include <QList>
@@ -135,7 +136,7 @@ private:
 
     ServicesManager& m_manager;
     Options m_options;
-    bool m_renderPending = false;
+    NextTurn m_renderTurn{this, [this] { render(ServicesSnapshot::of(m_manager)); }};
     bool m_shown = false;
     ServicesLogic::Pending m_pending;
     QList<LaunchService> m_services; // as last rendered, for the group count of the dialog

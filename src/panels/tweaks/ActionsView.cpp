@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 
 namespace {
 
@@ -151,13 +150,10 @@ QList<ActionCard*> ActionsView::rows() const {
 }
 
 void ActionsView::scheduleSync() {
-    if (m_syncPending) return;
-    m_syncPending = true;
-    QTimer::singleShot(0, this, [this] { sync(); });
+    m_syncTurn.request();
 }
 
 void ActionsView::sync() {
-    m_syncPending = false;
     const QList<SystemAction>& actions = m_engine.actions();
     QHash<QString, ActionCard*> kept;
     for (int i = 0; i < actions.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "tweaks/SystemAction.h"
 #include "ui/Card.h"
+#include "ui/NextTurn.h"
 #include "ui/PanelPage.h"
 
 #include <QHash>
@@ -75,7 +76,7 @@ private:
 
     TweakEngine& m_engine;
     std::optional<SystemAction> m_confirming;
-    bool m_syncPending = false;
+    NextTurn m_syncTurn{this, [this] { sync(); }};
     Card* m_script;
     QPushButton* m_create;
     int m_firstCard; // index of the first action card in the column

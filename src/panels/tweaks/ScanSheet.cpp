@@ -17,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -288,13 +287,10 @@ QList<QWidget*> ScanSheet::changeRows() const {
 }
 
 void ScanSheet::scheduleRefresh() {
-    if (m_refreshPending) return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] { refresh(); });
+    m_refreshTurn.request();
 }
 
 void ScanSheet::refresh() {
-    m_refreshPending = false;
     const Mode now = ScanSheetLogic::mode(m_engine.scanProgress(), m_engine.scanSummary());
     const bool switched = now != m_mode || m_scanning->isHidden() == m_done->isHidden();
     bool refit = switched;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/tweaks/ScanSheetLogic.h"
+#include "ui/NextTurn.h"
 
 #include <QHash>
 #include <QWidget>
@@ -62,7 +63,7 @@ private:
 
     TweakEngine& m_engine;
     ScanSheetLogic::Mode m_mode = ScanSheetLogic::Mode::scanning;
-    bool m_refreshPending = false;
+    NextTurn m_refreshTurn{this, [this] { refresh(); }};
     std::optional<ScanSummary> m_shown;
 
     Scanning* m_scanning;

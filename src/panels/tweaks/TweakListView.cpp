@@ -11,7 +11,6 @@
 #include <QBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 TweakListView::TweakListView(TweakEngine& engine, TweakSection section, QWidget* parent)
     : QWidget(parent), m_engine(engine), m_section(section) {
@@ -89,13 +88,10 @@ QList<TweakRow*> TweakListView::rows() const {
 }
 
 void TweakListView::scheduleSync() {
-    if (m_syncPending) return;
-    m_syncPending = true;
-    QTimer::singleShot(0, this, [this] { sync(); });
+    m_syncTurn.request();
 }
 
 void TweakListView::sync() {
-    m_syncPending = false;
     const QList<Tweak> tweaks = m_section.kind == TweakSection::Kind::favorites
                                     ? m_engine.favoriteTweaks()
                                     : m_engine.tweaks(m_section.category);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/tweaks/TweakListLogic.h"
+#include "ui/NextTurn.h"
 
 #include <QHash>
 #include <QWidget>
@@ -38,7 +39,7 @@ private:
 
     TweakEngine& m_engine;
     TweakSection m_section;
-    bool m_syncPending = false;
+    NextTurn m_syncTurn{this, [this] { sync(); }};
     HeroHeader* m_header;
     QScrollArea* m_scroll;
     QVBoxLayout* m_rowsLayout;

@@ -19,7 +19,6 @@
 
 #include <QBoxLayout>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVariantAnimation>
 
 using namespace TweakRowLogic;
@@ -136,13 +135,10 @@ QList<Pill*> TweakRow::pills() const {
 }
 
 void TweakRow::scheduleRefresh() {
-    if (m_refreshPending) return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] { refresh(); });
+    m_refreshTurn.request();
 }
 
 void TweakRow::refresh() {
-    m_refreshPending = false;
     const TweakState now = state();
     const bool busy = m_engine.busy().contains(m_tweak.key);
     const bool favorite = m_engine.favorites().contains(m_tweak.key);

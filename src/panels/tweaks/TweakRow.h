@@ -2,6 +2,7 @@
 
 #include "tweaks/Tweak.h"
 #include "ui/Card.h"
+#include "ui/NextTurn.h"
 
 #include <QList>
 #include <QPointer>
@@ -58,7 +59,7 @@ private:
     const Tweak m_tweak;
     bool m_showBetaAlert = false;
     bool m_showRiskAlert = false;
-    bool m_refreshPending = false;
+    NextTurn m_refreshTurn{this, [this] { refresh(); }};
     qreal m_opacity = -1;
     struct Shown {
         TweakState state;
