@@ -11,6 +11,7 @@
 #include "ui/KeyedClearTimer.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
+#include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
@@ -368,22 +369,17 @@ void MenuView::refreshFavorites() {
     if (keys != current) {
         // Rows are kept by key: a row that stays keeps its widgets, in the new order.
         QHash<QString, FavoriteRow*> kept;
-        for (FavoriteRow* row : m_rows)
+        for (FavoriteRow* row : std::as_const(m_rows))
             kept.insert(row->tweak.key, row);
-        QList<FavoriteRow*> rows;
-        for (const Tweak& t : shown) {
-            FavoriteRow* row = kept.take(t.key);
-            if (!row) row = new FavoriteRow(this, t);
-            rows << row;
-        }
-        for (FavoriteRow* gone : kept)
-            delete gone;
-        for (FavoriteRow* row : rows) {
-            m_favoriteColumn->removeWidget(row);
-            m_favoriteColumn->addWidget(row);
-        }
-        m_rows = rows;
-        m_emptyHint->setVisible(rows.isEmpty());
+        // The rows come after the empty hint.
+        syncKeyed(
+            m_favoriteColumn, kept, shown, [](const Tweak& t) { return t.key; },
+            [this](const Tweak& t) { return new FavoriteRow(this, t); }, [](const Tweak&, FavoriteRow*) {},
+            1);
+        m_rows.clear();
+        for (int i = 1; i < m_favoriteColumn->count(); ++i)
+            m_rows << static_cast<FavoriteRow*>(m_favoriteColumn->itemAt(i)->widget());
+        m_emptyHint->setVisible(m_rows.isEmpty());
         orderTabs();
     }
     for (FavoriteRow* row : m_rows) {

@@ -49,38 +49,4 @@ void fadeIn(QWidget* widget);
 // One of two widgets in the same place: the other goes, `shown` appears (with the fade).
 void swapShown(QWidget* shown, QWidget* hidden);
 
-// Brings the widgets a layout holds for keys in line with `keys`, in order, from position
-// `offset` on: widgets of keys no longer wanted are deleted, new keys get `make(key)`, the others
-// are moved where they belong. Each widget is kept by its key, so nothing is re-created. A key
-// that repeats keeps its first place only.
-template <typename Key, typename W, typename Make>
-void syncKeyed(QBoxLayout* layout, QHash<Key, W*>& widgets, const QList<Key>& keys, Make make,
-               int offset = 0) {
-    QSet<Key> wanted;
-    QList<Key> placed;
-    for (const Key& key : keys)
-        if (!wanted.contains(key)) {
-            wanted.insert(key);
-            placed.append(key);
-        }
-    for (auto it = widgets.begin(); it != widgets.end();) {
-        if (!wanted.contains(it.key())) {
-            delete it.value();
-            it = widgets.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (int i = 0; i < placed.size(); ++i) {
-        W*& widget = widgets[placed[i]];
-        if (!widget) {
-            widget = make(placed[i]);
-            layout->insertWidget(offset + i, widget);
-        } else if (layout->indexOf(widget) != offset + i) {
-            layout->removeWidget(widget);
-            layout->insertWidget(offset + i, widget);
-        }
-    }
-}
-
 } // namespace PanelControls

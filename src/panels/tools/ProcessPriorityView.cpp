@@ -12,6 +12,7 @@
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
+#include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
@@ -398,7 +399,7 @@ void ProcessPriorityView::render(const PrioritySnapshot& s) {
         pids.append(p.id);
         shown.append(&p);
     }
-    PanelControls::syncKeyed(m_liveColumn, m_liveRows, pids, [this](qint32) {
+    syncKeyed(m_liveColumn, m_liveRows, pids, [this](qint32) {
         auto* row = new PriorityLiveRow;
         connect(row, &PriorityLiveRow::reniceRequested, this,
                 [this](const PriorityProcess& process, qint64 to) { m_manager.setNice(process, to); });

@@ -13,6 +13,7 @@
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
+#include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 
@@ -169,7 +170,7 @@ void ServiceSection::setGroup(const ServicesManager::ServiceGroup& group, const 
     QList<QString> ids;
     for (const LaunchService& job : group.items)
         ids.append(job.id());
-    PanelControls::syncKeyed(m_rows, m_holders, ids, [this](const QString&) {
+    syncKeyed(m_rows, m_holders, ids, [this](const QString&) {
         auto* holder = new QWidget;
         auto* stack = new QVBoxLayout(holder);
         stack->setContentsMargins(0, 0, 0, 0);
@@ -347,7 +348,7 @@ void ServicesView::render(const ServicesSnapshot& s) {
     QList<ServiceKind> kinds;
     for (const ServicesManager::ServiceGroup& g : s.groups)
         kinds.append(g.kind);
-    PanelControls::syncKeyed(m_sectionColumn, m_sections, kinds, [this](ServiceKind kind) {
+    syncKeyed(m_sectionColumn, m_sections, kinds, [this](ServiceKind kind) {
         auto* section = new ServiceSection(kind);
         connect(section, &ServiceSection::rowAdded, this, &ServicesView::connectRow);
         connect(section->disableAllButton(), &QPushButton::clicked, this,

@@ -10,6 +10,7 @@
 #include "ui/Sparkline.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
+#include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/UiAccessibility.h"
@@ -339,23 +340,10 @@ void ThermalCard::setPressureTrend(const QList<double>& trend) {
 }
 
 void ThermalCard::syncClusters(const QList<ClusterSpeed>& clusters) {
-    QHash<QString, ClusterRowView*> kept;
-    for (int i = 0; i < clusters.size(); ++i) {
-        const ClusterSpeed& cluster = clusters[i];
-        ClusterRowView* row = m_rows.take(cluster.name);
-        if (!row)
-            row = new ClusterRowView(cluster);
-        else
-            row->setCluster(cluster);
-        if (m_rowsLayout->indexOf(row) != i) {
-            m_rowsLayout->removeWidget(row);
-            m_rowsLayout->insertWidget(i, row);
-        }
-        kept.insert(cluster.name, row);
-    }
-    for (ClusterRowView* gone : std::as_const(m_rows))
-        delete gone;
-    m_rows = kept;
+    syncKeyed(
+        m_rowsLayout, m_rows, clusters, [](const ClusterSpeed& c) { return c.name; },
+        [](const ClusterSpeed& c) { return new ClusterRowView(c); },
+        [](const ClusterSpeed& c, ClusterRowView* row) { row->setCluster(c); });
 }
 
 void ThermalCard::refresh() {

@@ -10,6 +10,7 @@
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
+#include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 
@@ -154,26 +155,19 @@ void ActionsView::scheduleSync() {
 }
 
 void ActionsView::sync() {
-    const QList<SystemAction>& actions = m_engine.actions();
-    QHash<QString, ActionCard*> kept;
-    for (int i = 0; i < actions.size(); ++i) {
-        const SystemAction& action = actions[i];
-        ActionCard* card = m_cards.take(action.key);
-        if (!card) {
-            card = new ActionCard(action);
+    syncKeyed(
+        column(), m_cards, m_engine.actions(), [](const SystemAction& a) { return a.key; },
+        [this](const SystemAction& action) {
+            auto* card = new ActionCard(action);
             connect(card, &ActionCard::runRequested, this, &ActionsView::runPressed);
-        } else if (!(card->action() == action)) {
-            card->setAction(action);
-        }
-        card->setBusy(m_engine.busy().contains(action.key));
-        kept.insert(action.key, card);
-        if (column()->indexOf(card) != m_firstCard + i) {
-            column()->removeWidget(card);
-            column()->insertWidget(m_firstCard + i, card);
-        }
-    }
-    qDeleteAll(m_cards);
-    m_cards = kept;
+            card->setBusy(m_engine.busy().contains(action.key));
+            return card;
+        },
+        [this](const SystemAction& action, ActionCard* card) {
+            if (!(card->action() == action)) card->setAction(action);
+            card->setBusy(m_engine.busy().contains(action.key));
+        },
+        m_firstCard);
 }
 
 void ActionsView::runPressed(const SystemAction& action) {

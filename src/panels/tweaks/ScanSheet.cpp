@@ -8,6 +8,7 @@
 #include "ui/GradientButtonStyle.h"
 #include "ui/LayoutSpace.h"
 #include "ui/SymbolView.h"
+#include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 
@@ -339,26 +340,25 @@ void ScanSheet::showSummary(const ScanSummary& summary) {
     m_noChanges->setVisible(!any);
     m_heading->setText(ScanSheetLogic::changesHeading(summary.changes.size()));
 
-    // Rows kept by id: a change whose words are the same keeps its row.
-    QHash<QString, Row> kept;
-    for (int i = 0; i < summary.changes.size(); ++i) {
-        const ScanChange& change = summary.changes[i];
-        const ChangeRow values = ScanSheetLogic::changeRow(change);
-        Row row = m_rows.take(change.id);
-        if (row.widget && row.values != values) {
-            delete row.widget;
-            row.widget = nullptr;
-        }
-        if (!row.widget) row = {values, changeRow(values)};
-        kept.insert(change.id, row);
-        if (m_rowsLayout->indexOf(row.widget) != i) {
-            m_rowsLayout->removeWidget(row.widget);
-            m_rowsLayout->insertWidget(i, row.widget);
+    // Rows kept by id: a change whose words are the same keeps its row, one whose words changed
+    // is built anew.
+    for (const ScanChange& change : summary.changes) {
+        const auto shown = m_rowValues.constFind(change.id);
+        if (shown != m_rowValues.constEnd() && *shown != ScanSheetLogic::changeRow(change)) {
+            delete m_rows.take(change.id);
+            m_rowValues.erase(shown);
         }
     }
-    for (const Row& gone : std::as_const(m_rows))
-        delete gone.widget;
-    m_rows = kept;
+    syncKeyed(
+        m_rowsLayout, m_rows, summary.changes, [](const ScanChange& c) { return c.id; },
+        [this](const ScanChange& change) {
+            const ChangeRow values = ScanSheetLogic::changeRow(change);
+            m_rowValues.insert(change.id, values);
+            return changeRow(values);
+        },
+        [](const ScanChange&, QWidget*) {});
+    m_rowValues.removeIf(
+        [this](QHash<QString, ChangeRow>::iterator shown) { return !m_rows.contains(shown.key()); });
 
     // At most 168 high; fewer rows take only what they need.
     m_scroll->widget()->adjustSize();

@@ -80,11 +80,8 @@ private:
     TextLabel* m_heading;
     QScrollArea* m_scroll;
     QVBoxLayout* m_rowsLayout;
-    struct Row {
-        ScanSheetLogic::ChangeRow values;
-        QWidget* widget = nullptr;
-    };
-    QHash<QString, Row> m_rows; // change id -> its row
+    QHash<QString, QWidget*> m_rows;                       // change id -> its row
+    QHash<QString, ScanSheetLogic::ChangeRow> m_rowValues; // change id -> what its row shows
     QWidget* m_noChanges;
     QPushButton* m_doneButton;
 };

@@ -5,6 +5,7 @@
 #include "ui/ClearScrollArea.h"
 #include "ui/HeroHeader.h"
 #include "ui/SymbolView.h"
+#include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 
@@ -102,28 +103,17 @@ void TweakListView::sync() {
     // Most engine changes are about states, not about which rows there are.
     if (m_keys == keys) return;
     m_keys = keys;
-    const QSet<QString> wanted(keys.cbegin(), keys.cend());
-    for (auto it = m_holders.begin(); it != m_holders.end();) {
-        if (!wanted.contains(it.key())) {
-            delete it.value();
-            it = m_holders.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (int i = 0; i < tweaks.size(); ++i) {
-        QWidget*& holder = m_holders[tweaks[i].key];
-        if (!holder) {
-            holder = new QWidget;
+    // A row follows the engine on its own, so a kept one needs nothing more.
+    syncKeyed(
+        m_rowsLayout, m_holders, tweaks, [](const Tweak& t) { return t.key; },
+        [this](const Tweak& t) {
+            auto* holder = new QWidget;
             auto* inset = new QVBoxLayout(holder);
             inset->setContentsMargins(34, 5, 34, 5);
-            inset->addWidget(new TweakRow(m_engine, tweaks[i]));
-        }
-        if (m_rowsLayout->indexOf(holder) != i) {
-            m_rowsLayout->removeWidget(holder);
-            m_rowsLayout->insertWidget(i, holder);
-        }
-    }
+            inset->addWidget(new TweakRow(m_engine, t));
+            return holder;
+        },
+        [](const Tweak&, QWidget*) {});
     const bool empty = tweaks.isEmpty();
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
