@@ -1,7 +1,7 @@
 #include "app/OnboardingView.h"
 
 #include "app/AppModel.h"
-#include "panels/tools/BusyButton.h"
+#include "ui/BusyButton.h"
 #include "ui/ClearScrollArea.h"
 #include "ui/ClickCursor.h"
 #include "ui/ControlSize.h"

@@ -1,4 +1,4 @@
-#include "panels/tools/BusyButton.h"
+#include "ui/BusyButton.h"
 
 #include "ui/GradientButtonStyle.h"
 #include "ui/Spinner.h"
