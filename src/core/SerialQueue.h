@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Background.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QString>
@@ -36,6 +38,13 @@ public:
             promise->finish();
         });
         return future;
+    }
+
+    // Background::run on this queue: `work` here, then `deliver` on `context`'s thread, with the
+    // same future and the same drop when `context` is gone.
+    template <typename Work, typename Deliver> auto run(QObject* context, Work work, Deliver deliver) {
+        return Background::relayed([this](std::function<void()> piece) { post(std::move(piece)); }, context,
+                                   std::move(work), std::move(deliver));
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "core/SerialQueue.h"
+#include "support/TestSupport.h"
 
 #include <QThread>
 #include <atomic>
@@ -55,6 +56,36 @@ TEST(SerialQueue, PiecesQueuedWhileIdleNeverOverlapAndKeepTheirOrder) {
         for (int n = 0; n < 2 * kPairs; ++n)
             ASSERT_EQ(order[size_t(n)], n);
     }
+}
+
+TEST(SerialQueue, RunWithAContextDeliversThereAfterTheQueuedWork) {
+    static SerialQueue queue(QStringLiteral("test.serial.deliver"));
+    QObject context;
+    QThread* worker = nullptr;
+    QThread* delivery = nullptr;
+    QFuture<int> result = queue.run(
+        &context,
+        [&worker] {
+            worker = QThread::currentThread();
+            return 6;
+        },
+        [&delivery](int n) {
+            delivery = QThread::currentThread();
+            return n * 7;
+        });
+    ASSERT_TRUE(await(result));
+    EXPECT_EQ(result.result(), 42);
+    EXPECT_EQ(delivery, QThread::currentThread());
+    EXPECT_NE(worker, QThread::currentThread());
+
+    auto* gone = new QObject;
+    bool delivered = false;
+    QFuture<void> dropped = queue.run(
+        gone, [] {}, [&delivered] { delivered = true; });
+    delete gone;
+    ASSERT_TRUE(await(dropped));
+    EXPECT_TRUE(dropped.isCanceled());
+    EXPECT_FALSE(delivered);
 }
 
 } // namespace
