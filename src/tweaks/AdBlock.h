@@ -1,5 +1,6 @@
 #pragma once
-// Shell commands that keep the marked ad-block section of /etc/hosts. All need root.
+// Shell commands that keep the marked ad-block section of /etc/hosts. All need root. Each is a
+// multi-line zsh script that ends without a line feed.
 
 #include <QString>
 
@@ -15,6 +16,6 @@ struct AdBlock {
     // Rebuilds only when a section is present; else prints a hint and exits 0.
     static const QString& refreshIfActiveCommand();
 
-    // HTTPS address of the hosts-format list; inserted unquoted into the rebuild line.
+    // HTTPS address of the hosts-format list; inserted unquoted into the rebuild's download line.
     static const QString& blockListUrl();
 };
