@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
 
 namespace {
 
@@ -72,7 +71,7 @@ QFuture<void> AdBlockManager::reconcile(bool adBlockApplied) {
     if (adBlockApplied && !present) return install();
     if (!adBlockApplied && present) return remove();
     if (adBlockApplied) return renewScript();
-    return QtFuture::makeReadyFuture();
+    return Background::ready();
 }
 
 QFuture<void> AdBlockManager::renewScript() {
@@ -121,35 +120,23 @@ QFuture<void> AdBlockManager::track(bool presentAfter, const QMap<QString, QStri
                                     std::function<QString()> work) {
     m_presentAfterPendingWork = presentAfter;
     ++m_pendingWork;
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> future = promise->future();
-    auto failed = std::make_shared<QString>();
-    // The same hop as Background::run: the queued connection dies with the manager, and with it
-    // the promise, which then ends the future cancelled.
-    auto* relay = new BackgroundRelay;
-    connect(
-        relay, &BackgroundRelay::ready, this,
-        [this, promise, failed, presentAfter] {
+    return agentWorker().run(
+        this,
+        [fields, work = std::move(work)] {
+            const QString failed = work();
+            QMap<QString, QString> event = fields;
+            if (!failed.isEmpty()) event.insert(QStringLiteral("error"), failed);
+            // Written here, not on the manager's thread: the trail keeps what happened even when
+            // the manager is gone by now.
+            Log::audit(QStringLiteral("adblock.autoUpdate"), event,
+                       failed.isEmpty() ? Log::Outcome::ok : Log::Outcome::failed);
+            return failed;
+        },
+        [this, presentAfter](const QString& failed) {
             --m_pendingWork;
             // A failed install leaves no agent to count on; work queued after it decides instead.
-            if (presentAfter && !failed->isEmpty() && m_pendingWork == 0) setAutoUpdating(false);
-            promise->finish();
-        },
-        Qt::QueuedConnection);
-    relay->moveToThread(nullptr);
-    runOnAgentWorker([fields, relay, failed, work = std::move(work)] {
-        *failed = work();
-        QMap<QString, QString> event = fields;
-        if (!failed->isEmpty()) event.insert(QStringLiteral("error"), *failed);
-        // Written here, not on the manager's thread: the trail keeps what happened even when
-        // the manager is gone by now.
-        Log::audit(QStringLiteral("adblock.autoUpdate"), event,
-                   failed->isEmpty() ? Log::Outcome::ok : Log::Outcome::failed);
-        emit relay->ready();
-        delete relay;
-    });
-    return future;
+            if (presentAfter && !failed.isEmpty() && m_pendingWork == 0) setAutoUpdating(false);
+        });
 }
 
 void AdBlockManager::setAutoUpdating(bool on) {
