@@ -812,10 +812,8 @@ QString TweakEngine::buildRevertScript(const QList<Tweak>& tweaks) {
     }
     lines << QString() << QStringLiteral("# Admin tweaks (prompt for your password):");
     for (const Tweak& tweak : tweaks) {
-        if (!revertedWithAll(tweak) || tweak.privilege != Privilege::admin) continue;
-        QString quoted = tweak.revertCommand;
-        quoted.replace(u'\'', QStringLiteral(R"~('\'')~"));
-        lines << QStringLiteral("sudo /bin/zsh -c '") + quoted + u'\'';
+        if (revertedWithAll(tweak) && tweak.privilege == Privilege::admin)
+            lines << QStringLiteral("sudo /bin/zsh -c ") + shellQuote(tweak.revertCommand);
     }
     lines << QString();
     lines << priorityLines;

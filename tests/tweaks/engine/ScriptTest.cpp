@@ -14,19 +14,21 @@ protected:
     void SetUp() override { TweakEngine::setPriorityLinesProvider(&PriorityManager::revertScriptLines); }
     void TearDown() override { TweakEngine::setPriorityLinesProvider(nullptr); }
 
+    static Tweak reverting(const QString& key, Privilege privilege, const QString& revertCommand) {
+        Tweak t;
+        t.key = key;
+        t.privilege = privilege;
+        t.revertCommand = revertCommand;
+        return t;
+    }
+
     static QList<Tweak> fixture() {
-        Tweak user;
-        user.key = QStringLiteral("u");
-        user.privilege = Privilege::user;
-        user.revertCommand = QStringLiteral(R"~(defaults delete -g "Some Key" 2>/dev/null; true)~");
-        Tweak root;
-        root.key = QStringLiteral("r");
-        root.privilege = Privilege::admin;
-        root.revertCommand = QStringLiteral("echo 'x'");
-        Tweak user2 = user;
-        user2.key = QStringLiteral("u2");
-        user2.revertCommand = QStringLiteral("killall Dock");
-        return {user, root, user2};
+        return {
+            reverting(QStringLiteral("u"), Privilege::user,
+                      QStringLiteral(R"~(defaults delete -g "Some Key" 2>/dev/null; true)~")),
+            reverting(QStringLiteral("r"), Privilege::admin, QStringLiteral("echo 'x'")),
+            reverting(QStringLiteral("u2"), Privilege::user, QStringLiteral("killall Dock")),
+        };
     }
 };
 
@@ -60,6 +62,38 @@ killall Dock Finder 2>/dev/null
 echo '✅ Done. Some changes may need a reboot.'
 )~");
     EXPECT_EQ(TweakEngine::buildRevertScript(fixture()), expected);
+}
+
+// Each admin line hands zsh its command as one word, whatever quotes, blanks, $ or newlines it
+// holds. Only the admin lines run, under a bash whose sudo is a function that prints its words.
+TEST_F(EngineScript, AdminLinesPassTheirCommandAsOneWord) {
+    const Tweak odd =
+        reverting(QStringLiteral("odd"), Privilege::admin,
+                  QStringLiteral("echo 'it'\\''s'  \"$HOME\" `id` $(true)\nprintf '%s' \"a  b\"; true"));
+    const Tweak plain = reverting(QStringLiteral("plain"), Privilege::admin, QStringLiteral("rm -f /tmp/x"));
+    const QString text = TweakEngine::buildRevertScript({odd, plain});
+    const QString header = QStringLiteral("# Admin tweaks (prompt for your password):\n");
+    const qsizetype start = text.indexOf(header);
+    ASSERT_GE(start, 0);
+    const qsizetype end = text.indexOf(QStringLiteral("\n\n"), start);
+    ASSERT_GT(end, start);
+    const QString adminLines = text.mid(start + header.size(), end - start - header.size());
+
+    QFile script(file(QStringLiteral("admin.sh")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("sudo() { printf '%s\\0' \"$@\"; }\n" + adminLines.toUtf8() + '\n');
+    script.close();
+    QProcess bash;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), file(QStringLiteral("no-such-dir"))); // nothing but builtins
+    bash.setProcessEnvironment(env);
+    bash.start(QStringLiteral("/bin/bash"), {script.fileName()});
+    ASSERT_TRUE(bash.waitForFinished(30000));
+    EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+    QStringList words = QString::fromUtf8(bash.readAllStandardOutput()).split(QChar(u'\0'));
+    ASSERT_EQ(words.takeLast(), QString());
+    EXPECT_EQ(words, (QStringList{QStringLiteral("/bin/zsh"), QStringLiteral("-c"), odd.revertCommand,
+                                  QStringLiteral("/bin/zsh"), QStringLiteral("-c"), plain.revertCommand}));
 }
 
 TEST_F(EngineScript, ScriptOfTheRealCatalogParsesAsBash) {
