@@ -14,11 +14,11 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPromise>
 #include <QRegularExpression>
 #include <QVariant>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -87,19 +87,8 @@ std::function<QStringList()>& priorityLinesProvider() {
 struct TweakEngine::Scan {
     bool reporting = false;
     qint64 total = 0;
-    qsizetype remaining = 0;
     QHash<QString, TweakState> previous;
     QHash<QString, TweakState> results;
-    Done done;
-};
-
-struct TweakEngine::Batch {
-    QList<Tweak> tweaks;
-    TweakState target = TweakState::applied;
-    qsizetype next = 0;
-    qint64 done = 0;
-    qint64 failed = 0;
-    std::function<void(qint64, qint64)> finished;
 };
 
 TweakEngine::Environment TweakEngine::system() {
@@ -237,19 +226,6 @@ TweakState TweakEngine::probe(const Tweak& tweak) {
 
 // ---- plumbing ----
 
-std::shared_ptr<QPromise<void>> TweakEngine::startedPromise() {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    return promise;
-}
-
-QFuture<void> TweakEngine::track(const std::function<void(Done)>& body) {
-    auto promise = startedPromise();
-    QFuture<void> future = promise->future();
-    body([promise] { promise->finish(); });
-    return future;
-}
-
 TweakEngine::Runner TweakEngine::runnerFor(Privilege privilege) const {
     return privilege == Privilege::admin ? m_env.admin : m_env.shell;
 }
@@ -260,19 +236,19 @@ TweakEngine::Runner TweakEngine::probeRunner() const {
     };
 }
 
+void TweakEngine::noteCancelled(const QString& event, const QMap<QString, QString>& fields) {
+    m_lastMessage = QStringLiteral("Cancelled.");
+    Log::audit(event, fields, Log::Outcome::cancelled);
+}
+
 // ---- re-reading ----
 
 QFuture<void> TweakEngine::refresh(const Tweak& tweak) {
-    return track([this, tweak](Done done) { refreshThen(tweak, std::move(done)); });
-}
-
-void TweakEngine::refreshThen(const Tweak& tweak, Done done) {
-    Background::run(
+    return Background::run(
         this, [tweak, sip = m_env.sipEnabled, shell = probeRunner()] { return probe(tweak, sip(), shell); },
-        [this, key = tweak.key, done = std::move(done)](TweakState result) {
+        [this, key = tweak.key](TweakState result) {
             m_state.insert(key, result);
             emit changed();
-            done();
         });
 }
 
@@ -280,19 +256,12 @@ QFuture<void> TweakEngine::refreshAll(bool reporting) {
     auto scan = std::make_shared<Scan>();
     scan->reporting = reporting;
     scan->total = m_tweaks.size();
-    scan->remaining = m_tweaks.size();
     scan->previous = m_state;
-    auto promise = startedPromise();
-    scan->done = [promise] { promise->finish(); };
 
     ++m_refreshRuns;
     if (reporting) m_scanProgress = ScanProgress{0, scan->total, QString()};
     emit changed();
 
-    if (m_tweaks.isEmpty()) {
-        finishScan(scan);
-        return promise->future();
-    }
     // One SIP answer for the whole scan: a csrutil that hangs until its limit is waited for once,
     // not again by every probe that starts after a stopped read.
     struct ScanSip {
@@ -302,8 +271,9 @@ QFuture<void> TweakEngine::refreshAll(bool reporting) {
     };
     auto sip = std::make_shared<ScanSip>();
     sip->read = m_env.sipEnabled;
+    QList<QFuture<void>> probes;
     for (const Tweak& tweak : m_tweaks) {
-        Background::run(
+        probes << Background::run(
             this,
             [tweak, sip, shell = probeRunner()] {
                 std::call_once(sip->once, [&sip] { sip->enabled = sip->read(); });
@@ -315,25 +285,25 @@ QFuture<void> TweakEngine::refreshAll(bool reporting) {
                     m_scanProgress = ScanProgress{scan->results.size(), scan->total, title};
                     emit changed();
                 }
-                if (--scan->remaining == 0) finishScan(scan);
             });
     }
-    return promise->future();
+    return QtFuture::whenAll(probes.begin(), probes.end())
+        .then(this, [this, scan](const QList<QFuture<void>>&) { finishScan(*scan); });
 }
 
-void TweakEngine::finishScan(const std::shared_ptr<Scan>& scan) {
-    m_state = scan->results;
-    if (scan->reporting) {
+void TweakEngine::finishScan(const Scan& scan) {
+    m_state = scan.results;
+    if (scan.reporting) {
         ScanSummary summary;
-        summary.checked = scan->total;
+        summary.checked = scan.total;
         for (const Tweak& tweak : m_tweaks) {
-            const TweakState before = scan->previous.value(tweak.key, TweakState::unknown);
-            const TweakState after = scan->results.value(tweak.key, TweakState::unknown);
+            const TweakState before = scan.previous.value(tweak.key, TweakState::unknown);
+            const TweakState after = scan.results.value(tweak.key, TweakState::unknown);
             if (before != TweakState::unknown && before != after) {
                 summary.changes << ScanChange{tweak.key, tweak.title, before, after};
             }
         }
-        for (TweakState result : std::as_const(scan->results)) {
+        for (TweakState result : scan.results) {
             if (result == TweakState::applied) ++summary.applied;
             if (result == TweakState::unavailable) ++summary.unavailable;
         }
@@ -344,7 +314,6 @@ void TweakEngine::finishScan(const std::shared_ptr<Scan>& scan) {
     }
     --m_refreshRuns;
     emit changed();
-    scan->done();
 }
 
 // ---- lists ----
@@ -391,27 +360,15 @@ void TweakEngine::toggleFavorite(const Tweak& tweak) {
 // ---- setting one tweak ----
 
 QFuture<void> TweakEngine::set(const Tweak& tweak, TweakState target) {
-    return track([this, tweak, target](Done done) { setThen(tweak, target, std::move(done)); });
-}
-
-void TweakEngine::setThen(const Tweak& tweak, TweakState target, Done done) {
-    if (target != TweakState::applied && target != TweakState::notApplied) {
-        done();
-        return;
-    }
-    if (target != TweakState::applied || !tweak.sipRequired) {
-        setWithSip(tweak, target, std::nullopt, std::move(done));
-        return;
-    }
+    if (target != TweakState::applied && target != TweakState::notApplied) return Background::ready();
+    if (target != TweakState::applied || !tweak.sipRequired) return setWithSip(tweak, target, std::nullopt);
     // The first SIP read runs csrutil (or waits for another read): never on the main thread.
-    Background::run(
+    return Background::run(
         this, [sip = m_env.sipEnabled] { return sip(); },
-        [this, tweak, target, done = std::move(done)](bool sipOn) mutable {
-            setWithSip(tweak, target, sipOn, std::move(done));
-        });
+        [this, tweak, target](bool sipOn) { return setWithSip(tweak, target, sipOn); });
 }
 
-void TweakEngine::setWithSip(const Tweak& tweak, TweakState target, std::optional<bool> sipOn, Done done) {
+QFuture<void> TweakEngine::setWithSip(const Tweak& tweak, TweakState target, std::optional<bool> sipOn) {
     const TweakState previous = stateOf(tweak.key);
     QMap<QString, QString> fields{
         {QStringLiteral("key"), tweak.key},
@@ -425,33 +382,29 @@ void TweakEngine::setWithSip(const Tweak& tweak, TweakState target, std::optiona
         fields.insert(QStringLiteral("reason"), QStringLiteral("unavailable"));
         Log::audit(QStringLiteral("tweak.set"), fields, Log::Outcome::skipped);
         emit changed();
-        done();
-        return;
+        return Background::ready();
     }
     if (previous == target) {
         fields.insert(QStringLiteral("reason"), QStringLiteral("already-in-state"));
         Log::audit(QStringLiteral("tweak.set"), fields, Log::Outcome::skipped);
-        done();
-        return;
+        return Background::ready();
     }
 
     m_busy.insert(tweak.key);
     emit changed();
 
     const QString command = target == TweakState::applied ? tweak.applyCommand : tweak.revertCommand;
-    Background::run(
+    return Background::run(
         this, [runner = runnerFor(tweak.privilege), command] { return runner(command); },
-        [this, tweak, target, fields, done = std::move(done)](CommandResult result) mutable {
+        [this, tweak, target, fields](const CommandResult& result) {
             if (result.userCancelled()) {
-                m_lastMessage = QStringLiteral("Cancelled.");
-                Log::audit(QStringLiteral("tweak.set"), fields, Log::Outcome::cancelled);
+                noteCancelled(QStringLiteral("tweak.set"), fields);
                 m_busy.remove(tweak.key);
                 emit changed();
-                done();
-                return;
+                return Background::ready();
             }
-            refreshThen(tweak, [this, tweak, target, fields = std::move(fields), result = std::move(result),
-                                done = std::move(done)]() mutable {
+            // The outcome is what the status reads afterwards, never the exit status.
+            return refresh(tweak).then(this, [this, tweak, target, fields, result]() mutable {
                 const TweakState now = stateOf(tweak.key);
                 fields.insert(QStringLiteral("actual"), caseName(now));
                 fields.insert(QStringLiteral("exit"), QString::number(result.exitCode));
@@ -473,7 +426,6 @@ void TweakEngine::setWithSip(const Tweak& tweak, TweakState target, std::optiona
                 if (m_onStateChange) m_onStateChange(tweak);
                 m_busy.remove(tweak.key);
                 emit changed();
-                done();
             });
         });
 }
@@ -481,16 +433,12 @@ void TweakEngine::setWithSip(const Tweak& tweak, TweakState target, std::optiona
 // ---- system actions ----
 
 QFuture<void> TweakEngine::run(const SystemAction& action) {
-    return track([this, action](Done done) { runThen(action, std::move(done)); });
-}
-
-void TweakEngine::runThen(const SystemAction& action, Done done) {
     m_busy.insert(action.key);
     emit changed();
     Log::info(QStringLiteral("action run: ") + action.key);
-    Background::run(
+    return Background::run(
         this, [runner = runnerFor(action.privilege), command = action.command] { return runner(command); },
-        [this, action, done = std::move(done)](const CommandResult& result) {
+        [this, action](const CommandResult& result) {
             Log::info(QStringLiteral("action result: ") + action.key + QStringLiteral(" exit=") +
                       QString::number(result.exitCode));
             QMap<QString, QString> fields{
@@ -500,8 +448,7 @@ void TweakEngine::runThen(const SystemAction& action, Done done) {
                  action.destructive ? QStringLiteral("yes") : QStringLiteral("no")},
             };
             if (result.userCancelled()) {
-                m_lastMessage = QStringLiteral("Cancelled.");
-                Log::audit(QStringLiteral("action.run"), fields, Log::Outcome::cancelled);
+                noteCancelled(QStringLiteral("action.run"), fields);
             } else {
                 const QString output = result.output.trimmed();
                 if (result.exitCode != 0) {
@@ -518,7 +465,6 @@ void TweakEngine::runThen(const SystemAction& action, Done done) {
             }
             m_busy.remove(action.key);
             emit changed();
-            done();
         });
 }
 
@@ -526,143 +472,112 @@ QFuture<void> TweakEngine::clearRAM() {
     for (const SystemAction& action : m_actions) {
         if (action.key == QStringLiteral("purge-memory")) return run(action);
     }
-    return track([](Done done) { done(); });
+    return Background::ready();
 }
 
 // ---- batches ----
 
-void TweakEngine::runBatch(const QList<Tweak>& tweaks, TweakState target,
-                           std::function<void(qint64, qint64)> finished) {
-    auto batch = std::make_shared<Batch>();
-    batch->tweaks = tweaks;
-    batch->target = target;
-    batch->finished = std::move(finished);
+QFuture<TweakEngine::Tally> TweakEngine::runBatch(const QList<Tweak>& tweaks, TweakState target) {
     ++m_batchRuns;
     emit changed();
-    batchStep(batch);
-}
-
-void TweakEngine::batchStep(const std::shared_ptr<Batch>& batch) {
-    if (batch->next == batch->tweaks.size()) {
-        --m_batchRuns;
-        emit changed();
-        batch->finished(batch->done, batch->failed);
-        return;
-    }
-    const Tweak tweak = batch->tweaks.at(batch->next++);
-    setThen(tweak, batch->target, [this, batch, key = tweak.key] {
-        if (stateOf(key) == batch->target) {
-            ++batch->done;
-        } else {
-            ++batch->failed;
-        }
-        batchStep(batch);
-    });
+    auto tally = std::make_shared<Tally>();
+    return Background::each(this, tweaks,
+                            [this, target, tally](const Tweak& tweak) {
+                                return set(tweak, target).then(this, [this, target, tally, key = tweak.key] {
+                                    ++(stateOf(key) == target ? tally->done : tally->failed);
+                                });
+                            })
+        .then(this, [this, tally] {
+            --m_batchRuns;
+            emit changed();
+            return *tally;
+        });
 }
 
 QFuture<void> TweakEngine::applyRecommended() {
-    return track([this](Done done) {
-        QList<Tweak> pending;
-        qint64 blocked = 0;
-        qint64 active = 0;
-        for (const Tweak& tweak : m_tweaks) {
-            if (!tweak.recommended) continue;
-            switch (stateOf(tweak.key)) {
-            case TweakState::notApplied:
-                pending << tweak;
-                break;
-            case TweakState::unavailable:
-                ++blocked;
-                break;
-            case TweakState::applied:
-                ++active;
-                break;
-            case TweakState::unknown:
-                break;
-            }
+    QList<Tweak> pending;
+    qint64 blocked = 0;
+    qint64 active = 0;
+    for (const Tweak& tweak : m_tweaks) {
+        if (!tweak.recommended) continue;
+        switch (stateOf(tweak.key)) {
+        case TweakState::notApplied:
+            pending << tweak;
+            break;
+        case TweakState::unavailable:
+            ++blocked;
+            break;
+        case TweakState::applied:
+            ++active;
+            break;
+        case TweakState::unknown:
+            break;
         }
-        if (pending.isEmpty()) {
-            if (blocked > 0) {
-                m_lastMessage = QString::number(active) + QStringLiteral(" active; ") +
-                                QString::number(blocked) + QStringLiteral(" need SIP off.");
-            } else {
-                m_lastMessage = QStringLiteral("You're all set — ") + QString::number(active) +
-                                QStringLiteral(" recommended tweaks already active.");
-            }
-            emit changed();
-            done();
-            return;
+    }
+    if (pending.isEmpty()) {
+        if (blocked > 0) {
+            m_lastMessage = QString::number(active) + QStringLiteral(" active; ") + QString::number(blocked) +
+                            QStringLiteral(" need SIP off.");
+        } else {
+            m_lastMessage = QStringLiteral("You're all set — ") + QString::number(active) +
+                            QStringLiteral(" recommended tweaks already active.");
         }
-        runBatch(pending, TweakState::applied, [this, blocked, done](qint64 applied, qint64 failed) {
-            QString message =
-                QStringLiteral("Applied ") + QString::number(applied) + tweaksWord(applied) + u'.';
-            if (failed > 0)
-                message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be applied.");
-            if (blocked > 0) message += u' ' + QString::number(blocked) + QStringLiteral(" need SIP off.");
-            m_lastMessage = message;
-            emit changed();
-            done();
-        });
+        emit changed();
+        return Background::ready();
+    }
+    return runBatch(pending, TweakState::applied).then(this, [this, blocked](Tally tally) {
+        QString message =
+            QStringLiteral("Applied ") + QString::number(tally.done) + tweaksWord(tally.done) + u'.';
+        if (tally.failed > 0)
+            message += u' ' + QString::number(tally.failed) + QStringLiteral(" couldn't be applied.");
+        if (blocked > 0) message += u' ' + QString::number(blocked) + QStringLiteral(" need SIP off.");
+        m_lastMessage = message;
+        emit changed();
     });
 }
 
 QFuture<void> TweakEngine::revertAll() {
-    return track([this](Done done) {
-        QList<Tweak> applied;
-        for (const Tweak& tweak : m_tweaks) {
-            if (revertedWithAll(tweak) && stateOf(tweak.key) == TweakState::applied) applied << tweak;
-        }
-        if (applied.isEmpty()) {
-            m_lastMessage = QStringLiteral("Nothing to revert — everything is stock.");
-            emit changed();
-            done();
-            return;
-        }
-        Log::audit(QStringLiteral("revertAll.begin"),
-                   {{QStringLiteral("count"), QString::number(applied.size())}});
-        runBatch(applied, TweakState::notApplied, [this, done](qint64 reverted, qint64 failed) {
-            QString message = QStringLiteral("Reverted ") + QString::number(reverted) + tweaksWord(reverted) +
-                              QStringLiteral(" to stock.");
-            if (failed > 0)
-                message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be reverted.");
-            m_lastMessage = message;
-            Log::audit(QStringLiteral("revertAll.end"),
-                       {{QStringLiteral("reverted"), QString::number(reverted)},
-                        {QStringLiteral("failed"), QString::number(failed)}},
-                       failed == 0 ? Log::Outcome::ok : Log::Outcome::failed);
-            emit changed();
-            done();
-        });
+    QList<Tweak> applied;
+    for (const Tweak& tweak : m_tweaks) {
+        if (revertedWithAll(tweak) && stateOf(tweak.key) == TweakState::applied) applied << tweak;
+    }
+    if (applied.isEmpty()) {
+        m_lastMessage = QStringLiteral("Nothing to revert — everything is stock.");
+        emit changed();
+        return Background::ready();
+    }
+    Log::audit(QStringLiteral("revertAll.begin"),
+               {{QStringLiteral("count"), QString::number(applied.size())}});
+    return runBatch(applied, TweakState::notApplied).then(this, [this](Tally tally) {
+        QString message = QStringLiteral("Reverted ") + QString::number(tally.done) + tweaksWord(tally.done) +
+                          QStringLiteral(" to stock.");
+        if (tally.failed > 0)
+            message += u' ' + QString::number(tally.failed) + QStringLiteral(" couldn't be reverted.");
+        m_lastMessage = message;
+        Log::audit(QStringLiteral("revertAll.end"),
+                   {{QStringLiteral("reverted"), QString::number(tally.done)},
+                    {QStringLiteral("failed"), QString::number(tally.failed)}},
+                   tally.failed == 0 ? Log::Outcome::ok : Log::Outcome::failed);
+        emit changed();
     });
 }
 
 QFuture<void> TweakEngine::applyPreset(const QString& presetId) {
-    return track([this, presetId](Done done) {
-        for (const Preset& preset : m_env.presets) {
-            if (preset.id == presetId) {
-                applyPresetThen(preset, std::move(done));
-                return;
-            }
-        }
-        m_lastMessage = QStringLiteral("That preset isn't available.");
-        emit changed();
-        done();
-    });
+    for (const Preset& preset : m_env.presets) {
+        if (preset.id == presetId) return apply(preset);
+    }
+    m_lastMessage = QStringLiteral("That preset isn't available.");
+    emit changed();
+    return Background::ready();
 }
 
 QFuture<void> TweakEngine::apply(const Preset& preset) {
-    return track([this, preset](Done done) { applyPresetThen(preset, std::move(done)); });
-}
-
-void TweakEngine::applyPresetThen(const Preset& preset, Done done) {
-    Background::run(
+    return Background::run(
         this, [sip = m_env.sipEnabled] { return sip(); },
-        [this, preset, done = std::move(done)](bool sipOn) mutable {
-            applyPresetWithSip(preset, sipOn, std::move(done));
-        });
+        [this, preset](bool sipOn) { return applyPresetWithSip(preset, sipOn); });
 }
 
-void TweakEngine::applyPresetWithSip(const Preset& preset, bool sipOn, Done done) {
+QFuture<void> TweakEngine::applyPresetWithSip(const Preset& preset, bool sipOn) {
     const QSet<QString> keys = preset.keys(m_tweaks, sipOn);
     QList<Tweak> pending;
     for (const Tweak& tweak : m_tweaks) {
@@ -676,87 +591,74 @@ void TweakEngine::applyPresetWithSip(const Preset& preset, bool sipOn, Done done
                     {QStringLiteral("reason"), QStringLiteral("already-active")}},
                    Log::Outcome::skipped);
         emit changed();
-        done();
-        return;
+        return Background::ready();
     }
     Log::audit(QStringLiteral("preset.begin"), {{QStringLiteral("preset"), preset.id},
                                                 {QStringLiteral("count"), QString::number(pending.size())}});
-    runBatch(pending, TweakState::applied,
-             [this, preset, done = std::move(done)](qint64 applied, qint64 failed) {
-                 QString message = preset.name + QStringLiteral(" preset — applied ") +
-                                   QString::number(applied) + tweaksWord(applied) + u'.';
-                 if (failed > 0)
-                     message += u' ' + QString::number(failed) + QStringLiteral(" couldn't be applied.");
-                 m_lastMessage = message;
-                 Log::audit(QStringLiteral("preset.end"),
-                            {{QStringLiteral("preset"), preset.id},
-                             {QStringLiteral("applied"), QString::number(applied)},
-                             {QStringLiteral("failed"), QString::number(failed)}},
-                            failed == 0 ? Log::Outcome::ok : Log::Outcome::failed);
-                 emit changed();
-                 done();
-             });
+    return runBatch(pending, TweakState::applied).then(this, [this, preset](Tally tally) {
+        QString message = preset.name + QStringLiteral(" preset — applied ") + QString::number(tally.done) +
+                          tweaksWord(tally.done) + u'.';
+        if (tally.failed > 0)
+            message += u' ' + QString::number(tally.failed) + QStringLiteral(" couldn't be applied.");
+        m_lastMessage = message;
+        Log::audit(QStringLiteral("preset.end"),
+                   {{QStringLiteral("preset"), preset.id},
+                    {QStringLiteral("applied"), QString::number(tally.done)},
+                    {QStringLiteral("failed"), QString::number(tally.failed)}},
+                   tally.failed == 0 ? Log::Outcome::ok : Log::Outcome::failed);
+        emit changed();
+    });
 }
 
 QFuture<void> TweakEngine::apply(const QSet<QString>& keys) {
-    return track([this, keys](Done done) {
-        QList<Tweak> pending;
-        for (const Tweak& tweak : m_tweaks) {
-            if (keys.contains(tweak.key) && stateOf(tweak.key) == TweakState::notApplied) pending << tweak;
-        }
-        runBatch(pending, TweakState::applied, [this, done](qint64, qint64) {
-            m_lastMessage = QStringLiteral("Your tailored setup is ready.");
-            emit changed();
-            done();
-        });
+    QList<Tweak> pending;
+    for (const Tweak& tweak : m_tweaks) {
+        if (keys.contains(tweak.key) && stateOf(tweak.key) == TweakState::notApplied) pending << tweak;
+    }
+    return runBatch(pending, TweakState::applied).then(this, [this](Tally) {
+        m_lastMessage = QStringLiteral("Your tailored setup is ready.");
+        emit changed();
     });
 }
 
 // ---- administrator access ----
 
 QFuture<void> TweakEngine::refreshAdminStatus() {
-    return track([this](Done done) { refreshAdminStatusThen(std::move(done)); });
-}
-
-void TweakEngine::refreshAdminStatusThen(Done done) {
-    Background::run(
+    return Background::run(
         this, [check = m_env.hasPasswordlessAdmin] { return check(); },
-        [this, done = std::move(done)](bool unlocked) {
+        [this](bool unlocked) {
             m_adminUnlocked = unlocked;
             emit changed();
-            done();
         });
 }
 
 QFuture<void> TweakEngine::unlockAdmin() {
-    return track([this](Done done) { switchAdminThen(true, std::move(done)); });
+    return switchAdmin(true);
 }
 
 QFuture<void> TweakEngine::lockAdmin() {
-    return track([this](Done done) { switchAdminThen(false, std::move(done)); });
+    return switchAdmin(false);
 }
 
-void TweakEngine::switchAdminThen(bool unlocking, Done done) {
+QFuture<void> TweakEngine::switchAdmin(bool unlocking) {
     const QString verb = unlocking ? QStringLiteral("unlockAdmin") : QStringLiteral("lockAdmin");
     const QString event = unlocking ? QStringLiteral("admin.unlock") : QStringLiteral("admin.lock");
     Log::info(verb + QStringLiteral(" start"));
-    Background::run(
+    return Background::run(
         this,
         [run = unlocking ? m_env.enablePasswordlessAdmin : m_env.disablePasswordlessAdmin] { return run(); },
-        [this, unlocking, verb, event, done = std::move(done)](const CommandResult& result) {
+        [this, unlocking, verb, event](const CommandResult& result) {
             const bool cancelled = result.userCancelled();
             Log::info(verb + QStringLiteral(" done exit=") + QString::number(result.exitCode) +
                       QStringLiteral(" cancelled=") +
                       (cancelled ? QStringLiteral("true") : QStringLiteral("false")));
             if (cancelled) {
-                m_lastMessage = QStringLiteral("Cancelled.");
-                Log::audit(event, {}, Log::Outcome::cancelled);
+                noteCancelled(event, {});
                 emit changed();
-                done();
-                return;
+                return Background::ready();
             }
             // The outcome is what the check finds afterwards, never the exit status.
-            refreshAdminStatusThen([this, unlocking, event, result, done] {
+            return refreshAdminStatus().then(this, [this, unlocking, event, result] {
                 const bool reached = m_adminUnlocked == unlocking;
                 if (unlocking) {
                     m_lastMessage =
@@ -773,7 +675,6 @@ void TweakEngine::switchAdminThen(bool unlocking, Done done) {
                             {QStringLiteral("exit"), QString::number(result.exitCode)}},
                            reached ? Log::Outcome::ok : Log::Outcome::failed);
                 emit changed();
-                done();
             });
         });
 }

@@ -14,6 +14,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -21,10 +22,7 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
-
-template <typename T> class QPromise;
 
 class TweakEngine : public QObject {
     Q_OBJECT
@@ -141,36 +139,31 @@ signals:
     void changed();
 
 private:
-    using Done = std::function<void()>;
     struct Scan;
-    struct Batch;
+    // How a batch went: sets that reached the target, and sets that did not.
+    struct Tally {
+        qint64 done = 0;
+        qint64 failed = 0;
+    };
 
     Runner runnerFor(Privilege privilege) const;
     // The status runner with the environment's time limit.
     Runner probeRunner() const;
-    static std::shared_ptr<QPromise<void>> startedPromise();
-    // Runs `body` with a completion callback and returns a future that finishes when it is
-    // called (cancelled when the engine goes first).
-    QFuture<void> track(const std::function<void(Done)>& body);
+    // A dismissed password prompt: the message, and the event logged as cancelled.
+    void noteCancelled(const QString& event, const QMap<QString, QString>& fields);
 
     static QHash<QString, qint64> indexMap(const QStringList& keys);
     void writeOrder(QStringList order, const std::optional<QStringList>& stored = std::nullopt);
     void writeFavorites(const QSet<QString>& favorites);
     QList<Tweak> sortedByOrder(QList<Tweak> list) const;
 
-    void refreshThen(const Tweak& tweak, Done done);
-    void finishScan(const std::shared_ptr<Scan>& scan);
-    void setThen(const Tweak& tweak, TweakState target, Done done);
+    void finishScan(const Scan& scan);
     // sipOn: the SIP reading when switching on a SIP-bound tweak, else none.
-    void setWithSip(const Tweak& tweak, TweakState target, std::optional<bool> sipOn, Done done);
-    void runThen(const SystemAction& action, Done done);
-    void runBatch(const QList<Tweak>& tweaks, TweakState target,
-                  std::function<void(qint64 done, qint64 failed)> finished);
-    void batchStep(const std::shared_ptr<Batch>& batch);
-    void applyPresetThen(const Preset& preset, Done done);
-    void applyPresetWithSip(const Preset& preset, bool sipOn, Done done);
-    void refreshAdminStatusThen(Done done);
-    void switchAdminThen(bool unlocking, Done done);
+    QFuture<void> setWithSip(const Tweak& tweak, TweakState target, std::optional<bool> sipOn);
+    // Sets each tweak in turn, the next once the last has ended; batchRunning() meanwhile.
+    QFuture<Tally> runBatch(const QList<Tweak>& tweaks, TweakState target);
+    QFuture<void> applyPresetWithSip(const Preset& preset, bool sipOn);
+    QFuture<void> switchAdmin(bool unlocking);
 
     Environment m_env;
     QList<Tweak> m_tweaks;
