@@ -7,7 +7,6 @@
 #include "core/ToolText.h"
 #include "tweaks/TweakEngine.h"
 
-#include <QPromise>
 #include <QTimer>
 #include <cmath>
 
@@ -15,13 +14,6 @@ namespace {
 
 const QString kDaemon = QStringLiteral("coreaudiod");
 const QString kAction = QStringLiteral("restart-coreaudio");
-
-QFuture<void> ready() {
-    QPromise<void> p;
-    p.start();
-    p.finish();
-    return p.future();
-}
 
 // A decimal number of a ps time piece; 0 for what does not read.
 double pieceValue(QStringView piece) {
@@ -114,12 +106,8 @@ std::optional<double> CoreAudioWatchdog::parseCPUTime(const QString& text) {
 
 QFuture<void> CoreAudioWatchdog::tick() {
     const QDateTime now = m_env.clock();
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    Background::run(this, m_env.readCPUSeconds, [this, now, promise](std::optional<double> reading) {
-        judge(now, reading).then(this, [promise] { promise->finish(); });
-    });
-    return promise->future();
+    return Background::run(this, m_env.readCPUSeconds,
+                           [this, now](std::optional<double> reading) { return judge(now, reading); });
 }
 
 QFuture<void> CoreAudioWatchdog::judge(const QDateTime& now, std::optional<double> reading) {
@@ -127,19 +115,19 @@ QFuture<void> CoreAudioWatchdog::judge(const QDateTime& now, std::optional<doubl
         m_prevCPUSeconds.reset();
         m_prevStamp.reset();
         m_hotTicks = 0;
-        return ready();
+        return Background::ready();
     }
     if (!m_prevCPUSeconds || !m_prevStamp) {
         m_prevCPUSeconds = reading;
         m_prevStamp = now;
-        return ready();
+        return Background::ready();
     }
     const double dt = double(m_prevStamp->msecsTo(now)) / 1000.0;
     if (!(dt > 0) || *reading < *m_prevCPUSeconds) {
         m_prevCPUSeconds = reading;
         m_prevStamp = now;
         m_hotTicks = 0;
-        return ready();
+        return Background::ready();
     }
     const double previous = *m_prevCPUSeconds;
     m_prevCPUSeconds = reading;
@@ -167,11 +155,11 @@ QFuture<void> CoreAudioWatchdog::judge(const QDateTime& now, std::optional<doubl
         m_hotTicks = 0;
         return trip(share);
     }
-    return ready();
+    return Background::ready();
 }
 
 QFuture<void> CoreAudioWatchdog::trip(double observed) {
-    if (!m_engine) return ready();
+    if (!m_engine) return Background::ready();
     const qint64 pct = wholeTowardZero(observed);
     const QString p = QString::number(pct);
     if (m_gaveUp) {
@@ -180,13 +168,13 @@ QFuture<void> CoreAudioWatchdog::trip(double observed) {
             QString::number(maxAttempts) +
             QStringLiteral(" restarts — a virtual-audio plugin in /Library/Audio/Plug-Ins/HAL/ is stuck. "
                            "Quit the app that installed it (often Teams), or remove the plugin."));
-        return ready();
+        return Background::ready();
     }
     const QString pegged =
         QStringLiteral("Core Audio pegged at ") + p + QStringLiteral("% — unlock admin to auto-restart.");
     if (!m_engine->adminUnlocked()) {
         setLastAction(pegged);
-        return ready();
+        return Background::ready();
     }
     if (m_lastRestart) {
         const double since = double(m_lastRestart->msecsTo(m_env.clock())) / 1000.0;
@@ -194,24 +182,21 @@ QFuture<void> CoreAudioWatchdog::trip(double observed) {
             const qint64 minutes = qint64(std::floor((cooldown - since) / 60)) + 1;
             setLastAction(QStringLiteral("Core Audio hot again (") + p + QStringLiteral("%) — waiting ~") +
                           QString::number(minutes) + QStringLiteral(" min before restarting again."));
-            return ready();
+            return Background::ready();
         }
     }
     const QList<SystemAction>& actions = m_engine->actions();
     const auto found =
         std::find_if(actions.begin(), actions.end(), [](const SystemAction& a) { return a.key == kAction; });
-    if (found == actions.end()) return ready();
+    if (found == actions.end()) return Background::ready();
     const SystemAction action = *found;
 
     // The engine's flag goes stale when the drop-in is removed outside the application; a
     // restart would then take the password prompt. Ask sudo itself first.
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    Background::run(this, m_env.hasPasswordlessAdmin, [this, pct, pegged, action, promise](bool unlocked) {
+    return Background::run(this, m_env.hasPasswordlessAdmin, [this, pct, pegged, action](bool unlocked) {
         if (!unlocked || !m_engine) {
             setLastAction(pegged);
-            promise->finish();
-            return;
+            return Background::ready();
         }
         ++m_attempts;
         m_lastRestart = m_env.clock();
@@ -220,28 +205,27 @@ QFuture<void> CoreAudioWatchdog::trip(double observed) {
                     {QStringLiteral("cpu"), QString::number(pct)},
                     {QStringLiteral("attempt"),
                      QString::number(m_attempts) + QLatin1Char('/') + QString::number(maxAttempts)}});
-        m_engine->run(action).then(this, [this, pct, promise] {
-            m_prevCPUSeconds.reset();
-            m_prevStamp.reset();
-            m_hotTicks = 0;
-            if (m_attempts < maxAttempts) {
-                setLastAction(QStringLiteral("Restarted Core Audio (was ") + QString::number(pct) +
-                              QStringLiteral("%, attempt ") + QString::number(m_attempts) +
-                              QStringLiteral(" of ") + QString::number(maxAttempts) + QStringLiteral(")."));
-            } else {
-                m_gaveUp = true;
-                setLastAction(
-                    QStringLiteral("Restarted Core Audio ") + QString::number(m_attempts) +
-                    QStringLiteral("× and it keeps pegging — something in /Library/Audio/Plug-Ins/HAL/ is "
-                                   "stuck. Quit the app that installed it (often Teams), or remove the "
-                                   "plugin. Re-toggle this to try again."));
-                Log::audit(QStringLiteral("watchdog.gaveUp"),
-                           {{QStringLiteral("daemon"), kDaemon},
-                            {QStringLiteral("attempts"), QString::number(m_attempts)}},
-                           Log::Outcome::failed);
-            }
-            promise->finish();
-        });
+        return m_engine->run(action).then(this, [this, pct] { noteRestarted(pct); });
     });
-    return promise->future();
+}
+
+void CoreAudioWatchdog::noteRestarted(qint64 pct) {
+    m_prevCPUSeconds.reset();
+    m_prevStamp.reset();
+    m_hotTicks = 0;
+    if (m_attempts < maxAttempts) {
+        setLastAction(QStringLiteral("Restarted Core Audio (was ") + QString::number(pct) +
+                      QStringLiteral("%, attempt ") + QString::number(m_attempts) + QStringLiteral(" of ") +
+                      QString::number(maxAttempts) + QStringLiteral(")."));
+    } else {
+        m_gaveUp = true;
+        setLastAction(QStringLiteral("Restarted Core Audio ") + QString::number(m_attempts) +
+                      QStringLiteral("× and it keeps pegging — something in /Library/Audio/Plug-Ins/HAL/ is "
+                                     "stuck. Quit the app that installed it (often Teams), or remove the "
+                                     "plugin. Re-toggle this to try again."));
+        Log::audit(
+            QStringLiteral("watchdog.gaveUp"),
+            {{QStringLiteral("daemon"), kDaemon}, {QStringLiteral("attempts"), QString::number(m_attempts)}},
+            Log::Outcome::failed);
+    }
 }

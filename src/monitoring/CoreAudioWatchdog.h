@@ -68,6 +68,8 @@ private:
     QFuture<void> tick();
     QFuture<void> trip(double observed);
     QFuture<void> judge(const QDateTime& now, std::optional<double> reading);
+    // What a finished restart leaves: a fresh baseline and the text for this attempt.
+    void noteRestarted(qint64 pct);
     void setLastAction(const std::optional<QString>& text);
 
     Environment m_env;

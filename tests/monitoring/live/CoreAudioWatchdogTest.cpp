@@ -1,4 +1,5 @@
 #include "monitoring/CoreAudioWatchdog.h"
+#include "core/Background.h"
 #include "support/TestSupport.h"
 #include "tweaks/TweakEngine.h"
 
@@ -55,6 +56,8 @@ public:
     std::optional<double> reading;
     std::atomic<bool> probeSays{true};
     std::atomic<int> probes{0};
+    std::atomic<bool> holdProbe{false};
+    QSemaphore probeReleased;
     std::atomic<int> restarts{0};
     std::atomic<bool> holdRestart{false};
     QSemaphore released;
@@ -97,6 +100,7 @@ public:
         env.clock = [this] { return now; };
         env.hasPasswordlessAdmin = [this] {
             ++probes;
+            if (holdProbe) probeReleased.acquire();
             return probeSays.load();
         };
         env.settings = Defaults::standard();
@@ -341,6 +345,21 @@ TEST_F(WatchdogTest, ASampleMayInterleaveWithATripAwaitingItsRestart) {
     ASSERT_TRUE(await(tripping));
     EXPECT_EQ(action(), QStringLiteral("Restarted Core Audio (was 120%, attempt 1 of 3)."));
     EXPECT_FALSE(Access::hasBaseline(*dog));
+}
+
+TEST_F(WatchdogTest, ATripEndsWhenTheWatchdogGoesWhileSudoIsAsked) {
+    holdProbe = true;
+    sample(15, 0);
+    sample(15, 18);
+    now = now.addSecs(15);
+    reading = 36;
+    QFuture<void> tripping = Access::tick(*dog);
+    ASSERT_TRUE(awaitCondition([&] { return probes == 1; }));
+    dog.reset();
+    probeReleased.release();
+    EXPECT_TRUE(await(tripping)) << "the tick's future ends with the watchdog";
+    Background::pool()->waitForDone();
+    EXPECT_EQ(restarts, 0);
 }
 
 } // namespace
