@@ -7,10 +7,10 @@
 #include "core/ToolText.h"
 #include "platform/ThermalStateSource.h"
 
-#include <QPromise>
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
+#include <variant>
 
 namespace {
 
@@ -165,45 +165,35 @@ QList<ClusterSpeed> ThermalMonitor::parseClusters(const QString& text) {
 }
 
 QFuture<void> ThermalMonitor::sampleFrequencies() {
-    if (m_sampling) {
-        QPromise<void> done;
-        done.start();
-        done.finish();
-        return done.future();
-    }
+    if (m_sampling) return Background::ready();
     m_sampling = true;
     emit changed();
     const quint64 run = ++m_sampleRun;
 
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    const auto finish = [promise] {
-        if (!promise->future().isFinished()) promise->finish();
-    };
-
     // A reading that never returns would hold the card for good: give it back after the limit.
     // The command itself cannot be ended (a root run) and ends by itself.
-    QTimer::singleShot(m_env.sampleLimit, this, [this, run, finish] {
+    auto* limit = new QTimer(this);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, this, [this, run, limit] {
+        limit->deleteLater();
         if (!m_sampling || run != m_sampleRun) return;
         m_sampleError = kNoFrequencies;
         m_sampling = false;
         emit changed();
-        finish();
     });
+    // Connected after the give-back, so the future ends once the card is given back.
+    const QFuture<void> givenBack = QtFuture::connect(limit, &QTimer::timeout);
+    limit->start(m_env.sampleLimit);
 
-    auto admin = m_env.admin;
-    Background::run(
-        this, [admin] { return admin(kOneShotCommand); },
-        [this, run, finish](const CommandResult& result) {
+    const QFuture<void> read = Background::run(
+        this, [admin = m_env.admin] { return admin(kOneShotCommand); },
+        [this, run](const CommandResult& result) {
             // A late result is still news unless a newer reading has started since.
-            if (run != m_sampleRun) {
-                finish();
-                return;
-            }
-            publishReading(result);
-            finish();
+            if (run == m_sampleRun) publishReading(result);
         });
-    return promise->future();
+    // Whichever ends first ends the reading for the caller; neither link touches the monitor.
+    using First = std::variant<QFuture<void>, QFuture<void>>;
+    return QtFuture::whenAny(read, givenBack).then(QtFuture::Launch::Sync, [](const First&) {});
 }
 
 void ThermalMonitor::publishReading(const CommandResult& result) {

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTimer>
 #include <atomic>
@@ -211,6 +212,28 @@ TEST(ThermalMonitorState, ChangeIsAuditedOnceAndRepeatsRepublish) {
     ASSERT_TRUE(awaitCondition([&] { return spy.count() == 2; })) << "a repeat republishes";
     EXPECT_EQ(log.auditLines(),
               QStringList{QStringLiteral("event=thermal.stateChange from=nominal to=fair")});
+}
+
+TEST(ThermalMonitorSample, AReadingEndsForTheCallerWhenTheMonitorGoes) {
+    TemporaryHome home;
+    ThermalStateSourceFake source(0);
+    // Shared with the worker, which outlives the monitor and the test's frame.
+    auto started = std::make_shared<QSemaphore>();
+    auto released = std::make_shared<QSemaphore>();
+    ThermalMonitor::Environment env;
+    env.thermal = &source;
+    env.admin = [started, released](const QString&) {
+        started->release();
+        released->acquire();
+        return CommandResult{};
+    };
+    auto monitor = std::make_unique<ThermalMonitor>(env);
+    QFuture<void> reading = monitor->sampleFrequencies();
+    ASSERT_TRUE(started->tryAcquire(1, 10000));
+    EXPECT_FALSE(reading.isFinished()) << "the limit is a minute away";
+    monitor.reset();
+    EXPECT_TRUE(await(reading));
+    released->release();
 }
 
 // ---- the live stream, with an injected probe and stream starter ----
