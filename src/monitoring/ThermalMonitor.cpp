@@ -224,24 +224,21 @@ void ThermalMonitor::startLive() {
     m_starting = true;
     const quint64 generation = ++m_liveGeneration;
     // The probe runs sudo: never on the main thread.
-    auto probe = m_env.hasPasswordlessAdmin;
-    Background::run(
-        this, [probe] { return probe(); },
-        [this, generation](bool unlocked) {
-            if (generation != m_liveGeneration) return; // stopped meanwhile
-            if (!unlocked) {
-                m_starting = false;
-                m_liveBlocked = kLiveNeedsAdmin;
-                emit changed();
-                return;
-            }
-            m_liveBlocked.reset();
+    Background::run(this, m_env.hasPasswordlessAdmin, [this, generation](bool unlocked) {
+        if (generation != m_liveGeneration) return Background::ready(); // stopped meanwhile
+        if (!unlocked) {
+            m_starting = false;
+            m_liveBlocked = kLiveNeedsAdmin;
             emit changed();
-            launchStream(generation);
-        });
+            return Background::ready();
+        }
+        m_liveBlocked.reset();
+        emit changed();
+        return launchStream(generation);
+    });
 }
 
-void ThermalMonitor::launchStream(quint64 generation) {
+QFuture<void> ThermalMonitor::launchStream(quint64 generation) {
     m_endedBeforeHandle = false;
     // One relay per run, shared by its two handlers; the generation tells stale notices apart.
     std::shared_ptr<LiveRelay> relay(new LiveRelay, [](LiveRelay* r) { delete r; });
@@ -267,10 +264,9 @@ void ThermalMonitor::launchStream(quint64 generation) {
     std::function<void(const QString&)> onLine = [relay](const QString& text) { emit relay->line(text); };
     std::function<void()> onEnd = [relay] { emit relay->ended(); };
 
-    auto starter = m_env.streamAdmin;
-    Background::run(
+    return Background::run(
         this,
-        [starter, onLine = std::move(onLine), onEnd = std::move(onEnd)]() mutable {
+        [starter = m_env.streamAdmin, onLine = std::move(onLine), onEnd = std::move(onEnd)]() mutable {
             return starter(liveCommand(), std::move(onLine), std::move(onEnd));
         },
         [this, generation](std::shared_ptr<CommandRunner::StreamHandle> handle) {

@@ -92,7 +92,7 @@ private:
     void streamEnded();
 
     void publishReading(const CommandResult& result);
-    void launchStream(quint64 generation);
+    QFuture<void> launchStream(quint64 generation);
 
     Environment m_env;
     const ThermalStateSource* m_thermal = nullptr;
