@@ -116,8 +116,7 @@ QFuture<void> DiskCleanupManager::clean(const CleanupItem& item) {
             const QString before = m_sizes.value(item.id, QStringLiteral("-"));
             m_sizes.insert(item.id, size);
             if (cleared.exitCode != 0) {
-                setLastMessage(item.title + QStringLiteral(" failed. ") +
-                               (cleared.error.isEmpty() ? cleared.output : cleared.error));
+                setLastMessage(item.title + QStringLiteral(" failed. ") + cleared.detail());
             } else {
                 setLastMessage(item.title + QStringLiteral(": ") +
                                summarize(cleared.output).value_or(QStringLiteral("done.")));

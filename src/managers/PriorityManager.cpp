@@ -36,11 +36,6 @@ bool userCancelled(const CommandResult& result) {
     return result.error.contains(QLatin1String("User canceled"), Qt::CaseInsensitive);
 }
 
-// What a failure sentence ends with: the error text, else the output.
-QString detailOf(const CommandResult& result) {
-    return result.error.isEmpty() ? result.output : result.error;
-}
-
 QString joinedPids(const QList<qint32>& pids) {
     QStringList words;
     words.reserve(pids.size());
@@ -207,7 +202,7 @@ QFuture<void> PriorityManager::setNice(const PriorityProcess& process, qint64 to
                                                QString::number(n) + QLatin1Char('.'));
                                 Log::audit(QStringLiteral("priority.setNice"), fields, Log::Outcome::ok);
                             } else {
-                                const QString detail = detailOf(result);
+                                const QString detail = result.detail();
                                 setLastMessage(QStringLiteral("Couldn't change priority for ") +
                                                process.name + QStringLiteral(". ") + detail);
                                 fields.insert(QStringLiteral("actual"),
@@ -264,7 +259,7 @@ QFuture<void> PriorityManager::applyTarget(const PriorityTarget& target) {
                                            QStringLiteral(" set to nice ") + nice + QLatin1Char('.'));
                         } else {
                             setLastMessage(QStringLiteral("Couldn't change priority for ") + target.label +
-                                           QStringLiteral(". ") + detailOf(result));
+                                           QStringLiteral(". ") + result.detail());
                         }
                         Log::audit(QStringLiteral("priority.applyTarget"),
                                    fieldsOf({{"target", target.id},
