@@ -18,5 +18,8 @@ struct CommandResult {
         return error.contains(QStringLiteral("User canceled"), Qt::CaseInsensitive);
     }
 
+    // What a failure sentence ends with: the error text, else the output.
+    QString detail() const { return error.isEmpty() ? output : error; }
+
     bool operator==(const CommandResult&) const = default;
 };

@@ -8,10 +8,8 @@
 #include "core/ToolText.h"
 
 #include <QFileInfo>
-#include <QPromise>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -25,13 +23,6 @@ QString sizeText(const QString& output) {
 
 QString plural(qsizetype n) {
     return n == 1 ? QString() : QStringLiteral("s");
-}
-
-QFuture<void> finished() {
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
 }
 
 } // namespace
@@ -116,8 +107,7 @@ QFuture<void> DiskCleanupManager::clean(const CleanupItem& item) {
             const QString before = m_sizes.value(item.id, QStringLiteral("-"));
             m_sizes.insert(item.id, size);
             if (cleared.exitCode != 0) {
-                setLastMessage(item.title + QStringLiteral(" failed. ") +
-                               (cleared.error.isEmpty() ? cleared.output : cleared.error));
+                setLastMessage(item.title + QStringLiteral(" failed. ") + cleared.detail());
             } else {
                 setLastMessage(item.title + QStringLiteral(": ") +
                                summarize(cleared.output).value_or(QStringLiteral("done.")));
@@ -133,49 +123,33 @@ QFuture<void> DiskCleanupManager::clean(const CleanupItem& item) {
         });
 }
 
-struct DiskCleanupManager::Sweep {
-    QList<CleanupItem> items;
-    qsizetype next = 0;
-    double before = 0;
-    QPromise<void> promise;
-};
-
 QFuture<void> DiskCleanupManager::cleanAll() {
-    if (m_busy.contains(QLatin1String(sweepID))) return finished();
+    if (m_busy.contains(QLatin1String(sweepID))) return Background::ready();
     addBusy(QString::fromLatin1(sweepID));
     emit changed();
-    auto state = std::make_shared<Sweep>();
-    state->items = sweepItems();
-    state->before = totalReclaimableBytes();
-    state->promise.start();
-    QFuture<void> future = state->promise.future();
-    sweepStep(state);
-    return future;
-}
-
-// One item at a time, each after the one before has published; then the rescan, then the
-// closing sentence and event.
-void DiskCleanupManager::sweepStep(const std::shared_ptr<Sweep>& state) {
-    if (state->next < state->items.size()) {
-        clean(state->items.at(state->next++)).then(this, [this, state] { sweepStep(state); });
-        return;
-    }
-    scan().then(this, [this, state] {
-        const double freed = std::max(0.0, state->before - totalReclaimableBytes());
-        const qsizetype n = state->items.size();
-        setLastMessage(QStringLiteral("Cleaned ") + QString::number(n) + QStringLiteral(" item") + plural(n) +
-                       QStringLiteral(" · about ") + humanBytes(freed) + QStringLiteral(" freed."));
-        QStringList ids;
-        for (const CleanupItem& item : state->items)
-            ids << item.id;
-        Log::audit(QStringLiteral("cleanup.sweep"),
-                   {{QStringLiteral("items"), ids.join(QLatin1Char(','))},
-                    {QStringLiteral("bytesFreed"), QString::number(wholeTowardZero(freed))}},
-                   Log::Outcome::ok);
-        removeBusy(QString::fromLatin1(sweepID));
-        emit changed();
-        state->promise.finish();
-    });
+    const QList<CleanupItem> swept = sweepItems();
+    const double before = totalReclaimableBytes();
+    // One item at a time, each after the one before has published; then the rescan, then the
+    // closing sentence and event.
+    return Background::each(this, swept, [this](const CleanupItem& item) { return clean(item); })
+        .then(this, [this] { return scan(); })
+        .unwrap()
+        .then(this, [this, swept, before] {
+            const double freed = std::max(0.0, before - totalReclaimableBytes());
+            const qsizetype n = swept.size();
+            setLastMessage(QStringLiteral("Cleaned ") + QString::number(n) + QStringLiteral(" item") +
+                           plural(n) + QStringLiteral(" · about ") + humanBytes(freed) +
+                           QStringLiteral(" freed."));
+            QStringList ids;
+            for (const CleanupItem& item : swept)
+                ids << item.id;
+            Log::audit(QStringLiteral("cleanup.sweep"),
+                       {{QStringLiteral("items"), ids.join(QLatin1Char(','))},
+                        {QStringLiteral("bytesFreed"), QString::number(wholeTowardZero(freed))}},
+                       Log::Outcome::ok);
+            removeBusy(QString::fromLatin1(sweepID));
+            emit changed();
+        });
 }
 
 QFuture<void> DiskCleanupManager::scanOrphaned() {
@@ -196,13 +170,10 @@ QFuture<void> DiskCleanupManager::cleanOrphaned() {
     emit changed();
     const QStringList taken = m_orphanedPaths;
     const qint64 bytes = m_orphanedBytes;
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> future = promise->future();
 
     // An application installed since the scan protects its data again: the installed set is
     // built afresh and only what is still a leftover goes, nothing while an app cannot be read.
-    Background::run(
+    return Background::run(
         this,
         [taken, leftovers = m_leftovers] {
             const OrphanedAppScanner::Installed installed =
@@ -213,30 +184,33 @@ QFuture<void> DiskCleanupManager::cleanOrphaned() {
                 if (OrphanedAppScanner::isLeftover(QFileInfo(path).fileName(), installed.ids)) still << path;
             return still;
         },
-        [this, id, bytes, promise](const QStringList& paths) {
+        [this, id, bytes](const QStringList& paths) {
             for (const QString& path : paths)
                 Log::audit(QStringLiteral("cleanup.orphaned.delete"), {{QStringLiteral("path"), path}});
-            Background::run(
-                this, [paths, leftovers = m_leftovers] { OrphanedAppScanner::deletePaths(paths, leftovers); },
-                [this, id, bytes, promise, count = paths.size()] {
-                    setLastMessage(QStringLiteral("Removed ") + QString::number(count) +
-                                   QStringLiteral(" orphaned leftover") + plural(count) +
-                                   QStringLiteral("."));
+            const qsizetype count = paths.size();
+            return Background::run(
+                       this,
+                       [paths, leftovers = m_leftovers] {
+                           OrphanedAppScanner::deletePaths(paths, leftovers);
+                       },
+                       [this, count] {
+                           setLastMessage(QStringLiteral("Removed ") + QString::number(count) +
+                                          QStringLiteral(" orphaned leftover") + plural(count) +
+                                          QStringLiteral("."));
+                           emit changed();
+                           return scanOrphaned();
+                       })
+                .then(this, [this, id, bytes, count] {
+                    const qsizetype remaining = m_orphanedPaths.size();
+                    Log::audit(QStringLiteral("cleanup.orphaned"),
+                               {{QStringLiteral("count"), QString::number(count)},
+                                {QStringLiteral("bytesFreed"), QString::number(bytes)},
+                                {QStringLiteral("remaining"), QString::number(remaining)}},
+                               remaining == 0 ? Log::Outcome::ok : Log::Outcome::failed);
+                    removeBusy(id);
                     emit changed();
-                    scanOrphaned().then(this, [this, id, bytes, promise, count] {
-                        const qsizetype remaining = m_orphanedPaths.size();
-                        Log::audit(QStringLiteral("cleanup.orphaned"),
-                                   {{QStringLiteral("count"), QString::number(count)},
-                                    {QStringLiteral("bytesFreed"), QString::number(bytes)},
-                                    {QStringLiteral("remaining"), QString::number(remaining)}},
-                                   remaining == 0 ? Log::Outcome::ok : Log::Outcome::failed);
-                        removeBusy(id);
-                        emit changed();
-                        promise->finish();
-                    });
                 });
         });
-    return future;
 }
 
 QList<CleanupItem> DiskCleanupManager::sweepItems() const {

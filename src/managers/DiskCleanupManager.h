@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 
 // Measures and clears the cleanup catalog as the logged-in user, sweeps the safe caches, and
@@ -78,8 +77,6 @@ signals:
     void changed();
 
 private:
-    struct Sweep;
-    void sweepStep(const std::shared_ptr<Sweep>& state);
     void addBusy(const QString& id);
     void removeBusy(const QString& id);
     void setLastMessage(const QString& message);

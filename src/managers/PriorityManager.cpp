@@ -13,11 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 #include <set>
 
 namespace {
@@ -26,19 +24,17 @@ constexpr qint64 kLiveLimit = 25;
 constexpr qint64 kLowestNice = -10;
 constexpr qint64 kHighestNice = 20;
 
-std::shared_ptr<QPromise<void>> startedPromise() {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    return promise;
-}
+// A renice of one pid and the value read back after it.
+struct ReadBack {
+    CommandResult result;
+    std::optional<qint64> actual;
+};
 
-bool userCancelled(const CommandResult& result) {
-    return result.error.contains(QLatin1String("User canceled"), Qt::CaseInsensitive);
-}
-
-// What a failure sentence ends with: the error text, else the output.
-QString detailOf(const CommandResult& result) {
-    return result.error.isEmpty() ? result.output : result.error;
+// A dismissed prompt changed nothing, so nothing is read back.
+ReadBack reniceAndReadBack(qint32 pid, qint64 nice) {
+    ReadBack done{CommandRunner::admin(PriorityManager::reniceLine(nice, {pid})), std::nullopt};
+    if (!done.result.userCancelled()) done.actual = PriorityManager::currentNice(pid);
+    return done;
 }
 
 QString joinedPids(const QList<qint32>& pids) {
@@ -146,6 +142,11 @@ void PriorityManager::setLastMessage(const QString& message) {
     m_lastMessage = message;
 }
 
+void PriorityManager::noteCancelled(const QString& event, const QMap<QString, QString>& fields) {
+    setLastMessage(QStringLiteral("Cancelled."));
+    Log::audit(event, fields, Log::Outcome::cancelled);
+}
+
 // ---- operations ----
 
 QFuture<void> PriorityManager::refresh() {
@@ -175,87 +176,74 @@ QFuture<void> PriorityManager::refreshLive() {
 QFuture<void> PriorityManager::setNice(const PriorityProcess& process, qint64 to) {
     const qint64 n = std::clamp(to, kLowestNice, kHighestNice);
     const qint32 pid = process.id;
-    auto promise = startedPromise();
     m_busy.insert(pid);
     emit changed();
 
-    Background::run(
-        this, [n, pid] { return CommandRunner::admin(reniceLine(n, {pid})); },
-        [this, process, n, promise](const CommandResult& result) {
-            const qint32 pid = process.id;
-            if (userCancelled(result)) {
-                setLastMessage(QStringLiteral("Cancelled."));
-                Log::audit(QStringLiteral("priority.setNice"),
-                           fieldsOf({{"pid", QString::number(pid)}, {"nice", QString::number(n)}}),
-                           Log::Outcome::cancelled);
-                m_busy.remove(pid);
+    return Background::run(
+        this, [n, pid] { return reniceAndReadBack(pid, n); },
+        [this, process, n](const ReadBack& done) {
+            if (done.result.userCancelled()) {
+                noteCancelled(QStringLiteral("priority.setNice"),
+                              fieldsOf({{"pid", QString::number(process.id)}, {"nice", QString::number(n)}}));
+                m_busy.remove(process.id);
                 emit changed();
-                promise->finish();
-                return;
+                return Background::ready();
             }
-            Background::run(
-                this, [pid] { return currentNice(pid); },
-                [this, process, n, result, promise](std::optional<qint64> actual) {
-                    refresh().then(this, [this, process, n, result, actual, promise] {
-                        refreshLive().then(this, [this, process, n, result, actual, promise] {
-                            QMap<QString, QString> fields = fieldsOf({{"pid", QString::number(process.id)},
-                                                                      {"process", process.name},
-                                                                      {"from", QString::number(process.nice)},
-                                                                      {"to", QString::number(n)}});
-                            if (actual == n) {
-                                setLastMessage(process.name + QStringLiteral(" priority set to ") +
-                                               QString::number(n) + QLatin1Char('.'));
-                                Log::audit(QStringLiteral("priority.setNice"), fields, Log::Outcome::ok);
-                            } else {
-                                const QString detail = detailOf(result);
-                                setLastMessage(QStringLiteral("Couldn't change priority for ") +
-                                               process.name + QStringLiteral(". ") + detail);
-                                fields.insert(QStringLiteral("actual"),
-                                              actual ? QString::number(*actual) : QStringLiteral("gone"));
-                                fields.insert(QStringLiteral("error"), detail);
-                                Log::audit(QStringLiteral("priority.setNice"), fields, Log::Outcome::failed);
-                            }
-                            m_busy.remove(process.id);
-                            emit changed();
-                            promise->finish();
-                        });
-                    });
+            // Both lists show the new value before the sentence does.
+            return refresh()
+                .then(this, [this] { return refreshLive(); })
+                .unwrap()
+                .then(this, [this, process, n, done] {
+                    QMap<QString, QString> fields = fieldsOf({{"pid", QString::number(process.id)},
+                                                              {"process", process.name},
+                                                              {"from", QString::number(process.nice)},
+                                                              {"to", QString::number(n)}});
+                    if (done.actual == n) {
+                        setLastMessage(process.name + QStringLiteral(" priority set to ") +
+                                       QString::number(n) + QLatin1Char('.'));
+                        Log::audit(QStringLiteral("priority.setNice"), fields, Log::Outcome::ok);
+                    } else {
+                        const QString detail = done.result.detail();
+                        setLastMessage(QStringLiteral("Couldn't change priority for ") + process.name +
+                                       QStringLiteral(". ") + detail);
+                        fields.insert(QStringLiteral("actual"),
+                                      done.actual ? QString::number(*done.actual) : QStringLiteral("gone"));
+                        fields.insert(QStringLiteral("error"), detail);
+                        Log::audit(QStringLiteral("priority.setNice"), fields, Log::Outcome::failed);
+                    }
+                    m_busy.remove(process.id);
+                    emit changed();
                 });
         });
-    return promise->future();
 }
 
 QFuture<void> PriorityManager::applyTarget(const PriorityTarget& target) {
-    auto promise = startedPromise();
     m_busyTargets.insert(target.id);
     emit changed();
 
-    Background::run(
+    // Two hops: a manager gone after the look-up prompts for nothing.
+    return Background::run(
         this, [pattern = target.pattern] { return livePIDs(pattern); },
-        [this, target, promise](const QList<qint32>& pids) {
+        [this, target](const QList<qint32>& pids) {
             if (pids.isEmpty()) {
                 // Nothing to renice: no prompt, no event.
                 setLastMessage(QStringLiteral("No running ") + target.label + QStringLiteral(" processes."));
                 m_busyTargets.remove(target.id);
                 emit changed();
-                promise->finish();
-                return;
+                return Background::ready();
             }
-            Background::run(
+            return Background::run(
                 this, [line = reniceLine(target.suggestedNice, pids)] { return CommandRunner::admin(line); },
-                [this, target, count = pids.size(), promise](const CommandResult& result) {
+                [this, target, count = pids.size()](const CommandResult& result) {
                     const QString nice = QString::number(target.suggestedNice);
-                    if (userCancelled(result)) {
-                        setLastMessage(QStringLiteral("Cancelled."));
-                        Log::audit(QStringLiteral("priority.applyTarget"),
-                                   fieldsOf({{"target", target.id}, {"nice", nice}}),
-                                   Log::Outcome::cancelled);
+                    if (result.userCancelled()) {
+                        noteCancelled(QStringLiteral("priority.applyTarget"),
+                                      fieldsOf({{"target", target.id}, {"nice", nice}}));
                         m_busyTargets.remove(target.id);
                         emit changed();
-                        promise->finish();
-                        return;
+                        return Background::ready();
                     }
-                    refresh().then(this, [this, target, count, nice, result, promise] {
+                    return refresh().then(this, [this, target, count, nice, result] {
                         const bool ok = result.exitCode == 0;
                         if (ok) {
                             setLastMessage(target.label + QStringLiteral(": ") + QString::number(count) +
@@ -264,7 +252,7 @@ QFuture<void> PriorityManager::applyTarget(const PriorityTarget& target) {
                                            QStringLiteral(" set to nice ") + nice + QLatin1Char('.'));
                         } else {
                             setLastMessage(QStringLiteral("Couldn't change priority for ") + target.label +
-                                           QStringLiteral(". ") + detailOf(result));
+                                           QStringLiteral(". ") + result.detail());
                         }
                         Log::audit(QStringLiteral("priority.applyTarget"),
                                    fieldsOf({{"target", target.id},
@@ -274,11 +262,9 @@ QFuture<void> PriorityManager::applyTarget(const PriorityTarget& target) {
                                    ok ? Log::Outcome::ok : Log::Outcome::failed);
                         m_busyTargets.remove(target.id);
                         emit changed();
-                        promise->finish();
                     });
                 });
         });
-    return promise->future();
 }
 
 QFuture<void> PriorityManager::setApplyAtLogin(const PriorityTarget& target, qint64 nice, bool enabled) {
@@ -322,28 +308,28 @@ QFuture<void> PriorityManager::resetAll() {
         patterns << target.pattern;
     }
     emit changed();
-    auto promise = startedPromise();
-    Background::run(
+    return Background::run(
         this, [patterns, dir = m_launchAgentDir] { return resetAllOffMain(patterns, dir); },
-        [this, promise](const CommandResult& result) {
+        [this](const CommandResult& result) {
             // Published together with the refresh's start.
             m_managedCount = managedAgentNames(m_launchAgentDir).size();
-            refresh().then(this, [this, result, promise] {
+            return refresh().then(this, [this, result] {
+                const QString event = QStringLiteral("priority.resetAll");
+                const QMap<QString, QString> fields =
+                    fieldsOf({{"agentsRemaining", QString::number(m_managedCount)}});
                 // The exit code is not looked at: BSD renice exits 1 when one pid ended meanwhile.
-                const bool cancelled = userCancelled(result);
-                setLastMessage(cancelled ? QStringLiteral("Cancelled.")
-                                         : QStringLiteral("All process priorities reset to default."));
-                Log::audit(QStringLiteral("priority.resetAll"),
-                           fieldsOf({{"agentsRemaining", QString::number(m_managedCount)}}),
-                           cancelled ? Log::Outcome::cancelled : Log::Outcome::ok);
+                if (result.userCancelled()) {
+                    noteCancelled(event, fields);
+                } else {
+                    setLastMessage(QStringLiteral("All process priorities reset to default."));
+                    Log::audit(event, fields, Log::Outcome::ok);
+                }
                 // Only the reset's own marks: an overlapping switch keeps its spinner.
                 for (const PriorityTarget& target : targets())
                     m_busyTargets.remove(target.id);
                 emit changed();
-                promise->finish();
             });
         });
-    return promise->future();
 }
 
 // ---- blocking pieces ----

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -144,6 +145,8 @@ signals:
 
 private:
     void setLastMessage(const QString& message);
+    // The sentence and the event of a dismissed administrator prompt.
+    void noteCancelled(const QString& event, const QMap<QString, QString>& fields);
 
     QList<PriorityProcess> m_processes;
     CountedSet<qint32> m_busy;

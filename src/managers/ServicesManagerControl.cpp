@@ -18,10 +18,6 @@ QString yesNo(bool flag) {
     return flag ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
-QString detailOf(const CommandResult& result) {
-    return (result.error.isEmpty() ? result.output : result.error).trimmed();
-}
-
 } // namespace
 
 QString ServicesManager::stopCommand(const LaunchService& job) {
@@ -90,7 +86,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::stop(const LaunchService& job
                                   QStringLiteral(
                                       " stopped. It will start again at login — use Disable to prevent that.")
                             : QStringLiteral("Couldn't stop ") + job.displayName() + QStringLiteral(". ") +
-                                  detailOf(result);
+                                  result.detail();
                     const Log::Outcome outcome = stopped ? Log::Outcome::ok : Log::Outcome::failed;
                     Log::audit(QStringLiteral("service.stop"),
                                {{QStringLiteral("label"), job.label},
@@ -150,8 +146,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchServic
                       } else {
                           m_lastMessage = (enabled ? QStringLiteral("Couldn't enable ")
                                                    : QStringLiteral("Couldn't disable ")) +
-                                          job.displayName() + QStringLiteral(". ") +
-                                          detailOf(verdict->result);
+                                          job.displayName() + QStringLiteral(". ") + verdict->result.detail();
                       }
                       Log::audit(QStringLiteral("service.setEnabled"),
                                  {{QStringLiteral("label"), job.label},

@@ -663,8 +663,7 @@ QFuture<void> TweakEngine::switchAdmin(bool unlocking) {
                 if (unlocking) {
                     m_lastMessage =
                         reached ? QStringLiteral("Admin unlocked — tweaks now apply without a password.")
-                                : QStringLiteral("Couldn't unlock admin. ") +
-                                      (result.error.isEmpty() ? result.output : result.error);
+                                : QStringLiteral("Couldn't unlock admin. ") + result.detail();
                 } else {
                     m_lastMessage =
                         reached ? QStringLiteral("Admin locked — your password will be required again.")

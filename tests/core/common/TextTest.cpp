@@ -28,6 +28,24 @@ TEST(ShellQuote, ShellReadsBackTheSameText) {
     }
 }
 
+TEST(CommandResult, DetailIsTheErrorTextElseTheOutput) {
+    struct Case {
+        const char* output;
+        const char* error;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"out", "err", "err"},
+        {"out", "", "out"},
+        {"", "err", "err"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const CommandResult result{QString::fromUtf8(c.output), QString::fromUtf8(c.error), 1};
+        EXPECT_EQ(result.detail(), QString::fromUtf8(c.detail)) << c.output << " / " << c.error;
+    }
+}
+
 TEST(XmlEscape, EscapesMarkupCharacters) {
     EXPECT_EQ(xmlEscape(QStringLiteral(R"~(a<b>&"c" 'd' é)~")),
               QStringLiteral("a&lt;b&gt;&amp;&quot;c&quot; &apos;d&apos; é"));
