@@ -9,8 +9,7 @@
 #include "managers/PriorityManager.h"
 
 #include <QPointer>
-#include <QPromise>
-#include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -69,38 +68,39 @@ void AppModel::boot() {
     m_booted = true;
     m_bootScanPending = true;
 
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    m_bootChain = promise->future();
-    const auto chain = [this, promise] {
-        m_engine->refreshAdminStatus().then(this, [this, promise] {
-            // The scan's own start publishes the change.
-            m_bootScanPending = false;
-            m_engine->refreshAll(false).then(this, [this, promise] {
-                for (const Tweak& tweak : m_engine->tweaks()) {
-                    if (tweak.key != kAdBlockKey) continue;
-                    reconcileAdBlock(m_engine->stateOf(kAdBlockKey) == TweakState::applied,
-                                     [promise] { promise->finish(); });
-                    return;
-                }
-                promise->finish();
-            });
-        });
-    };
     // Boot's first commands and its background read start child processes: with a gate, both
     // begin once it has finished (one continuation: a future keeps only its last one).
     // Queued either way: when boot runs inside the constructor, the chain starts after the
-    // forwarding exists.
-    std::function<void()> warmFacts = m_parts.warmFacts;
-    if (QFuture<void> gate = m_parts.startAfter; gate.isValid()) {
-        gate.then(this, [warmFacts, chain] {
-            if (warmFacts) Background::task(warmFacts);
-            chain();
-        });
-    } else {
-        if (warmFacts) Background::task(warmFacts);
-        QTimer::singleShot(0, this, chain);
-    }
+    // forwarding exists, so without a gate it starts after an empty hop.
+    const std::function<void()> warmFacts = m_parts.warmFacts;
+    const bool gated = m_parts.startAfter.isValid();
+    if (warmFacts && !gated) Background::task(warmFacts);
+    const auto nothing = [] {};
+    QFuture<void> start = gated ? m_parts.startAfter : Background::run(this, nothing, nothing);
+    m_bootChain =
+        start
+            .then(this,
+                  [this, warmFacts, gated] {
+                      if (warmFacts && gated) Background::task(warmFacts);
+                      return m_engine->refreshAdminStatus();
+                  })
+            .unwrap()
+            .then(this,
+                  [this] {
+                      // The scan's own start publishes the change.
+                      m_bootScanPending = false;
+                      return m_engine->refreshAll(false);
+                  })
+            .unwrap()
+            .then(this,
+                  [this] {
+                      const QList<Tweak>& tweaks = m_engine->tweaks();
+                      const bool listed = std::any_of(tweaks.begin(), tweaks.end(),
+                                                      [](const Tweak& t) { return t.key == kAdBlockKey; });
+                      if (!listed) return Background::ready();
+                      return reconcileAdBlock(m_engine->stateOf(kAdBlockKey) == TweakState::applied);
+                  })
+            .unwrap();
 
     // Synchronous, before either task has done any work.
     m_audioWatchdog->setEngine(m_engine.get());
@@ -108,11 +108,10 @@ void AppModel::boot() {
     if (!didOnboard()) setShowOnboarding(true);
 }
 
-void AppModel::reconcileAdBlock(bool applied, std::function<void()> done) {
-    LegacyMigration::agentReplacement().then(this, [this, applied, done = std::move(done)] {
-        QFuture<void> reconciled = m_adBlock->reconcile(applied);
-        if (done) reconciled.then(this, done);
-    });
+QFuture<void> AppModel::reconcileAdBlock(bool applied) {
+    return LegacyMigration::agentReplacement()
+        .then(this, [this, applied] { return m_adBlock->reconcile(applied); })
+        .unwrap();
 }
 
 void AppModel::publish() {
@@ -138,10 +137,10 @@ QFuture<void> AppModel::finishOnboarding(bool apply) {
     };
     if (!apply) {
         end(m_onboardingPresentations);
-        return QtFuture::makeReadyFuture();
+        return Background::ready();
     }
     // Two overlapping batches would set the same tweaks twice, each with its own prompt.
-    if (m_finishingOnboarding) return QtFuture::makeReadyFuture();
+    if (m_finishingOnboarding) return Background::ready();
     m_finishingOnboarding = true;
     publish();
     const qint64 presentation = m_onboardingPresentations;

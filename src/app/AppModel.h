@@ -123,7 +123,7 @@ signals:
 private:
     // The agent follows the tweak only after the migration's agent replacement has ended, so
     // an agent installed a moment after a reconcile cannot outlive the tweak.
-    void reconcileAdBlock(bool applied, std::function<void()> done = {});
+    QFuture<void> reconcileAdBlock(bool applied);
     void publish();
 
     Parts m_parts;

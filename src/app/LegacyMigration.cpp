@@ -1,5 +1,6 @@
 #include "app/LegacyMigration.h"
 
+#include "core/Background.h"
 #include "core/Brand.h"
 #include "core/CommandRunner.h"
 #include "core/Defaults.h"
@@ -20,7 +21,7 @@ const QString kMarker = QStringLiteral("migrated.from.corvanel");
 const QString kFormerDomain = QStringLiteral("com.drosmi.Corvanel");
 
 QFuture<void>& replacement() {
-    static QFuture<void> future = QtFuture::makeReadyFuture();
+    static QFuture<void> future = Background::ready();
     return future;
 }
 

@@ -35,9 +35,15 @@ ZenlarApp::ZenlarApp(Options options) {
     AppActivator::setCurrent(&activator);
 
     AppModel::Parts parts = options.parts ? std::move(*options.parts) : AppModel::Parts::system();
-    // A child process started while the first frame is built slows it down noticeably.
+    // A child process started while the first frame is built slows it down noticeably, so boot
+    // waits on this gate. The paint comes as a callback and boot takes a future: the promise is
+    // the adapter between them, opened once by whichever of the paint and the time limit below
+    // comes first.
     auto painted = std::make_shared<QPromise<void>>();
     painted->start();
+    const auto openGate = [painted] {
+        if (!painted->future().isFinished()) painted->finish();
+    };
     parts.startAfter = painted->future();
     m_model = std::make_unique<AppModel>(std::move(parts));
     m_tray = options.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
@@ -56,9 +62,6 @@ ZenlarApp::ZenlarApp(Options options) {
     // delay the first paint of the window the user waits for.
     // Boot's child processes wait for that paint, but not for ever: a window that is shown and
     // never exposed (on a space of its own, say) still boots.
-    const auto openGate = [painted] {
-        if (!painted->future().isFinished()) painted->finish();
-    };
     QTimer::singleShot(1000, this, openGate);
     afterFirstPaint(*m_main, [this, openGate] {
         HeapWarmup::end();

@@ -8,7 +8,6 @@
 #include "platform/PlatformFacts.h"
 #include "platform/ThermalStateSource.h"
 
-#include <QPromise>
 #include <QUuid>
 #include <algorithm>
 #include <array>
@@ -36,18 +35,7 @@ BenchmarkEngine::LoadReader& loadReader() {
     return reader;
 }
 
-QFuture<void> done() {
-    return QtFuture::makeReadyFuture();
-}
-
 } // namespace
-
-struct BenchmarkEngine::RunState {
-    QString label;
-    BenchmarkRecord::Trigger trigger = BenchmarkRecord::Trigger::manual;
-    std::array<double, 4> scores{};
-    QPromise<void> promise;
-};
 
 BenchmarkEngine::Environment BenchmarkEngine::system() {
     Environment env{
@@ -120,56 +108,47 @@ void BenchmarkEngine::startScheduleTimer() {
 }
 
 QFuture<void> BenchmarkEngine::run(const QString& label, BenchmarkRecord::Trigger trigger) {
-    if (m_isRunning) return done();
-    auto state = std::make_shared<RunState>();
-    state->label = label;
-    state->trigger = trigger;
-    state->promise.start();
-    QFuture<void> future = state->promise.future();
-
+    if (m_isRunning) return Background::ready();
     m_isRunning = true;
     m_progress = 0;
     m_currentTask = kTasks[0];
     emit changed();
-    measure(0, std::move(state));
-    return future;
-}
 
-void BenchmarkEngine::measure(int step, std::shared_ptr<RunState> state) {
     const std::array<const std::function<double()>*, 4> measurements = {&m_env.singleCore, &m_env.multiCore,
                                                                         &m_env.memoryBandwidth, &m_env.disk};
-    Background::run(this, *measurements[size_t(step)], [this, step, state](double score) {
-        state->scores[size_t(step)] = score;
-        if (step + 1 < int(kTasks.size())) {
-            m_progress = 0.25 * (step + 1);
-            m_currentTask = kTasks[size_t(step + 1)];
+    auto scores = std::make_shared<Scores>();
+    const auto measure = [this, measurements, scores](size_t step) {
+        return Background::run(this, *measurements[step], [this, step, scores](double score) {
+            (*scores)[step] = score;
+            if (step + 1 == kTasks.size()) return;
+            m_progress = 0.25 * double(step + 1);
+            m_currentTask = kTasks[step + 1];
             emit changed();
-            measure(step + 1, state);
-        } else {
-            finishRun(state);
-        }
-    });
+        });
+    };
+    return Background::each(this, std::array<size_t, 4>{0, 1, 2, 3}, measure)
+        .then(this, [this, label, trigger, scores] { finishRun(label, trigger, *scores); });
 }
 
-void BenchmarkEngine::finishRun(const std::shared_ptr<RunState>& state) {
-    const auto& [singleCore, multiCore, memoryBandwidth, disk] = state->scores;
+void BenchmarkEngine::finishRun(const QString& label, BenchmarkRecord::Trigger trigger,
+                                const Scores& scores) {
+    const auto& [singleCore, multiCore, memoryBandwidth, disk] = scores;
     m_progress = 1;
-    if (state->trigger == BenchmarkRecord::Trigger::manual) {
+    if (trigger == BenchmarkRecord::Trigger::manual) {
         ++m_counter;
-        m_results.append({m_counter, state->label, singleCore, multiCore, memoryBandwidth, disk});
+        m_results.append({m_counter, label, singleCore, multiCore, memoryBandwidth, disk});
     }
     m_history.append(
-        {QUuid::createUuid(), m_env.now(), state->trigger, singleCore, multiCore, memoryBandwidth, disk});
+        {QUuid::createUuid(), m_env.now(), trigger, singleCore, multiCore, memoryBandwidth, disk});
     BenchmarkHistoryStore::saveInBackground(m_history);
     Log::audit(QStringLiteral("benchmark.run"),
-               {{QStringLiteral("trigger"), rawValue(state->trigger)},
+               {{QStringLiteral("trigger"), rawValue(trigger)},
                 {QStringLiteral("overall"),
                  formatFixed(overallScore(singleCore, multiCore, memoryBandwidth, disk), 0)}},
                Log::Outcome::ok);
     m_isRunning = false;
     m_currentTask.clear();
     emit changed();
-    state->promise.finish();
 }
 
 QString BenchmarkEngine::nextLabel() const {
@@ -214,10 +193,10 @@ std::optional<QDateTime> BenchmarkEngine::nextDueDate() const {
 }
 
 QFuture<void> BenchmarkEngine::checkSchedule() {
-    if (!m_dailyEnabled || m_isRunning) return done();
+    if (!m_dailyEnabled || m_isRunning) return Background::ready();
     const QDateTime now = m_env.now();
     const auto due = dueTime(now, m_dailyHour, m_env.zone);
-    if (!due || now < *due || attemptedOnDayOf(now)) return done();
+    if (!due || now < *due || attemptedOnDayOf(now)) return Background::ready();
 
     if (double(due->msecsTo(now)) / 1000.0 > m_graceWindow) {
         setLastAttemptDay(now);
@@ -226,12 +205,12 @@ QFuture<void> BenchmarkEngine::checkSchedule() {
                    {{QStringLiteral("reason"), QStringLiteral("outside grace window")}},
                    Log::Outcome::skipped);
         emit changed();
-        return done();
+        return Background::ready();
     }
     if (const auto reason = busyReason()) {
         m_scheduleNote = QStringLiteral("Waiting — ") + *reason + QStringLiteral(". Will retry shortly.");
         emit changed();
-        return done();
+        return Background::ready();
     }
     setLastAttemptDay(now);
     m_scheduleNote.reset();

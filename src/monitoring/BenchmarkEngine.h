@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,14 +96,14 @@ signals:
 
 private:
     friend struct BenchmarkEngineTestAccess;
-    struct RunState;
+    // Single-core, multi-core, memory bandwidth and disk, in the order they run.
+    using Scores = std::array<double, 4>;
 
     QFuture<void> checkSchedule();
     void setLastAttemptDay(const std::optional<QDateTime>& day);
     bool attemptedOnDayOf(const QDateTime& now) const;
     void startScheduleTimer();
-    void measure(int step, std::shared_ptr<RunState> state);
-    void finishRun(const std::shared_ptr<RunState>& state);
+    void finishRun(const QString& label, BenchmarkRecord::Trigger trigger, const Scores& scores);
 
     Environment m_env;
     QList<BenchmarkResult> m_results;

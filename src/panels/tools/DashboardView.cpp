@@ -71,6 +71,10 @@ DashboardView::MacFacts DashboardView::MacFacts::system() {
             &SystemInfo::sipEnabledIfKnown, &SystemInfo::sipEnabled};
 }
 
+QFuture<bool> DashboardView::MacFacts::readSipEnabled() const {
+    return Background::task(sipEnabled);
+}
+
 DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, ThermalMonitor& thermal,
                              CoreAudioWatchdog& watchdog, QWidget* parent, MacFacts facts)
     : QWidget(parent), m_engine(engine), m_metrics(metrics), m_facts(std::move(facts)) {
@@ -188,7 +192,7 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     if (const std::optional<bool> known = m_facts.sipEnabledIfKnown()) {
         showSip(known);
     } else {
-        Background::run(this, m_facts.sipEnabled, [this](bool enabled) { showSip(enabled); });
+        m_facts.readSipEnabled().then(this, [this](bool enabled) { showSip(enabled); });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/NextTurn.h"
 
+#include <QFuture>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -29,7 +30,8 @@ class DashboardView : public QWidget {
     Q_OBJECT
 public:
     // The Mac's facts the dashboard names. The SIP status may still be unknown when the panel
-    // is built; `sipEnabled` then fetches it (blocking, so it runs off the main thread).
+    // is built; `sipEnabled` then fetches it (blocking, so readSipEnabled runs it off the main
+    // thread).
     struct MacFacts {
         std::function<QString()> chip;
         std::function<quint64()> physicalMemory;
@@ -37,6 +39,9 @@ public:
         std::function<std::optional<bool>()> sipEnabledIfKnown;
         std::function<bool()> sipEnabled;
         static MacFacts system();
+
+        // `sipEnabled` read in the background.
+        QFuture<bool> readSipEnabled() const;
     };
 
     DashboardView(TweakEngine& engine, SystemMetrics& metrics, ThermalMonitor& thermal,
