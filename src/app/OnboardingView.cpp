@@ -1,7 +1,9 @@
 #include "app/OnboardingView.h"
 
 #include "app/AppModel.h"
+#include "ui/Boxes.h"
 #include "ui/BusyButton.h"
+#include "ui/Card.h"
 #include "ui/ClearScrollArea.h"
 #include "ui/ClickCursor.h"
 #include "ui/ControlSize.h"
@@ -9,6 +11,7 @@
 #include "ui/Dot.h"
 #include "ui/FocusRing.h"
 #include "ui/GradientButtonStyle.h"
+#include "ui/LinkButton.h"
 #include "ui/Pill.h"
 #include "ui/SoftShadow.h"
 #include "ui/SymbolView.h"
@@ -34,54 +37,6 @@ constexpr int kReviewMaxHeight = 267;
 DynamicColor dotColour(bool filled) {
     return filled ? DynamicColor(Theme::accent()) : Theme::secondary().withOpacity(0.25);
 }
-
-// A rounded box on the surface colour with a hairline border inside it, padded.
-class RoundedBox : public QWidget {
-public:
-    RoundedBox(int padV, int padH, qreal radius = 10) : m_radius(radius) {
-        setContentsMargins(padH, padV, padH, padV);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this));
-        painter.setBrush(Theme::surface().resolved());
-        painter.setPen(QPen(Theme::hairline().resolved(), 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5,
-                                m_radius - 0.5);
-    }
-
-private:
-    qreal m_radius;
-};
-
-// A text button without chrome.
-class PlainTextButton : public QAbstractButton {
-public:
-    PlainTextButton(const QString& title, const DynamicColor& colour) : m_colour(colour) {
-        setText(title);
-        setFocusPolicy(Qt::TabFocus);
-        clickCursor(this);
-    }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(Theme::font(13));
-        return QSize(qCeil(metrics.horizontalAdvance(text())) + 2, qCeil(metrics.height()));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setOpacity(Theme::opacity(this) * (isDown() ? 0.6 : 1.0));
-        painter.setFont(Theme::font(13));
-        painter.setPen(m_colour.resolved());
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    DynamicColor m_colour;
-};
 
 // The posture picker: one segment per case, the chosen one filled with the accent.
 class SegmentedPicker : public QWidget {
@@ -216,9 +171,8 @@ protected:
 };
 
 QWidget* stepTitle(const QString& title, const QString& subtitle, TextLabel** subtitleLabel = nullptr) {
-    auto* block = new QWidget;
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    auto* block = Boxes::holder(column);
     column->setSpacing(4);
     column->addWidget(new TextLabel(title, 22, QFont::Bold, Theme::primary()));
     auto* sub = new TextLabel(subtitle, 14, QFont::Normal, Theme::secondary());
@@ -493,9 +447,8 @@ QWidget* OnboardingView::makeWelcome() {
 }
 
 QWidget* OnboardingView::makeUsage() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    auto* page = Boxes::holder(column);
     column->setSpacing(13);
     column->addWidget(stepTitle(QStringLiteral("What should we turn off?"),
                                 QStringLiteral("Every switch you turn on applies a change. Anything left off "
@@ -506,7 +459,7 @@ QWidget* OnboardingView::makeUsage() {
     list->setSpacing(13);
 
     auto addSwitch = [this, list](const Question& q) {
-        auto* box = new RoundedBox(13, 13);
+        auto* box = new Card(13, 13, Card::Look::flat);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(13);
@@ -532,10 +485,8 @@ QWidget* OnboardingView::makeUsage() {
     list->addWidget(paddedDivider());
     addSwitch(table[6]);
 
-    auto* posture = new RoundedBox(13, 13);
-    auto* card = new QVBoxLayout(posture);
-    card->setContentsMargins(0, 0, 0, 0);
-    card->setSpacing(13);
+    auto* posture = new Card(13, 13, Card::Look::flat);
+    auto* card = Boxes::cardColumn(posture, 13);
     card->addLayout(questionLabel(QStringLiteral("lock.shield"), QStringLiteral("Security posture"),
                                   QStringLiteral("Firewall, stealth mode, and privacy DNS")));
     QStringList labels;
@@ -555,9 +506,8 @@ QWidget* OnboardingView::makeUsage() {
 }
 
 QWidget* OnboardingView::makePriority() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    auto* page = Boxes::holder(column);
     column->setSpacing(21);
     column->addWidget(stepTitle(QStringLiteral("What matters most?"),
                                 QStringLiteral("This biases the borderline tweaks.")));
@@ -579,14 +529,12 @@ QWidget* OnboardingView::makePriority() {
 }
 
 QWidget* OnboardingView::makeReview() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    auto* page = Boxes::holder(column);
     column->setSpacing(13);
     column->addWidget(stepTitle(QStringLiteral("Your tailored setup"), reviewSubtitle(0), &m_reviewSubtitle));
-    auto* rows = new QWidget;
-    m_reviewColumn = new QVBoxLayout(rows);
-    m_reviewColumn->setContentsMargins(0, 0, 0, 0);
+    m_reviewColumn = new QVBoxLayout;
+    auto* rows = Boxes::holder(m_reviewColumn);
     m_reviewColumn->setSpacing(8);
     m_noChanges = new TextLabel(noChangesText(), 13, QFont::Normal, Theme::secondary());
     QFont withEmoji = m_noChanges->baseFont();
@@ -603,10 +551,9 @@ QWidget* OnboardingView::makeReview() {
 }
 
 QWidget* OnboardingView::makeControls() {
-    auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_skip = new PlainTextButton(QStringLiteral("Skip"), Theme::secondary());
+    auto* row = new QHBoxLayout;
+    auto* bar = Boxes::holder(row);
+    m_skip = new LinkButton(QStringLiteral("Skip"), Theme::secondary());
     connect(m_skip, &QAbstractButton::clicked, this, [this] {
         m_model.setDidOnboard(true);
         m_model.setShowOnboarding(false);
@@ -702,7 +649,7 @@ void OnboardingView::refreshReview() {
     m_reviewRows.clear();
     int at = 0;
     for (const Tweak& tweak : picked) {
-        auto* box = new RoundedBox(8, 13);
+        auto* box = new Card(8, 13, Card::Look::flat);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(13);

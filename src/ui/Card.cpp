@@ -58,7 +58,8 @@ protected:
         const QRegion& dirty = static_cast<QPaintEvent*>(event)->region();
         for (QObject* child : host->children()) {
             auto* card = qobject_cast<Card*>(child);
-            if (!card || card->isHidden() || !card->isVisibleTo(host)) continue;
+            if (!card || card->look() == Card::Look::flat || card->isHidden() || !card->isVisibleTo(host))
+                continue;
             // A shadow outside what is being repainted would draw nothing, and one under an
             // opaque card at full strength would be covered by the card's own surface. Only the
             // part of the repaint that the shadow can reach counts: a sibling repainted in the
@@ -76,13 +77,19 @@ private:
 };
 } // namespace
 
-Card::Card(qreal padding, QWidget* parent) : QWidget(parent), pad(padding) {
+Card::Card(qreal padding, QWidget* parent) : QWidget(parent) {
     setPadding(padding);
     CardShadows::attach(parentWidget());
 }
 
+Card::Card(qreal vertical, qreal horizontal, Look look, QWidget* parent) : QWidget(parent), m_look(look) {
+    const int v = qRound(vertical);
+    const int h = qRound(horizontal);
+    setContentsMargins(h, v, h, v);
+    if (m_look == Look::raised) CardShadows::attach(parentWidget());
+}
+
 void Card::setPadding(qreal padding) {
-    pad = padding;
     const int p = qRound(padding);
     setContentsMargins(p, p, p, p);
 }
@@ -163,13 +170,22 @@ void Card::paint(QPainter& painter, const QRectF& cardRect, qreal opacity) {
 
 void Card::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    if (m_look == Look::flat) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(Theme::opacity(this));
+        painter.setBrush(Theme::surface().resolved());
+        painter.setPen(QPen(Theme::hairline().resolved(), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), flatCornerRadius - 0.5,
+                                flatCornerRadius - 0.5);
+        return;
+    }
     paintSurface(painter, QRectF(rect()), Theme::opacity(this), event->region());
 }
 
 bool Card::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::ParentChange:
-        CardShadows::attach(parentWidget());
+        if (m_look == Look::raised) CardShadows::attach(parentWidget());
         refreshShadow();
         break;
     case QEvent::Show:
@@ -198,7 +214,7 @@ void Card::resizeEvent(QResizeEvent* event) {
 
 void Card::refreshShadow(const QRect& previousGeometry) {
     QWidget* host = parentWidget();
-    if (!host) return;
+    if (!host || m_look == Look::flat) return;
     QRegion dirty(shadowArea(geometry()));
     if (previousGeometry.isValid()) dirty += shadowArea(previousGeometry);
     host->update(dirty);

@@ -12,12 +12,19 @@
 class Card : public QWidget {
     Q_OBJECT
 public:
-    explicit Card(qreal padding = 13, QWidget* parent = nullptr);
+    // A raised card stands over the page as above. A flat one lies in the page's own flow, as the
+    // wizard's rows do: no shadow, corners of flatCornerRadius, its fill kept inside the hairline.
+    enum class Look { raised, flat };
 
-    qreal padding() const { return pad; }
+    explicit Card(qreal padding = 13, QWidget* parent = nullptr);
+    // Padded `vertical` above and below and `horizontal` at the sides.
+    Card(qreal vertical, qreal horizontal, Look look, QWidget* parent = nullptr);
+
+    Look look() const { return m_look; }
     void setPadding(qreal padding);
 
     static constexpr qreal cornerRadius = 13;
+    static constexpr qreal flatCornerRadius = 10;
     // How far the shadow reaches beyond the card shape.
     static QMargins shadowOutsets();
 
@@ -40,5 +47,5 @@ protected:
 
 private:
     void refreshShadow(const QRect& previousGeometry = QRect());
-    qreal pad;
+    Look m_look = Look::raised;
 };

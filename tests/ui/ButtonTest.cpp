@@ -3,10 +3,13 @@
 #include "ui/ClickCursor.h"
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
+#include "ui/LinkButton.h"
 #include "ui/Theme.h"
 
 #include <QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
 
 TEST(GradientButtonStyle, metricsPerControlSize) {
     struct Case {
@@ -132,4 +135,29 @@ TEST(GlyphTile, highlightIsNotClippedToTheRoundedCorners) {
     EXPECT_GT(qAlpha(image.pixel(0, 0)), 0);
     // The bottom-right corner is far from the highlight's centre and outside the shape.
     EXPECT_EQ(qAlpha(image.pixel(41, 41)), 0);
+}
+
+TEST(LinkButton, quietOneDrawsItsColourCentredWithAPixelOfRoomOnEitherSide) {
+    LinkButton link(QStringLiteral("Skip"));
+    LinkButton quiet(QStringLiteral("Skip"), Theme::secondary());
+    EXPECT_EQ(quiet.sizeHint(), link.sizeHint() + QSize(2, 0));
+    // Where the ink starts, and whether any of it is the accent's orange.
+    auto ink = [](LinkButton& button) {
+        const QImage image = renderWidget(button);
+        int left = image.width();
+        bool orange = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qAlpha(p) < 128) continue;
+                left = std::min(left, x);
+                orange = orange || qRed(p) - qBlue(p) > 60;
+            }
+        return std::pair(left, orange);
+    };
+    const auto [linkLeft, linkOrange] = ink(link);
+    const auto [quietLeft, quietOrange] = ink(quiet);
+    EXPECT_TRUE(linkOrange);
+    EXPECT_FALSE(quietOrange);
+    EXPECT_GE(quietLeft, linkLeft + 1);
 }

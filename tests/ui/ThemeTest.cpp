@@ -115,6 +115,29 @@ TEST(Card, shadowFallsOnTheParentAroundTheCard) {
     EXPECT_EQ(image.pixel(80, 50), QColor(Qt::white).rgb()); // the light surface itself
 }
 
+TEST(Card, flatCardCastsNoShadowHasSmallerCornersAndPadsEachAxisOnItsOwn) {
+    QWidget parent;
+    paintWhite(parent);
+    auto* card = new Card(8, 13, Card::Look::flat, &parent);
+    card->setGeometry(20, 20, 120, 60);
+    EXPECT_EQ(card->contentsMargins(), QMargins(13, 8, 13, 8));
+    const QImage image = renderWidget(parent, QSize(160, 110));
+    EXPECT_EQ(image.pixel(80, 83), QColor(Qt::white).rgb()); // where a raised card's shadow falls
+    EXPECT_NE(image.pixel(80, 20), QColor(Qt::white).rgb()); // its hairline
+
+    // Along the diagonal from the corner, the first solid pixel of the card comes sooner.
+    auto firstSolid = [](Card& shown) {
+        const QImage alone = renderWidget(shown, QSize(120, 60));
+        int at = 0;
+        while (at < 20 && qAlpha(alone.pixel(at, at)) < 128)
+            ++at;
+        return at;
+    };
+    Card flat(8, 13, Card::Look::flat);
+    Card raised(13);
+    EXPECT_LT(firstSolid(flat), firstSolid(raised));
+}
+
 TEST(SoftShadow, edgesAreAsDenseForSquareAsForRoundCorners) {
     // Just outside the middle of an edge a blurred shape is about half as dense as inside,
     // whatever its corners; far away it is clear.

@@ -4,6 +4,7 @@
 #include "panels/tools/BenchmarkBarChart.h"
 #include "panels/tools/BenchmarkTimeline.h"
 #include "panels/tools/PanelControls.h"
+#include "ui/Boxes.h"
 #include "ui/Card.h"
 #include "ui/ClearScrollArea.h"
 #include "ui/ControlSize.h"
@@ -33,11 +34,7 @@ using PanelControls::setShown;
 using PanelControls::text;
 
 QVBoxLayout* cardColumn(Card* card) {
-    return PanelControls::cardColumn(card, 13);
-}
-
-QWidget* bare(QLayout* layout) {
-    return PanelControls::holder(layout);
+    return Boxes::cardColumn(card, 13);
 }
 
 void setLabel(TextLabel* label, const QString& content) {
@@ -76,7 +73,7 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     header->addWidget(
         new HeroHeader(QStringLiteral("chart.bar"), QStringLiteral("Benchmark"),
                        QStringLiteral("Measure CPU, memory and disk before and after your tweaks.")));
-    QWidget* headerHolder = bare(header);
+    QWidget* headerHolder = Boxes::holder(header);
     header->setContentsMargins(0, 0, 0, 5);
     m_page->addWidget(headerHolder);
 
@@ -105,7 +102,7 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     m_task = text(QString(), 11, QFont::Normal, Theme::secondary());
     progress->addWidget(m_progress);
     progress->addWidget(m_task);
-    m_progressBlock = bare(progress);
+    m_progressBlock = Boxes::holder(progress);
     runnerColumn->addWidget(m_progressBlock);
     m_hint =
         text(QStringLiteral("Run a Baseline, apply some tweaks, then run After tweaks to see the delta."), 13,
@@ -149,13 +146,13 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     note->addWidget(new SymbolView(QStringLiteral("clock.badge.exclamationmark"), 12, Theme::secondary()));
     m_note = text(QString(), 12, QFont::Normal, Theme::secondary(), true);
     note->addWidget(m_note, 1);
-    m_noteRow = bare(note);
+    m_noteRow = Boxes::holder(note);
     details->addWidget(m_noteRow);
     details->addWidget(
         text(QStringLiteral("A run pegs every core for a few seconds. It's postponed while the Mac is "
                             "warm or busy, so a build or a call never lands in the numbers."),
              11, QFont::Normal, Theme::secondary(), true));
-    m_scheduleDetails = bare(details);
+    m_scheduleDetails = Boxes::holder(details);
     scheduleColumn->addWidget(m_scheduleDetails);
     m_page->addWidget(m_scheduleCard);
 
@@ -193,7 +190,7 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     m_gain = text(QString(), 15, QFont::DemiBold, Theme::secondary());
     gain->addWidget(m_gainSymbol);
     gain->addWidget(m_gain, 1);
-    m_gainRow = bare(gain);
+    m_gainRow = Boxes::holder(gain);
     overallColumn->addWidget(m_gainRow);
     m_page->addWidget(m_overallCard);
 
@@ -212,13 +209,13 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
         row->addWidget(w.name);
         row->addStretch(1);
         auto* columns = new QHBoxLayout;
-        w.columns = bare(columns);
+        w.columns = Boxes::holder(columns);
         w.columns->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         row->addWidget(w.columns);
         w.pill = new Pill;
         w.pill->setFixedWidth(74);
         row->addWidget(w.pill);
-        w.row = bare(row);
+        w.row = Boxes::holder(row);
         breakdownColumn->addWidget(w.row);
         m_metricRows << w;
     }
@@ -244,7 +241,7 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     timelineColumn->addWidget(new Divider);
     m_recentLayout = new QVBoxLayout;
     m_recentLayout->setSpacing(13);
-    timelineColumn->addWidget(bare(m_recentLayout));
+    timelineColumn->addWidget(Boxes::holder(m_recentLayout));
     m_page->addWidget(m_timelineCard);
     m_page->column()->addStretch(1);
 
@@ -389,7 +386,7 @@ BenchmarkView::RecentRowWidgets BenchmarkView::makeRecentRow() {
     w.spacer = new QWidget;
     w.spacer->setFixedSize(74, 1);
     row->addWidget(w.spacer);
-    w.row = bare(row);
+    w.row = Boxes::holder(row);
     row->setContentsMargins(0, 2, 0, 2);
     w.divider = new Divider;
     m_recentLayout->addWidget(w.row);

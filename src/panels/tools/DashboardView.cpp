@@ -10,6 +10,7 @@
 #include "panels/tools/PresetButton.h"
 #include "panels/tools/ThermalCard.h"
 #include "tweaks/TweakEngine.h"
+#include "ui/Boxes.h"
 #include "ui/BusyButton.h"
 #include "ui/Card.h"
 #include "ui/GradientButtonStyle.h"
@@ -41,9 +42,7 @@ TextLabel* selectable(const QString& text, qreal size, QFont::Weight weight, con
 // the caller adds to the returned layout.
 QVBoxLayout* headedCard(QWidget*& card, const QString& title, const QString& blurb) {
     card = new Card(21);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(13);
+    auto* column = Boxes::cardColumn(card, 13);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(13);
     auto* titleLabel = selectable(title, 15, QFont::DemiBold, Theme::secondary());
@@ -85,9 +84,8 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     outer->addWidget(m_page);
 
     // Title block.
-    m_hero = new QWidget;
-    auto* hero = new QVBoxLayout(m_hero);
-    hero->setContentsMargins(0, 0, 0, 0);
+    auto* hero = new QVBoxLayout;
+    m_hero = Boxes::holder(hero);
     hero->setSpacing(5);
     hero->addWidget(selectable(QStringLiteral("Overview"), 34, QFont::Bold, Theme::primary()));
     m_titleLine = selectable(DashboardLogic::titleLine(m_facts.chip(), m_facts.physicalMemory()), 15,
@@ -101,9 +99,8 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     m_page->addWidget(m_live);
 
     // Stat tiles.
-    auto* tiles = new QWidget;
-    auto* tileRow = new QHBoxLayout(tiles);
-    tileRow->setContentsMargins(0, 0, 0, 0);
+    auto* tileRow = new QHBoxLayout;
+    auto* tiles = Boxes::holder(tileRow);
     tileRow->setSpacing(21);
     const Tile applied = DashboardLogic::appliedTile(m_engine.appliedCount());
     m_applied = new StatTile(applied.title, applied.value, applied.symbol, applied.accent);

@@ -2,6 +2,7 @@
 
 #include "managers/DiskCleanupManager.h"
 #include "panels/tools/PanelControls.h"
+#include "ui/Boxes.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/ControlSize.h"
@@ -55,7 +56,7 @@ DiskCleanupView::Slot makeSlot(QPushButton* button, TextLabel* label = nullptr) 
     if (label) row->addWidget(label);
     slot.button = button;
     row->addWidget(button);
-    slot.holder = PanelControls::holder(row);
+    slot.holder = Boxes::holder(row);
     slot.holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     for (QWidget* w :
          {static_cast<QWidget*>(slot.spinner), static_cast<QWidget*>(label), static_cast<QWidget*>(button)})

@@ -5,6 +5,7 @@
 #include "monitoring/SystemMetrics.h"
 #include "panels/tools/ChangeEase.h"
 #include "panels/tools/DashboardLogic.h"
+#include "ui/Boxes.h"
 #include "ui/Card.h"
 #include "ui/MetricMeter.h"
 #include "ui/StatTile.h"
@@ -24,9 +25,7 @@ LiveMetrics::LiveMetrics(SystemMetrics& metrics, bool clearing, std::function<vo
     column->setSpacing(21);
 
     auto* card = new Card(21);
-    auto* meters = new QVBoxLayout(card);
-    meters->setContentsMargins(0, 0, 0, 0);
-    meters->setSpacing(21);
+    auto* meters = Boxes::cardColumn(card, 21);
     m_cpu = new MetricMeter(0, QStringLiteral("CPU"), cpuDetail(SystemInfo::coreCount()), Theme::accent());
     m_gpu = new MetricMeter(0, QStringLiteral("GPU"), gpuDetail(0), Theme::gpuAccent());
     m_memory = new MetricMeter(0, QStringLiteral("Memory"), memoryDetail(0, 0), Theme::memAccent());
@@ -34,9 +33,8 @@ LiveMetrics::LiveMetrics(SystemMetrics& metrics, bool clearing, std::function<vo
         meters->addWidget(meter);
     column->addWidget(card);
 
-    m_rates = new QWidget;
-    auto* row = new QHBoxLayout(m_rates);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    m_rates = Boxes::holder(row);
     row->setSpacing(21);
     const StatTile::PeakLabel peak = [](double value) { return formatRate(value); };
     m_download = new StatTile(QStringLiteral("Download"), formatRate(0), QStringLiteral("arrow.down.circle"),

@@ -1,6 +1,7 @@
 #include "panels/tools/PanelControls.h"
 
 #include "platform/AccessibilityPrefs.h"
+#include "ui/Boxes.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
 #include "ui/LayoutSpace.h"
@@ -46,20 +47,6 @@ TextLabel* figure(qreal size, QFont::Weight weight, const DynamicColor& color, i
     return l;
 }
 
-QVBoxLayout* cardColumn(QWidget* card, int spacing) {
-    auto* l = new QVBoxLayout(card);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
-
-QWidget* holder(QLayout* layout) {
-    auto* widget = new QWidget;
-    layout->setContentsMargins(0, 0, 0, 0);
-    widget->setLayout(layout);
-    return widget;
-}
-
 PanelPage* installPage(QWidget* view) {
     auto* outer = new QVBoxLayout(view);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -69,9 +56,8 @@ PanelPage* installPage(QWidget* view) {
 }
 
 QVBoxLayout* addHeader(PanelPage* page, HeroHeader* hero, int columnSpacing, QPushButton* button) {
-    auto* header = new QWidget;
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    auto* header = Boxes::holder(row);
     row->setSpacing(13);
     auto* column = new QVBoxLayout;
     column->setSpacing(columnSpacing);

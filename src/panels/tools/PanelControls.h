@@ -28,12 +28,6 @@ TextLabel* text(const QString& text, qreal size, QFont::Weight weight, const Dyn
                 bool wrap = false);
 // A selectable number in the fixed-pitch font, `width` wide, trailing-aligned.
 TextLabel* figure(qreal size, QFont::Weight weight, const DynamicColor& color, int width);
-// The column inside a card (the card pads it).
-QVBoxLayout* cardColumn(QWidget* card, int spacing = 0);
-
-// A plain widget around `layout`, which keeps no margins of its own.
-QWidget* holder(QLayout* layout);
-
 // A panel page filling `view`.
 PanelPage* installPage(QWidget* view);
 // The page's header row, top-aligned, spacing 13: a column (the hero header first, then what the

@@ -1,5 +1,6 @@
 #include "panels/tools/PresetButton.h"
 
+#include "ui/Boxes.h"
 #include "ui/ClickCursor.h"
 #include "ui/FocusRing.h"
 #include "ui/Spinner.h"
@@ -44,9 +45,8 @@ PresetButton::PresetButton(const Preset& preset, QWidget* parent) : QAbstractBut
     // The row shares its width equally among the presets, whatever their names ask for.
     column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setSpacing(5);
-    auto* glyph = new QWidget;
-    auto* glyphLayout = new QHBoxLayout(glyph);
-    glyphLayout->setContentsMargins(0, 0, 0, 0);
+    auto* glyphLayout = new QHBoxLayout;
+    auto* glyph = Boxes::holder(glyphLayout);
     m_symbol = new SymbolView(preset.icon, 16, Theme::primary());
     m_spinner = new Spinner(ControlSize::small);
     m_spinner->hide();

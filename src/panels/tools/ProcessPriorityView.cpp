@@ -1,6 +1,7 @@
 #include "panels/tools/ProcessPriorityView.h"
 
 #include "panels/tools/PanelControls.h"
+#include "ui/Boxes.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Disclosure.h"
@@ -29,7 +30,7 @@
 #include <algorithm>
 
 using namespace PriorityLogic;
-using PanelControls::cardColumn;
+using Boxes::cardColumn;
 using PanelControls::text;
 
 namespace {
@@ -127,9 +128,8 @@ PriorityTargetCard::PriorityTargetCard(const PriorityTarget& target, QWidget* pa
     sliderRow->addWidget(m_chosen);
     column->addLayout(sliderRow);
 
-    m_warning = new QWidget;
-    auto* warning = new QHBoxLayout(m_warning);
-    warning->setContentsMargins(0, 0, 0, 0);
+    auto* warning = new QHBoxLayout;
+    m_warning = Boxes::holder(warning);
     warning->setSpacing(5);
     warning->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 11, systemOrange()));
     warning->addWidget(new TextLabel(warningText(), 11, QFont::Normal, systemOrange()));
@@ -208,17 +208,15 @@ PriorityLiveRow::PriorityLiveRow(QWidget* parent) : QWidget(parent) {
     m_nice = new Pill;
     layout->addWidget(m_nice);
 
-    m_spinnerFrame = new QWidget;
+    auto* frame = new QHBoxLayout;
+    m_spinnerFrame = Boxes::holder(frame);
     m_spinnerFrame->setFixedWidth(92);
-    auto* frame = new QHBoxLayout(m_spinnerFrame);
-    frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(new Spinner(ControlSize::small), 0, Qt::AlignCenter);
     m_spinnerFrame->hide();
     layout->addWidget(m_spinnerFrame);
 
-    m_buttons = new QWidget;
-    auto* buttons = new QHBoxLayout(m_buttons);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QHBoxLayout;
+    m_buttons = Boxes::holder(buttons);
     buttons->setSpacing(3);
     for (const RowButton& b : rowButtons(-5)) {
         QPushButton* button = PanelControls::button(b.text, false, ControlSize::mini);
@@ -312,9 +310,8 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
     }
 
     // Busiest processes.
-    auto* live = new QWidget;
-    auto* liveColumn = new QVBoxLayout(live);
-    liveColumn->setContentsMargins(0, 0, 0, 0);
+    auto* liveColumn = new QVBoxLayout;
+    auto* live = Boxes::holder(liveColumn);
     liveColumn->setSpacing(8);
     auto* liveHeader = new QHBoxLayout;
     liveHeader->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "panels/tools/ServicesView.h"
 
 #include "panels/tools/PanelControls.h"
+#include "ui/Boxes.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Divider.h"
@@ -21,7 +22,7 @@
 #include <QPushButton>
 
 using namespace ServicesLogic;
-using PanelControls::cardColumn;
+using Boxes::cardColumn;
 using PanelControls::text;
 
 namespace {
@@ -46,9 +47,8 @@ ServiceRow::ServiceRow(QWidget* parent) : QWidget(parent) {
 
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
-    m_pillLine = new QWidget;
-    auto* line = new QHBoxLayout(m_pillLine);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout;
+    m_pillLine = Boxes::holder(line);
     line->setSpacing(5);
     m_name = text(QString(), 13, QFont::Medium, Theme::primary());
     line->addWidget(m_name);
@@ -62,10 +62,9 @@ ServiceRow::ServiceRow(QWidget* parent) : QWidget(parent) {
     m_cost = PanelControls::figure(11, QFont::Medium, Theme::secondary(), 104);
     layout->addWidget(m_cost);
 
-    auto* trailing = new QWidget;
+    auto* controls = new QHBoxLayout;
+    auto* trailing = Boxes::holder(controls);
     trailing->setMinimumWidth(116);
-    auto* controls = new QHBoxLayout(trailing);
-    controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(5);
     controls->addStretch(1);
     m_spinner = new Spinner(ControlSize::small);
@@ -171,9 +170,8 @@ void ServiceSection::setGroup(const ServicesManager::ServiceGroup& group, const 
     for (const LaunchService& job : group.items)
         ids.append(job.id());
     syncKeyed(m_rows, m_holders, ids, [this](const QString&) {
-        auto* holder = new QWidget;
-        auto* stack = new QVBoxLayout(holder);
-        stack->setContentsMargins(0, 0, 0, 0);
+        auto* stack = new QVBoxLayout;
+        auto* holder = Boxes::holder(stack);
         stack->setSpacing(0);
         auto* divider = new Divider;
         divider->setLineOpacity(0.5);
@@ -284,9 +282,8 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
     m_page->addWidget(m_message);
 
     // Sections.
-    auto* sections = new QWidget;
-    m_sectionColumn = new QVBoxLayout(sections);
-    m_sectionColumn->setContentsMargins(0, 0, 0, 0);
+    m_sectionColumn = new QVBoxLayout;
+    auto* sections = Boxes::holder(m_sectionColumn);
     m_sectionColumn->setSpacing(21);
     m_page->addWidget(sections);
     m_sectionHolder = sections;

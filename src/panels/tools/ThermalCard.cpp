@@ -2,6 +2,7 @@
 
 #include "monitoring/ThermalMonitor.h"
 #include "panels/tools/ChangeEase.h"
+#include "ui/Boxes.h"
 #include "ui/Divider.h"
 #include "ui/Dot.h"
 #include "ui/GradientButtonStyle.h"
@@ -200,14 +201,11 @@ qreal ClusterRowView::filledWidth() const {
 ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, QWidget* parent,
                          DateTexts dates)
     : Card(21, parent), m_monitor(&monitor), m_trend(std::move(pressureTrend)), m_dates(std::move(dates)) {
-    auto* card = new QVBoxLayout(this);
-    card->setContentsMargins(0, 0, 0, 0);
-    card->setSpacing(13);
+    auto* card = Boxes::cardColumn(this, 13);
 
     // Verdict row.
-    m_verdictRow = new QWidget;
-    auto* verdictRow = new QHBoxLayout(m_verdictRow);
-    verdictRow->setContentsMargins(0, 0, 0, 0);
+    auto* verdictRow = new QHBoxLayout;
+    m_verdictRow = Boxes::holder(verdictRow);
     verdictRow->setSpacing(13);
     m_symbol = new TierSymbol;
     verdictRow->addWidget(m_symbol, 0, Qt::AlignTop);
@@ -236,9 +234,8 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     card->addWidget(m_verdictRow);
 
     // Pressure scale.
-    m_scale = new QWidget;
-    auto* scale = new QVBoxLayout(m_scale);
-    scale->setContentsMargins(0, 0, 0, 0);
+    auto* scale = new QVBoxLayout;
+    m_scale = Boxes::holder(scale);
     scale->setSpacing(5);
     auto* steps = new QHBoxLayout;
     steps->setSpacing(3);
@@ -254,9 +251,8 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     card->addWidget(m_scale);
 
     // Trend.
-    m_trendBlock = new QWidget;
-    auto* trend = new QVBoxLayout(m_trendBlock);
-    trend->setContentsMargins(0, 0, 0, 0);
+    auto* trend = new QVBoxLayout;
+    m_trendBlock = Boxes::holder(trend);
     trend->setSpacing(2);
     m_sparkline = new Sparkline(m_trend, Theme::accent(), 90, 3.0, true,
                                 {{1.0, QStringLiteral("critical")}, {2.0 / 3.0, QStringLiteral("serious")}});
@@ -268,17 +264,15 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     card->addWidget(m_trendBlock);
 
     // Clusters.
-    m_clusterBlock = new QWidget;
-    auto* clusters = new QVBoxLayout(m_clusterBlock);
-    clusters->setContentsMargins(0, 0, 0, 0);
+    auto* clusters = new QVBoxLayout;
+    m_clusterBlock = Boxes::holder(clusters);
     clusters->setSpacing(13);
     clusters->addWidget(new Divider);
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setSpacing(13);
     clusters->addLayout(m_rowsLayout);
-    m_liveRow = new QWidget;
-    auto* live = new QHBoxLayout(m_liveRow);
-    live->setContentsMargins(0, 0, 0, 0);
+    auto* live = new QHBoxLayout;
+    m_liveRow = Boxes::holder(live);
     live->setSpacing(8);
     m_liveDot = new Dot(6, Theme::gpuAccent());
     m_liveText = new TextLabel(QString(), 11, QFont::Normal, Theme::secondary());
@@ -308,9 +302,8 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     m_blocked = wrapping(QString(), 11, Theme::secondary());
     card->addWidget(m_blocked);
 
-    m_fanless = new QWidget;
-    auto* fanless = new QHBoxLayout(m_fanless);
-    fanless->setContentsMargins(0, 0, 0, 0);
+    auto* fanless = new QHBoxLayout;
+    m_fanless = Boxes::holder(fanless);
     fanless->setSpacing(8);
     fanless->addWidget(new SymbolView(QStringLiteral("wind"), 11, Theme::secondary()), 0, Qt::AlignTop);
     fanless->addWidget(wrapping(ThermalCardLogic::fanlessNote(), 11, Theme::secondary()), 1);

@@ -2,6 +2,7 @@
 
 #include "panels/tweaks/ActionsLogic.h"
 #include "tweaks/TweakEngine.h"
+#include "ui/Boxes.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
@@ -79,9 +80,8 @@ ActionCard::ActionCard(const SystemAction& action, QWidget* parent) : Card(21, p
     addSpaceOfAtLeast(row, 8); // before the trailing control
 
     m_trailing = new QStackedWidget;
-    m_spinnerFrame = new QWidget;
-    auto* spinnerLayout = new QHBoxLayout(m_spinnerFrame);
-    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* spinnerLayout = new QHBoxLayout;
+    m_spinnerFrame = Boxes::holder(spinnerLayout);
     m_spinner = new Spinner(ControlSize::small);
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_run = filledButton(QStringLiteral("Run"));

@@ -1,6 +1,7 @@
 #include "panels/tweaks/ScanSheet.h"
 
 #include "tweaks/TweakEngine.h"
+#include "ui/Boxes.h"
 #include "ui/Card.h"
 #include "ui/ClearScrollArea.h"
 #include "ui/ControlSize.h"
@@ -34,9 +35,8 @@ TextLabel* selectable(TextLabel* label) {
 
 // A centre-aligned title over a secondary line, spacing 4.
 QWidget* titleBlock(const QString& title, TextLabel* line) {
-    auto* block = new QWidget;
-    auto* layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout;
+    auto* block = Boxes::holder(layout);
     layout->setSpacing(4);
     layout->addWidget(selectable(new TextLabel(title, 18, QFont::DemiBold, Theme::primary())), 0,
                       Qt::AlignHCenter);
@@ -160,9 +160,8 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
     layout->addWidget(m_scanning);
 
     // Done view.
-    m_done = new QWidget;
-    auto* done = new QVBoxLayout(m_done);
-    done->setContentsMargins(0, 0, 0, 0);
+    auto* done = new QVBoxLayout;
+    m_done = Boxes::holder(done);
     done->setSpacing(21);
     done->addWidget(new GlyphTile(QStringLiteral("checkmark"), kTileSize, false, true), 0, Qt::AlignHCenter);
     m_summary = new TextLabel(QString(), 13, QFont::Normal, Theme::secondary());
@@ -176,9 +175,8 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
     }
     done->addLayout(m_chipRow);
 
-    m_changes = new QWidget;
-    auto* changes = new QVBoxLayout(m_changes);
-    changes->setContentsMargins(0, 0, 0, 0);
+    auto* changes = new QVBoxLayout;
+    m_changes = Boxes::holder(changes);
     changes->setSpacing(8);
     m_heading = new TextLabel;
     sectionTitle(m_heading);
@@ -188,9 +186,8 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* rows = new QWidget;
-    m_rowsLayout = new QVBoxLayout(rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout = new QVBoxLayout;
+    auto* rows = Boxes::holder(m_rowsLayout);
     m_rowsLayout->setSpacing(5);
     m_rowsLayout->addStretch(1);
     setClearWidget(m_scroll, rows);
@@ -225,9 +222,7 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
 QWidget* ScanSheet::statChip(const StatChip& chip) {
     auto* card = new Card(13);
     card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
+    auto* layout = Boxes::cardColumn(card, 1);
     layout->addWidget(
         selectable(new TextLabel(chip.value, 22, QFont::DemiBold,
                                  chip.prominent ? DynamicColor(Theme::accent()) : Theme::primary())),

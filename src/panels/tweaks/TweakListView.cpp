@@ -2,6 +2,7 @@
 
 #include "panels/tweaks/TweakRow.h"
 #include "tweaks/TweakEngine.h"
+#include "ui/Boxes.h"
 #include "ui/ClearScrollArea.h"
 #include "ui/HeroHeader.h"
 #include "ui/SymbolView.h"
@@ -18,14 +19,13 @@ TweakListView::TweakListView(TweakEngine& engine, TweakSection section, QWidget*
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout;
+    auto* column = Boxes::holder(layout);
     column->setMaximumWidth(720);
     outer->addStretch(1);
     outer->addWidget(column, 720);
     outer->addStretch(1);
 
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const TweakListLogic::Header head = TweakListLogic::header(section);
     m_header = new HeroHeader(head.icon, head.title, head.blurb);
@@ -51,9 +51,8 @@ TweakListView::TweakListView(TweakEngine& engine, TweakSection section, QWidget*
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    m_rowsLayout = new QVBoxLayout(content);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout = new QVBoxLayout;
+    auto* content = Boxes::holder(m_rowsLayout);
     m_rowsLayout->setSpacing(0);
     m_rowsLayout->addSpacing(21);
     m_rowsLayout->addStretch(1);

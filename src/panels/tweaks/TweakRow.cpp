@@ -5,6 +5,7 @@
 #include "panels/tweaks/TweakRowLogic.h"
 #include "tweaks/TweakEngine.h"
 #include "ui/BetaWarningDialog.h"
+#include "ui/Boxes.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/FlowLayout.h"
 #include "ui/GlyphTile.h"
@@ -41,9 +42,8 @@ TweakRow::TweakRow(TweakEngine& engine, Tweak tweak, QWidget* parent)
     m_tile = new GlyphTile(m_tweak.icon(), 38, false, false);
     row->addWidget(m_tile, 0, Qt::AlignTop);
 
-    m_text = new QWidget;
-    auto* column = new QVBoxLayout(m_text);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    m_text = Boxes::holder(column);
     column->setSpacing(8);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
@@ -88,10 +88,9 @@ TweakRow::TweakRow(TweakEngine& engine, Tweak tweak, QWidget* parent)
     trailing->addWidget(m_star, 0, Qt::AlignRight);
 
     m_trailing = new QStackedWidget;
-    m_spinnerFrame = new QWidget;
+    auto* spinnerLayout = new QHBoxLayout;
+    m_spinnerFrame = Boxes::holder(spinnerLayout);
     m_spinnerFrame->setFixedSize(38, 22);
-    auto* spinnerLayout = new QHBoxLayout(m_spinnerFrame);
-    spinnerLayout->setContentsMargins(0, 0, 0, 0);
     m_spinner = new Spinner(ControlSize::small);
     m_spinner->setAccessibleName(QString());
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
