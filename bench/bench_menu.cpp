@@ -3,7 +3,7 @@
 // Each runs offscreen in a shown chart view of the block's size, side by side in the same
 // loop, and each ends with its view's pending layout and painting done.
 #include "BenchSupport.h"
-#include "app/MenuMetrics.h"
+#include "app/menu/MenuMetrics.h"
 #include "monitoring/SystemMetrics.h"
 #include "platform/GpuStatsFake.h"
 #include "platform/HostStatsFake.h"

@@ -4,7 +4,7 @@
 // Beside it, the keystroke against its three rankings alone.
 #include "BenchSupport.h"
 #include "app/AppModel.h"
-#include "app/SearchResultsView.h"
+#include "app/search/SearchResultsView.h"
 #include "core/CommandResult.h"
 #include "support/TestSupport.h"
 

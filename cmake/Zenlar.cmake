@@ -1,5 +1,6 @@
 # Shared build helpers. Every folder under src/ is one static library whose sources are
-# the .cpp/.h files of that folder; every folder under tests/ is one test executable.
+# the .cpp/.h files of that folder (src/app's feature folders belong to its library); every
+# folder under tests/ is one test executable.
 
 set(ZENLAR_WARNINGS -Wall -Wextra -Wpedantic -Werror)
 # Tests and benchmarks keep line tables only: enough for a backtrace, and full debug info of

@@ -1,7 +1,7 @@
 #include "app/AppModel.h"
 
 #include "app/LegacyMigration.h"
-#include "app/SearchLogic.h"
+#include "app/search/SearchLogic.h"
 #include "core/Background.h"
 #include "core/CommandRunner.h"
 #include "core/Defaults.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Panel.h"
-#include "app/SearchResult.h"
-#include "app/WizardAnswers.h"
+#include "app/onboarding/WizardAnswers.h"
+#include "app/search/SearchResult.h"
 #include "managers/DiskCleanupManager.h"
 #include "managers/PriorityManager.h"
 #include "managers/ServicesManager.h"

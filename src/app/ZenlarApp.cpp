@@ -1,9 +1,9 @@
 #include "app/ZenlarApp.h"
 
 #include "app/LegacyMigration.h"
-#include "app/MainWindow.h"
-#include "app/MenuBarLabel.h"
-#include "app/MenuWindow.h"
+#include "app/menu/MenuBarLabel.h"
+#include "app/menu/MenuWindow.h"
+#include "app/shell/MainWindow.h"
 #include "core/Log.h"
 #include "platform/AppActivatorLinux.h"
 #include "platform/FontWarmup.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppModel.h"
-#include "app/MainWindowView.h"
-#include "app/MenuView.h"
+#include "app/menu/MenuView.h"
+#include "app/shell/MainWindowView.h"
 
 #include <QObject>
 #include <functional>

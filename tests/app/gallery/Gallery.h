@@ -17,7 +17,7 @@
 // in the order of their names. A shot's name is unique across the gallery.
 
 #include "app/AppModel.h"
-#include "app/MainWindow.h"
+#include "app/shell/MainWindow.h"
 #include "support/app/AppBoot.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 #include "support/TestSupport.h"
 
 #include "app/AppModel.h"
-#include "app/MenuView.h"
-#include "app/MenuWindow.h"
+#include "app/menu/MenuView.h"
+#include "app/menu/MenuWindow.h"
 #include "ui/Disclosure.h"
 #include "ui/TextLabel.h"
 

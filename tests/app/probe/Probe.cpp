@@ -2,8 +2,8 @@
 // has ended and every shown window has painted what it published: no animation runs in any of
 // them and two turns of the event loop in a row were quiet.
 #include "app/InstanceLock.h"
-#include "app/MainWindow.h"
 #include "app/ZenlarApp.h"
+#include "app/shell/MainWindow.h"
 #include "platform/FontWarmup.h"
 #include "platform/HeapWarmup.h"
 #include "support/app/AppBoot.h"

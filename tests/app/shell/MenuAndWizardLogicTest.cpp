@@ -1,8 +1,8 @@
 // What the menu window and the wizard show, as plain values, under the C locale and again under
 // a German one (the texts must not follow the user's number format).
-#include "app/MenuMetrics.h"
-#include "app/MenuView.h"
-#include "app/OnboardingView.h"
+#include "app/menu/MenuMetrics.h"
+#include "app/menu/MenuView.h"
+#include "app/onboarding/OnboardingView.h"
 #include "support/ScopedLocale.h"
 #include "ui/Theme.h"
 

@@ -1,6 +1,6 @@
 // The menu window's live block over the real sampler with fake readers: viewer counting and the
 // chart's content.
-#include "app/MenuMetrics.h"
+#include "app/menu/MenuMetrics.h"
 #include "monitoring/SystemMetrics.h"
 #include "platform/GpuStatsFake.h"
 #include "platform/HostStatsFake.h"

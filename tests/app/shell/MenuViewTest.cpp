@@ -3,9 +3,9 @@
 #include "support/TweakEngineFixture.h"
 
 #include "app/AppModel.h"
-#include "app/MenuMetrics.h"
-#include "app/MenuView.h"
-#include "app/MenuWindow.h"
+#include "app/menu/MenuMetrics.h"
+#include "app/menu/MenuView.h"
+#include "app/menu/MenuWindow.h"
 #include "platform/AppActivatorFake.h"
 #include "platform/GpuStatsFake.h"
 #include "platform/HostStatsFake.h"

@@ -2,9 +2,9 @@
 #include "FakeParts.h"
 #include "support/TestSupport.h"
 
-#include "app/MainWindow.h"
-#include "app/OnboardingView.h"
-#include "app/SheetPresenter.h"
+#include "app/onboarding/OnboardingView.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/SheetPresenter.h"
 #include "tweaks/TweakCatalog.h"
 #include "ui/BusyButton.h"
 #include "ui/Divider.h"

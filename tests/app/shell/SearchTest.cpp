@@ -2,9 +2,9 @@
 #include "FakeParts.h"
 #include "support/TestSupport.h"
 
-#include "app/SearchFocusController.h"
-#include "app/SearchLogic.h"
-#include "app/SidebarLogic.h"
+#include "app/search/SearchFocusController.h"
+#include "app/search/SearchLogic.h"
+#include "app/sidebar/SidebarLogic.h"
 #include "core/Defaults.h"
 
 #include <QStringList>

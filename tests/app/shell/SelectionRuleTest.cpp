@@ -1,4 +1,4 @@
-#include "app/WizardAnswers.h"
+#include "app/onboarding/WizardAnswers.h"
 #include "tweaks/TweakCatalog.h"
 
 #include <QSet>

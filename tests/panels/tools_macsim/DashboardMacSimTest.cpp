@@ -4,9 +4,9 @@
 #include "support/TestSupport.h"
 
 #include "app/AppModel.h"
-#include "app/MainWindow.h"
-#include "app/MainWindowView.h"
-#include "app/Toast.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/MainWindowView.h"
+#include "app/shell/Toast.h"
 #include "core/Background.h"
 #include "core/Defaults.h"
 #include "monitoring/CoreAudioWatchdog.h"

@@ -1,7 +1,7 @@
 #include "support/app/AppBoot.h"
 
 #include "app/LegacyMigration.h"
-#include "app/WindowGeometry.h"
+#include "app/shell/WindowGeometry.h"
 #include "core/Background.h"
 
 #include <QAbstractAnimation>

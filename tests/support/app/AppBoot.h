@@ -4,7 +4,7 @@
 // the whole application (the gallery, the input tests).
 
 #include "app/AppModel.h"
-#include "app/MainWindow.h"
+#include "app/shell/MainWindow.h"
 
 #include <functional>
 

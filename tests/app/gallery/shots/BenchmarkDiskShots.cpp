@@ -2,7 +2,7 @@
 // drawn from made-up snapshots.
 #include "../Gallery.h"
 
-#include "app/MainWindowView.h"
+#include "app/shell/MainWindowView.h"
 #include "managers/DiskCleanupManager.h"
 #include "panels/tools/BenchmarkView.h"
 #include "panels/tools/DiskCleanupView.h"

@@ -3,7 +3,7 @@
 // and off; the buttons during a batch; and, on the fanless profile, the thermal card's note.
 #include "../Gallery.h"
 
-#include "app/MainWindowView.h"
+#include "app/shell/MainWindowView.h"
 #include "core/SystemInfo.h"
 #include "monitoring/CoreAudioWatchdog.h"
 #include "monitoring/ThermalMonitor.h"

@@ -1,10 +1,10 @@
 // The menu window in its states and the four pages of the wizard.
 #include "../Gallery.h"
 
-#include "app/MenuView.h"
-#include "app/MenuWindow.h"
-#include "app/OnboardingView.h"
-#include "app/SheetPresenter.h"
+#include "app/menu/MenuView.h"
+#include "app/menu/MenuWindow.h"
+#include "app/onboarding/OnboardingView.h"
+#include "app/shell/SheetPresenter.h"
 #include "support/MacSim.h"
 #include "support/TestSupport.h"
 #include "ui/Disclosure.h"

@@ -2,10 +2,10 @@
 // results with all three groups and a highlighted row; a query that matches nothing.
 #include "../Gallery.h"
 
-#include "app/MainWindowView.h"
-#include "app/SearchField.h"
-#include "app/SidebarRow.h"
-#include "app/SidebarView.h"
+#include "app/search/SearchField.h"
+#include "app/shell/MainWindowView.h"
+#include "app/sidebar/SidebarRow.h"
+#include "app/sidebar/SidebarView.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>

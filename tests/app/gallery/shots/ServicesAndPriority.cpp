@@ -2,7 +2,7 @@
 // own: drawn from made-up snapshots over the panel the window shows.
 #include "../Gallery.h"
 
-#include "app/MainWindowView.h"
+#include "app/shell/MainWindowView.h"
 #include "panels/tools/ProcessPriorityView.h"
 #include "panels/tools/ServicesView.h"
 #include "ui/ConfirmDialog.h"

@@ -2,7 +2,7 @@
 // the widest rows, the sidebar at the width it opens with and dragged to its narrowest.
 #include "../Gallery.h"
 
-#include "app/SidebarView.h"
+#include "app/sidebar/SidebarView.h"
 
 #include <QSplitter>
 

@@ -1,7 +1,7 @@
-#include "app/MainWindow.h"
+#include "app/shell/MainWindow.h"
 
 #include "app/AppModel.h"
-#include "app/WindowGeometry.h"
+#include "app/shell/WindowGeometry.h"
 #include "ui/FocusRing.h"
 #include "ui/KeyboardFocus.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the search computes and shows, as plain values: the model and the views only use these.
 
-#include "app/SearchResult.h"
+#include "app/search/SearchResult.h"
 #include "search/SearchableItem.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/OnboardingView.h"
+#include "app/onboarding/OnboardingView.h"
 
 #include "app/AppModel.h"
 #include "ui/Boxes.h"

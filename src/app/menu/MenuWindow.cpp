@@ -1,4 +1,4 @@
-#include "app/MenuWindow.h"
+#include "app/menu/MenuWindow.h"
 
 #include "app/AppModel.h"
 #include "ui/FocusRing.h"

@@ -1,9 +1,9 @@
-#include "app/SidebarView.h"
+#include "app/sidebar/SidebarView.h"
 
 #include "app/AppModel.h"
-#include "app/SearchField.h"
-#include "app/SidebarLogic.h"
-#include "app/SidebarRow.h"
+#include "app/search/SearchField.h"
+#include "app/sidebar/SidebarLogic.h"
+#include "app/sidebar/SidebarRow.h"
 #include "platform/AccessibilityPrefs.h"
 #include "ui/ClearScrollArea.h"
 #include "ui/ControlSize.h"

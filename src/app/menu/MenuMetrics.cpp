@@ -1,4 +1,4 @@
-#include "app/MenuMetrics.h"
+#include "app/menu/MenuMetrics.h"
 
 #include "core/NumberFormat.h"
 #include "monitoring/SystemMetrics.h"

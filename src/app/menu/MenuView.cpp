@@ -1,7 +1,7 @@
-#include "app/MenuView.h"
+#include "app/menu/MenuView.h"
 
 #include "app/AppModel.h"
-#include "app/MenuMetrics.h"
+#include "app/menu/MenuMetrics.h"
 #include "platform/AppActivator.h"
 #include "ui/BetaWarningDialog.h"
 #include "ui/ClickCursor.h"

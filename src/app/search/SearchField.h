@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SearchFocusController.h"
+#include "app/search/SearchFocusController.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "app/PanelRoutes.h"
+#include "app/shell/PanelRoutes.h"
 
 #include "app/AppModel.h"
-#include "app/SearchResultsView.h"
+#include "app/search/SearchResultsView.h"
 #include "panels/tools/BenchmarkView.h"
 #include "panels/tools/DashboardView.h"
 #include "panels/tools/DiskCleanupView.h"

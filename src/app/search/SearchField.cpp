@@ -1,7 +1,7 @@
-#include "app/SearchField.h"
+#include "app/search/SearchField.h"
 
 #include "app/AppModel.h"
-#include "app/SearchLogic.h"
+#include "app/search/SearchLogic.h"
 #include "panels/tweaks/SymbolButton.h"
 #include "ui/FocusRing.h"
 #include "ui/KeyboardFocus.h"

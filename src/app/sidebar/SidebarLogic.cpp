@@ -1,4 +1,4 @@
-#include "app/SidebarLogic.h"
+#include "app/sidebar/SidebarLogic.h"
 
 namespace SidebarLogic {
 

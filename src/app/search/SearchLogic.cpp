@@ -1,4 +1,4 @@
-#include "app/SearchLogic.h"
+#include "app/search/SearchLogic.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "app/SidebarRow.h"
+#include "app/sidebar/SidebarRow.h"
 
-#include "app/SidebarLogic.h"
+#include "app/sidebar/SidebarLogic.h"
 #include "platform/AccessibilityPrefs.h"
 #include "ui/ClickCursor.h"
 #include "ui/Theme.h"

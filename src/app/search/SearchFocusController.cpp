@@ -1,4 +1,4 @@
-#include "app/SearchFocusController.h"
+#include "app/search/SearchFocusController.h"
 
 SearchFocusController::SearchFocusController(Outputs outputs, Watched initial, bool focused)
     : m_out(std::move(outputs)), m_seen(std::move(initial)), m_focused(focused) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WizardAnswers.h"
+#include "app/onboarding/WizardAnswers.h"
 #include "tweaks/Tweak.h"
 
 #include <QList>

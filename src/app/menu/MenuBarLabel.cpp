@@ -1,6 +1,6 @@
-#include "app/MenuBarLabel.h"
+#include "app/menu/MenuBarLabel.h"
 
-#include "app/MenuWindow.h"
+#include "app/menu/MenuWindow.h"
 #include "platform/AppActivator.h"
 #include "ui/Theme.h"
 

@@ -1,4 +1,4 @@
-#include "app/Toast.h"
+#include "app/shell/Toast.h"
 
 #include "platform/AccessibilityPrefs.h"
 #include "ui/SoftShadow.h"

@@ -1,4 +1,4 @@
-#include "app/SheetPresenter.h"
+#include "app/shell/SheetPresenter.h"
 
 #include "ui/KeyboardFocus.h"
 #include "ui/SoftShadow.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MenuView.h"
+#include "app/menu/MenuView.h"
 
 #include <QRect>
 #include <QWidget>

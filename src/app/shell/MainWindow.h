@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MainWindowView.h"
+#include "app/shell/MainWindowView.h"
 
 #include <QWidget>
 

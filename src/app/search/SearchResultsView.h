@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SearchResult.h"
+#include "app/search/SearchResult.h"
 #include "ui/Card.h"
 
 #include <QList>

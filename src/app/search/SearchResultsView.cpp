@@ -1,8 +1,8 @@
-#include "app/SearchResultsView.h"
+#include "app/search/SearchResultsView.h"
 
 #include "app/AppModel.h"
-#include "app/SearchLogic.h"
-#include "app/SelectionRing.h"
+#include "app/search/SearchLogic.h"
+#include "app/search/SelectionRing.h"
 #include "panels/tweaks/TweakRow.h"
 #include "ui/ClickCursor.h"
 #include "ui/ControlSize.h"

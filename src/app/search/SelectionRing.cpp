@@ -1,4 +1,4 @@
-#include "app/SelectionRing.h"
+#include "app/search/SelectionRing.h"
 
 #include "platform/AccessibilityPrefs.h"
 #include "ui/Theme.h"
