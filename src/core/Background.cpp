@@ -10,3 +10,13 @@ QThreadPool* Background::pool() {
     }();
     return shared;
 }
+
+Background::Sender Background::sender(QObject* context) {
+    // No thread owns the relay, so whichever thread drops the last sender may delete it.
+    std::shared_ptr<BackgroundRelay> relay(new BackgroundRelay);
+    relay->moveToThread(nullptr);
+    QObject::connect(
+        relay.get(), &BackgroundRelay::piece, context, [](const std::function<void()>& step) { step(); },
+        Qt::QueuedConnection);
+    return [relay](std::function<void()> step) { emit relay->piece(step); };
+}

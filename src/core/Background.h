@@ -16,12 +16,13 @@
 #include <type_traits>
 #include <utility>
 
-// Carries the hop from a worker back to the context's thread. Signals may be emitted from any
+// Carries hops from other threads back to a context's thread. Signals may be emitted from any
 // thread; the queued connection dies with its receiver, which is what drops a late delivery.
 class BackgroundRelay : public QObject {
     Q_OBJECT
 signals:
     void ready();
+    void piece(const std::function<void()>& step);
 };
 
 namespace BackgroundDetail {
@@ -124,6 +125,12 @@ public:
             return future;
         }
     }
+
+    // For a callback that fires on other threads, again and again (a stream's lines): each piece
+    // sent runs on `context`'s thread, in the order sent, and is dropped once `context` is gone.
+    // The sender may be copied to any thread and outlive `context`.
+    using Sender = std::function<void(std::function<void()>)>;
+    static Sender sender(QObject* context);
 
     // An already finished future.
     static QFuture<void> ready() { return QtFuture::makeReadyFuture(); }

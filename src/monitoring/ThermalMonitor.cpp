@@ -33,15 +33,6 @@ QString auditClusters(const QList<ClusterSpeed>& clusters) {
     return parts.join(QLatin1Char(','));
 }
 
-// Carries a live run's notices from the stream's threads to the main thread. It belongs to no
-// thread and lives as long as the run's handlers; the queued connections die with the monitor.
-class LiveRelay : public QObject {
-    Q_OBJECT
-signals:
-    void line(const QString& text);
-    void ended();
-};
-
 } // namespace
 
 ThermalMonitor::Environment ThermalMonitor::system() {
@@ -240,18 +231,16 @@ void ThermalMonitor::startLive() {
 
 QFuture<void> ThermalMonitor::launchStream(quint64 generation) {
     m_endedBeforeHandle = false;
-    // One relay per run, shared by its two handlers; the generation tells stale notices apart.
-    std::shared_ptr<LiveRelay> relay(new LiveRelay, [](LiveRelay* r) { delete r; });
-    relay->moveToThread(nullptr);
-    connect(
-        relay.get(), &LiveRelay::line, this,
-        [this, generation](const QString& text) {
+    // The stream's notices come on its own threads: one sender per run carries them here in
+    // order, dropped with the monitor; the generation tells stale notices apart.
+    const Background::Sender send = Background::sender(this);
+    std::function<void(const QString&)> onLine = [send, this, generation](const QString& text) {
+        send([this, generation, text] {
             if (generation == m_liveGeneration) consume(text);
-        },
-        Qt::QueuedConnection);
-    connect(
-        relay.get(), &LiveRelay::ended, this,
-        [this, generation] {
+        });
+    };
+    std::function<void()> onEnd = [send, this, generation] {
+        send([this, generation] {
             if (generation != m_liveGeneration) return;
             // The handle comes from another thread and may arrive after the end: it ends the
             // run once stored.
@@ -259,10 +248,8 @@ QFuture<void> ThermalMonitor::launchStream(quint64 generation) {
                 m_endedBeforeHandle = true;
             else
                 streamEnded();
-        },
-        Qt::QueuedConnection);
-    std::function<void(const QString&)> onLine = [relay](const QString& text) { emit relay->line(text); };
-    std::function<void()> onEnd = [relay] { emit relay->ended(); };
+        });
+    };
 
     return Background::run(
         this,
@@ -346,5 +333,3 @@ void ThermalMonitor::streamEnded() {
     else
         m_restart->start(wait);
 }
-
-#include "ThermalMonitor.moc"

@@ -240,4 +240,31 @@ TEST(Background, EachWalksItemsOneAfterAnother) {
     EXPECT_EQ(steps, 1);
 }
 
+TEST(Background, SenderCarriesPiecesInOrderAndDropsThemOnceTheContextIsGone) {
+    auto* context = new QObject;
+    QList<int> seen;
+    QList<QThread*> threads;
+    const Background::Sender send = Background::sender(context);
+    // Sent from a pool thread, run here, in the order sent.
+    QFuture<void> sent = Background::task([send, &seen, &threads] {
+        for (int i = 0; i < 100; ++i)
+            send([i, &seen, &threads] {
+                seen << i;
+                threads << QThread::currentThread();
+            });
+    });
+    ASSERT_TRUE(await(sent));
+    ASSERT_TRUE(awaitCondition([&seen] { return seen.size() == 100; }));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(seen.at(i), i);
+    EXPECT_EQ(threads.count(QThread::currentThread()), 100);
+
+    // Sent and waiting when the context goes, or sent after it: neither runs.
+    send([&seen] { seen << -1; });
+    delete context;
+    send([&seen] { seen << -2; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.size(), 100);
+}
+
 } // namespace
