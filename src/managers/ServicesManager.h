@@ -134,6 +134,9 @@ private:
 
     void recomputeDerived();
     bool guardControllable(const LaunchService& job);
+    // A dismissed prompt: "Cancelled.", its audit event, the job no longer busy.
+    QFuture<Outcome> noteCancelled(const QString& event, const QMap<QString, QString>& fields,
+                                   const QString& id);
     QFuture<CommandResult> run(const QString& line, bool admin);
     void assertMainThread() const;
     bool domainRead(ServiceDomain domain) const;

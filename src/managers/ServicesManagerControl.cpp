@@ -53,9 +53,19 @@ bool ServicesManager::guardControllable(const LaunchService& job) {
     return false;
 }
 
+QFuture<ServicesManager::Outcome> ServicesManager::noteCancelled(const QString& event,
+                                                                 const QMap<QString, QString>& fields,
+                                                                 const QString& id) {
+    m_lastMessage = QStringLiteral("Cancelled.");
+    Log::audit(event, fields, Log::Outcome::cancelled);
+    m_busy.remove(id);
+    emit changed();
+    return Background::ready(Outcome::cancelled);
+}
+
 QFuture<ServicesManager::Outcome> ServicesManager::stop(const LaunchService& job) {
     assertMainThread();
-    if (!guardControllable(job)) return QtFuture::makeReadyFuture(Outcome::blocked);
+    if (!guardControllable(job)) return Background::ready(Outcome::blocked);
     const QString id = job.id();
     m_busy.insert(id);
     emit changed();
@@ -65,14 +75,10 @@ QFuture<ServicesManager::Outcome> ServicesManager::stop(const LaunchService& job
             this,
             [this, job, id](CommandResult result) -> QFuture<Outcome> {
                 if (result.userCancelled()) {
-                    m_lastMessage = QStringLiteral("Cancelled.");
-                    Log::audit(QStringLiteral("service.stop"),
-                               {{QStringLiteral("label"), job.label},
-                                {QStringLiteral("domain"), rawValue(job.domain)}},
-                               Log::Outcome::cancelled);
-                    m_busy.remove(id);
-                    emit changed();
-                    return QtFuture::makeReadyFuture(Outcome::cancelled);
+                    return noteCancelled(QStringLiteral("service.stop"),
+                                         {{QStringLiteral("label"), job.label},
+                                          {QStringLiteral("domain"), rawValue(job.domain)}},
+                                         id);
                 }
                 return scan().then(this, [this, job, id, result] {
                     const auto it = std::find_if(m_services.begin(), m_services.end(),
@@ -104,7 +110,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::stop(const LaunchService& job
 QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchService& job, bool enabled,
                                                               bool rescan) {
     assertMainThread();
-    if (!guardControllable(job)) return QtFuture::makeReadyFuture(Outcome::blocked);
+    if (!guardControllable(job)) return Background::ready(Outcome::blocked);
     const QString id = job.id();
     m_busy.insert(id);
     emit changed();
@@ -119,14 +125,10 @@ QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchServic
         .then(this,
               [this, job, id, enabled, rescan, domain](CommandResult result) -> QFuture<Outcome> {
                   if (result.userCancelled()) {
-                      m_lastMessage = QStringLiteral("Cancelled.");
-                      Log::audit(
+                      return noteCancelled(
                           QStringLiteral("service.setEnabled"),
                           {{QStringLiteral("label"), job.label}, {QStringLiteral("enabled"), yesNo(enabled)}},
-                          Log::Outcome::cancelled);
-                      m_busy.remove(id);
-                      emit changed();
-                      return QtFuture::makeReadyFuture(Outcome::cancelled);
+                          id);
                   }
                   auto verdict = std::make_shared<Verdict>();
                   verdict->result = std::move(result);
@@ -164,12 +166,11 @@ QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchServic
 
 QFuture<void> ServicesManager::disableAll(ServiceKind kind) {
     assertMainThread();
-    if (kind == ServiceKind::security) return QtFuture::makeReadyFuture();
+    if (kind == ServiceKind::security) return Background::ready();
 
     struct Batch {
         ServiceKind kind;
         QList<LaunchService> targets;
-        qint64 next = 0;
         qint64 disabled = 0;
         bool cancelled = false;
     };
@@ -181,52 +182,48 @@ QFuture<void> ServicesManager::disableAll(ServiceKind kind) {
     if (batch->targets.isEmpty()) {
         m_lastMessage = QStringLiteral("Nothing to disable in ") + title(kind) + QStringLiteral(".");
         emit changed();
-        return QtFuture::makeReadyFuture();
+        return Background::ready();
     }
     Log::audit(QStringLiteral("service.disableAll.begin"),
                {{QStringLiteral("kind"), rawValue(kind)},
                 {QStringLiteral("count"), QString::number(batch->targets.size())}});
 
-    // One job after another: each step starts the next only once its own has ended.
-    auto step = std::make_shared<std::function<QFuture<void>()>>();
-    *step = [this, batch, weakStep = std::weak_ptr(step)]() -> QFuture<void> {
-        if (batch->cancelled || batch->next >= batch->targets.size()) return QtFuture::makeReadyFuture();
-        const LaunchService job = batch->targets.at(batch->next++);
-        return setEnabled(job, false, false)
-            .then(this,
-                  [batch, weakStep](Outcome outcome) -> QFuture<void> {
-                      if (outcome == Outcome::ok) ++batch->disabled;
-                      if (outcome == Outcome::cancelled) batch->cancelled = true;
-                      if (auto next = weakStep.lock()) return (*next)();
-                      return QtFuture::makeReadyFuture();
-                  })
-            .unwrap();
-    };
-    return (*step)().then(this, [this] { return scan(); }).unwrap().then(this, [this, batch, step] {
-        qint64 remaining = 0;
-        for (const LaunchService& job : std::as_const(m_services))
-            if (job.kind == batch->kind && !job.disabled) ++remaining;
-        Log::Outcome outcome = Log::Outcome::ok;
-        if (batch->cancelled) {
-            m_lastMessage = QStringLiteral("Cancelled after disabling ") + QString::number(batch->disabled) +
-                            QStringLiteral(" of ") + QString::number(batch->targets.size()) +
-                            QStringLiteral(".");
-            outcome = Log::Outcome::cancelled;
-        } else {
-            QString sentence = title(batch->kind) + QStringLiteral(": ") + QString::number(batch->disabled) +
-                               QStringLiteral(" disabled");
-            if (remaining > 0) {
-                sentence +=
-                    QStringLiteral(", ") + QString::number(remaining) + QStringLiteral(" couldn't be");
-                outcome = Log::Outcome::failed;
+    // One job after another; a dismissed prompt ends the walk.
+    return Background::each(this, batch->targets,
+                            [this, batch](const LaunchService& job) {
+                                return setEnabled(job, false, false).then(this, [batch](Outcome outcome) {
+                                    if (outcome == Outcome::ok) ++batch->disabled;
+                                    if (outcome == Outcome::cancelled) batch->cancelled = true;
+                                    return !batch->cancelled;
+                                });
+                            })
+        .then(this, [this] { return scan(); })
+        .unwrap()
+        .then(this, [this, batch] {
+            qint64 remaining = 0;
+            for (const LaunchService& job : std::as_const(m_services))
+                if (job.kind == batch->kind && !job.disabled) ++remaining;
+            Log::Outcome outcome = Log::Outcome::ok;
+            if (batch->cancelled) {
+                m_lastMessage = QStringLiteral("Cancelled after disabling ") +
+                                QString::number(batch->disabled) + QStringLiteral(" of ") +
+                                QString::number(batch->targets.size()) + QStringLiteral(".");
+                outcome = Log::Outcome::cancelled;
+            } else {
+                QString sentence = title(batch->kind) + QStringLiteral(": ") +
+                                   QString::number(batch->disabled) + QStringLiteral(" disabled");
+                if (remaining > 0) {
+                    sentence +=
+                        QStringLiteral(", ") + QString::number(remaining) + QStringLiteral(" couldn't be");
+                    outcome = Log::Outcome::failed;
+                }
+                m_lastMessage = sentence + QStringLiteral(".");
             }
-            m_lastMessage = sentence + QStringLiteral(".");
-        }
-        Log::audit(QStringLiteral("service.disableAll"),
-                   {{QStringLiteral("kind"), rawValue(batch->kind)},
-                    {QStringLiteral("disabled"), QString::number(batch->disabled)},
-                    {QStringLiteral("remaining"), QString::number(remaining)}},
-                   outcome);
-        emit changed();
-    });
+            Log::audit(QStringLiteral("service.disableAll"),
+                       {{QStringLiteral("kind"), rawValue(batch->kind)},
+                        {QStringLiteral("disabled"), QString::number(batch->disabled)},
+                        {QStringLiteral("remaining"), QString::number(remaining)}},
+                       outcome);
+            emit changed();
+        });
 }
