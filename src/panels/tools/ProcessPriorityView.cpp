@@ -291,7 +291,7 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
     headColumn->addWidget(callout);
 
     // The target cards, built once.
-    for (const PriorityTarget& target : PriorityManager::targets()) {
+    for (const PriorityTarget& target : PriorityCatalog::targets()) {
         auto* card = new PriorityTargetCard(target);
         m_cards.append(card);
         m_page->addWidget(card);
