@@ -5,7 +5,10 @@
 #include "BenchSupport.h"
 #include "InsideMacSim.h"
 #include "core/CommandRunner.h"
+#include "managers/PriorityCatalog.h"
+#include "managers/PriorityCommands.h"
 #include "managers/PriorityManager.h"
+#include "managers/PriorityReadings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -30,12 +33,12 @@ bool insideMacSim() {
 QStringList refreshLines() {
     QStringList lines;
     QList<qint32> pids;
-    for (const PriorityTarget& target : PriorityManager::targets()) {
-        lines << PriorityManager::pgrepLine(target.pattern);
-        for (const qint32 pid : PriorityManager::pidsFromPgrep(CommandRunner::shell(lines.last())))
+    for (const PriorityTarget& target : PriorityCatalog::targets()) {
+        lines << PriorityCommands::pgrepLine(target.pattern);
+        for (const qint32 pid : PriorityReadings::pidsFromPgrep(CommandRunner::shell(lines.last())))
             if (!pids.contains(pid)) pids << pid;
     }
-    if (!pids.isEmpty()) lines << PriorityManager::psTargetsLine(pids);
+    if (!pids.isEmpty()) lines << PriorityCommands::psTargetsLine(pids);
     return lines;
 }
 

@@ -6,6 +6,7 @@
 #include "core/CommandRunner.h"
 #include "core/Defaults.h"
 #include "core/SystemInfo.h"
+#include "managers/PriorityCommands.h"
 #include "managers/PriorityManager.h"
 
 #include <QPointer>
@@ -42,7 +43,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
       m_search(std::make_unique<FeatureSearchEngine>()) {
     // What the lower libraries cannot reach themselves.
     CommandRunner::setReactivationStep(&TweakEngine::reactivate);
-    TweakEngine::setPriorityLinesProvider(&PriorityManager::revertScriptLines);
+    TweakEngine::setPriorityLinesProvider(&PriorityCommands::revertScriptLines);
 
     boot();
 

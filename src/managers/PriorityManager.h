@@ -3,45 +3,18 @@
 
 #include "core/CommandResult.h"
 #include "core/CountedSet.h"
+#include "managers/PriorityCatalog.h"
+#include "managers/PriorityReadings.h"
 
 #include <QFuture>
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 #include <optional>
-
-// One catalog entry: a program whose processes get a chosen nice value.
-struct PriorityTarget {
-    QString id;    // busy id, targetID of its processes, part of its agent's name
-    QString label; // shown in the status sentences
-    QString blurb;
-    QString icon;    // system symbol name
-    QString pattern; // pgrep -f regex for the target list, a plain substring for the live list
-    qint64 suggestedNice = 0;
-    bool boost = false; // true when suggestedNice raises the priority
-
-    bool operator==(const PriorityTarget&) const = default;
-};
-size_t qHash(const PriorityTarget& target, size_t seed = 0);
-
-// One listed process.
-struct PriorityProcess {
-    qint32 id = 0;   // the pid
-    QString name;    // last path component of command
-    QString command; // the executable as ps's comm column gives it; may hold blanks
-    qint64 nice = 0;
-    std::optional<QString> targetID;
-    double cpu = 0; // percent, live list only
-
-    bool operator==(const PriorityProcess&) const = default;
-};
-size_t qHash(const PriorityProcess& process, size_t seed = 0);
 
 class PriorityManager : public QObject {
     Q_OBJECT
@@ -49,12 +22,6 @@ class PriorityManager : public QObject {
 public:
     // Counts the agents already in the LaunchAgents folder; runs no command.
     explicit PriorityManager(QObject* parent = nullptr);
-
-    // The six targets in the order the panel shows them and the target list sorts by.
-    static const QList<PriorityTarget>& targets();
-    // Name prefixes of priority agents: ours, then those written under the former product
-    // name (counted and removed, never written).
-    static const QStringList& agentPrefixes();
 
     // ---- published state (main thread) ----
     const QList<PriorityProcess>& processes() const { return m_processes; }
@@ -97,48 +64,6 @@ public:
                                    qint64 nice);
     // The renice's result (empty and 0 when no catalog process runs); the agents go in any case.
     static CommandResult resetAllOffMain(const QStringList& patterns, const QString& launchAgentDir);
-
-    // The emergency revert script's priority section, ten lines without line ends: every
-    // catalog target back to nice 0, then every priority login agent removed (current and
-    // former product names). Reads no state.
-    static QStringList revertScriptLines();
-
-    // ---- pure pieces: command lines, readings of their output, the agent's text ----
-    static QString pgrepLine(const QString& pattern);
-    static QString psTargetsLine(const QList<qint32>& pids);
-    static QString psLiveLine();
-    static QString psNiceLine(qint32 pid);
-    // The absolute form: renice's "-n" would add to the current value instead of setting it.
-    static QString reniceLine(qint64 nice, const QList<qint32>& pids);
-    static QString loadLine(const QString& path);
-    static QString unloadLine(const QString& path);
-    static QString bootoutLine(const QString& path);
-
-    // A whole field of an optional sign and decimal digits that fit the type.
-    static std::optional<qint32> readPid(QStringView field);
-    static std::optional<qint64> readNice(QStringView field);
-    // A decimal number as the C locale writes it: no "1,5", no "inf" or "nan".
-    static std::optional<double> readCpu(QStringView field);
-    // The last path component, a trailing "/" ignored.
-    static QString processName(const QString& command);
-
-    // The pids of one pgrep run; nothing after a non-zero exit.
-    static QList<qint32> pidsFromPgrep(const CommandResult& pgrep);
-    // The target list from "ps -o pid=,nice=,comm=": in `pids` order, then sorted by catalog
-    // position and pid; pids ps did not report are left out.
-    static QList<PriorityProcess> processesFromPs(const CommandResult& ps, const QList<qint32>& pids,
-                                                  const QHash<qint32, QString>& targetOf);
-    // The live list from "ps -Ao pid=,nice=,%cpu=,comm= -r", in ps's order, at most `limit` rows,
-    // without pids below 2 and `ownPid`.
-    static QList<PriorityProcess> liveFromPs(const CommandResult& ps, qint64 limit, qint64 ownPid);
-    static std::optional<qint64> niceFromPs(const CommandResult& ps);
-
-    static QString agentLabel(const QString& id);
-    static QString agentScript(const QString& pattern, qint64 nice);
-    static QString agentPlistText(const QString& id, const QString& pattern, qint64 nice);
-    static bool isManagedAgentName(const QString& name);
-    // The managed agent names in a folder, in listing order; none when it cannot be listed.
-    static QStringList managedAgentNames(const QString& folder);
 
 signals:
     void changed();

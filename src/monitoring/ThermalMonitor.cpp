@@ -4,10 +4,10 @@
 #include "core/CommandRunner.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
-#include "core/ToolText.h"
+#include "monitoring/PowermetricsParser.h"
 #include "platform/ThermalStateSource.h"
 
-#include <QRegularExpression>
+#include <QHash>
 #include <QTimer>
 #include <algorithm>
 #include <variant>
@@ -20,10 +20,6 @@ const QString kNoFrequencies = QStringLiteral("Couldn't read CPU frequencies fro
 const QString kLiveNeedsAdmin =
     QStringLiteral("Live speeds need Admin Access unlocked — powermetrics has to keep running as root.");
 const QString kLiveNoStart = QStringLiteral("Couldn't start powermetrics.");
-
-const QString kFrequencyMarker = QStringLiteral(" HW active frequency:");
-const QString kResidencyMarker = QStringLiteral(" HW active residency:");
-const QString kSampleMarker = QStringLiteral("*** Sampled system activity");
 
 QString auditClusters(const QList<ClusterSpeed>& clusters) {
     QStringList parts;
@@ -113,48 +109,6 @@ void ThermalMonitor::refreshThermalState() {
     emit changed();
 }
 
-QList<ClusterSpeed> ThermalMonitor::parseClusters(const QString& text) {
-    QHash<QString, qint64> current;
-    QHash<QString, qint64> maximum;
-    QStringList order;
-    static const QRegularExpression step(QStringLiteral(R"((\d+)\s*MHz:)"));
-    const bool stepValid = step.isValid();
-
-    for (QStringView line : ToolText::lines(text)) {
-        if (const qsizetype at = line.indexOf(kFrequencyMarker); at >= 0) {
-            const QString name = ToolText::trimmed(line.left(at)).toString();
-            const QStringView rest = ToolText::trimmed(line.mid(at + kFrequencyMarker.size()));
-            const QList<QStringView> words = ToolText::fields(rest);
-            if (words.isEmpty()) continue;
-            const std::optional<qint64> mhz = ToolText::integer64(words.first());
-            if (!mhz) continue;
-            current.insert(name, *mhz);
-            if (!order.contains(name)) order << name;
-        } else if (const qsizetype at = line.indexOf(kResidencyMarker); at >= 0) {
-            if (!stepValid) continue;
-            const QString name = ToolText::trimmed(line.left(at)).toString();
-            std::optional<qint64> best;
-            QRegularExpressionMatchIterator it = step.globalMatch(line);
-            while (it.hasNext()) {
-                const std::optional<qint64> n = ToolText::integer64(it.next().capturedView(1));
-                if (n && (!best || *n > *best)) best = n;
-            }
-            if (best) maximum.insert(name, *best);
-        }
-    }
-
-    QList<ClusterSpeed> result;
-    for (const QString& name : order)
-        result.append(ClusterSpeed{name, current.value(name), maximum.value(name, 0)});
-    std::stable_sort(result.begin(), result.end(), [](const ClusterSpeed& a, const ClusterSpeed& b) {
-        const bool pa = a.name.startsWith(QLatin1Char('P'));
-        const bool pb = b.name.startsWith(QLatin1Char('P'));
-        if (pa != pb) return pa;
-        return a.name < b.name;
-    });
-    return result;
-}
-
 QFuture<void> ThermalMonitor::sampleFrequencies() {
     if (m_sampling) return Background::ready();
     m_sampling = true;
@@ -191,7 +145,7 @@ void ThermalMonitor::publishReading(const CommandResult& result) {
     if (result.error.contains(QLatin1String("User canceled"), Qt::CaseInsensitive)) {
         m_sampleError = kCancelled;
     } else {
-        const QList<ClusterSpeed> parsed = parseClusters(result.output);
+        const QList<ClusterSpeed> parsed = PowermetricsParser::parseClusters(result.output);
         if (!parsed.isEmpty()) {
             m_sampleError.reset();
             m_clusters = parsed;
@@ -295,7 +249,7 @@ void ThermalMonitor::stopLive() {
 }
 
 void ThermalMonitor::consume(const QString& line) {
-    if (line.contains(kSampleMarker)) {
+    if (line.contains(PowermetricsParser::kSampleMarker)) {
         flushBlock();
         return;
     }
@@ -304,7 +258,8 @@ void ThermalMonitor::consume(const QString& line) {
 }
 
 void ThermalMonitor::flushBlock() {
-    const QList<ClusterSpeed> parsed = parseClusters(m_blockLines.join(QLatin1Char('\n')));
+    const QList<ClusterSpeed> parsed =
+        PowermetricsParser::parseClusters(m_blockLines.join(QLatin1Char('\n')));
     if (!parsed.isEmpty()) {
         QHash<QString, qint64> published;
         for (const ClusterSpeed& c : m_clusters)

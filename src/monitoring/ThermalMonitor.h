@@ -76,7 +76,6 @@ public:
     static const QList<Level>& levels();
 
     void refreshThermalState();
-    static QList<ClusterSpeed> parseClusters(const QString& text);
     QFuture<void> sampleFrequencies();
     void startLive();
     void stopLive();

@@ -10,6 +10,7 @@
 #include "managers/CleanupItem.h"
 #include "managers/DiskCleanupManager.h"
 #include "managers/LaunchService.h"
+#include "managers/PriorityCatalog.h"
 #include "managers/PriorityManager.h"
 #include "managers/ServicesManager.h"
 #include "monitoring/BenchmarkEngine.h"
@@ -375,7 +376,7 @@ void reads(const Object& object, Getter getter) {
     same<qint64>(process.nice);
     same<std::optional<QString>>(process.targetID);
     same<double>(process.cpu);
-    const QList<PriorityTarget>& (*targets)() = &PriorityManager::targets;
+    const QList<PriorityTarget>& (*targets)() = &PriorityCatalog::targets;
     (void)targets;
     reads<QList<PriorityProcess>>(manager, [](const PriorityManager& m) { return m.processes(); });
     reads<QList<PriorityProcess>>(manager, [](const PriorityManager& m) { return m.liveProcesses(); });

@@ -6,6 +6,7 @@
 #include "core/CommandRunner.h"
 #include "core/Defaults.h"
 #include "core/ShellQuote.h"
+#include "managers/PriorityCommands.h"
 #include "platform/AppActivatorFake.h"
 #include "tweaks/TweakCatalog.h"
 
@@ -196,9 +197,9 @@ TEST_F(ModelMacSim, ThePromptRoadActivatesTheAppAndTheRevertScriptHoldsThePriori
     QFile f(QDir::homePath() + QStringLiteral("/Documents/zenlar_Revert.sh"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
-    for (const QString& line : PriorityManager::revertScriptLines())
+    for (const QString& line : PriorityCommands::revertScriptLines())
         EXPECT_TRUE(text.contains(line)) << line.toStdString();
-    EXPECT_EQ(PriorityManager::revertScriptLines().size(), 10);
+    EXPECT_EQ(PriorityCommands::revertScriptLines().size(), 10);
 }
 
 TEST_F(ModelMacSim, TheMigrationReplacesTheFormerAgentBeforeAnyReconcile) {

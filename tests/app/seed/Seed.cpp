@@ -7,6 +7,8 @@
 #include "core/CommandRunner.h"
 #include "core/Defaults.h"
 #include "core/ShellQuote.h"
+#include "managers/PriorityAgent.h"
+#include "managers/PriorityCatalog.h"
 #include "managers/PriorityManager.h"
 #include "monitoring/BenchmarkHistoryStore.h"
 #include "tweaks/TweakCatalog.h"
@@ -188,11 +190,10 @@ void listeningPorts() {
 
 void priorityAgent() {
     PriorityManager manager;
-    for (const PriorityTarget& target : PriorityManager::targets()) {
+    for (const PriorityTarget& target : PriorityCatalog::targets()) {
         if (target.id != QLatin1String("firefox")) continue;
         const QString path = manager.plistPath(target.id);
-        write(path,
-              PriorityManager::agentPlistText(target.id, target.pattern, target.suggestedNice).toUtf8());
+        write(path, PriorityAgent::agentPlistText(target.id, target.pattern, target.suggestedNice).toUtf8());
         run(QStringLiteral("launchctl load ") + shellQuote(path));
     }
 }

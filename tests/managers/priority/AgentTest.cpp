@@ -1,6 +1,7 @@
 // The login agent's text and the count of agents in a folder.
 #include "Printers.h"
 
+#include "managers/PriorityAgent.h"
 #include "platform/PropertyList.h"
 #include "support/TestSupport.h"
 
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using P = PriorityManager;
 
 QString agentText(const char* label, const char* script) {
     return QStringLiteral(R"~(<?xml version="1.0" encoding="UTF-8"?>
@@ -37,16 +36,16 @@ QString agentText(const char* label, const char* script) {
 }
 
 TEST(PriorityAgent, GoldenText) {
-    EXPECT_EQ(P::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), -5),
+    EXPECT_EQ(PriorityAgent::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), -5),
               agentText("app.zenlar.priority.docker",
                         "sleep 15; /usr/bin/sudo -n /bin/zsh -c &apos;renice -5 -p $(pgrep -f "
                         "&quot;com.docker&quot;)&apos; 2&gt;/dev/null; true"));
-    EXPECT_EQ(P::agentPlistText(QStringLiteral("mdns"), QStringLiteral("mDNSResponder"), -5),
+    EXPECT_EQ(PriorityAgent::agentPlistText(QStringLiteral("mdns"), QStringLiteral("mDNSResponder"), -5),
               agentText("app.zenlar.priority.mdns",
                         "sleep 15; /usr/bin/sudo -n /bin/zsh -c &apos;renice -5 -p $(pgrep -f "
                         "&quot;mDNSResponder&quot;)&apos; 2&gt;/dev/null; true"));
     EXPECT_EQ(
-        P::agentScript(QStringLiteral("mediaanalysisd"), 10),
+        PriorityAgent::agentScript(QStringLiteral("mediaanalysisd"), 10),
         QStringLiteral(
             R"~(sleep 15; /usr/bin/sudo -n /bin/zsh -c 'renice 10 -p $(pgrep -f "mediaanalysisd")' 2>/dev/null; true)~"));
 }
@@ -54,8 +53,8 @@ TEST(PriorityAgent, GoldenText) {
 // Eighteen lines, no line feed after the last, and inside the strings nothing raw that XML
 // would read as markup.
 TEST(PriorityAgent, EscapedAndUnterminated) {
-    for (const PriorityTarget& target : P::targets()) {
-        const QString text = P::agentPlistText(target.id, target.pattern, target.suggestedNice);
+    for (const PriorityTarget& target : PriorityCatalog::targets()) {
+        const QString text = PriorityAgent::agentPlistText(target.id, target.pattern, target.suggestedNice);
         EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
         EXPECT_EQ(text.count(QLatin1Char('\n')), 17);
         const QRegularExpression strings(QStringLiteral("<string>(.*?)</string>"));
@@ -71,16 +70,16 @@ TEST(PriorityAgent, EscapedAndUnterminated) {
 
 // What launchd would read: /bin/sh -c and the script, run once at load.
 TEST(PriorityAgent, ReadsBackAsAPropertyList) {
-    for (const PriorityTarget& target : P::targets()) {
+    for (const PriorityTarget& target : PriorityCatalog::targets()) {
         const std::optional<QVariant> tree =
-            PropertyList::fromData(P::agentPlistText(target.id, target.pattern, -5).toUtf8());
+            PropertyList::fromData(PriorityAgent::agentPlistText(target.id, target.pattern, -5).toUtf8());
         ASSERT_TRUE(tree) << target.id.toStdString();
         const QVariantMap job = tree->toMap();
         EXPECT_EQ(job.value(QStringLiteral("Label")).toString(),
                   QStringLiteral("app.zenlar.priority.") + target.id);
         EXPECT_EQ(job.value(QStringLiteral("ProgramArguments")).toStringList(),
                   (QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                               P::agentScript(target.pattern, -5)}));
+                               PriorityAgent::agentScript(target.pattern, -5)}));
         EXPECT_EQ(job.value(QStringLiteral("RunAtLoad")), QVariant(true));
         EXPECT_EQ(job.value(QStringLiteral("KeepAlive")), QVariant(false));
         EXPECT_EQ(job.size(), 4);
@@ -107,7 +106,7 @@ TEST(PriorityAgent, RecountManaged) {
     }
     PriorityManager manager;
     EXPECT_EQ(manager.managedCount(), 2);
-    EXPECT_EQ(P::managedAgentNames(dir).size(), 2);
+    EXPECT_EQ(PriorityAgent::managedAgentNames(dir).size(), 2);
 
     int changes = 0;
     QObject::connect(&manager, &PriorityManager::changed, [&] { ++changes; });

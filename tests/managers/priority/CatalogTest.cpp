@@ -1,6 +1,8 @@
 // The target catalog, the two records and the command lines the manager runs.
 #include "Printers.h"
 
+#include "managers/PriorityCommands.h"
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -8,8 +10,6 @@
 #include <functional>
 
 namespace {
-
-using P = PriorityManager;
 
 TEST(PriorityCatalog, SixTargetsInOrderWithTheirTexts) {
     const QList<PriorityTarget> expected = {
@@ -23,15 +23,16 @@ TEST(PriorityCatalog, SixTargetsInOrderWithTheirTexts) {
         {"mediaanalysisd", "Media Analysis", "Yields CPU to foreground apps by lowering its priority.",
          "film", "mediaanalysisd", 10, false},
     };
-    EXPECT_EQ(P::targets(), expected);
-    EXPECT_EQ(P::agentPrefixes(), (QStringList{"app.zenlar.priority.", "com.corvanel.priority."}));
+    EXPECT_EQ(PriorityCatalog::targets(), expected);
+    EXPECT_EQ(PriorityCatalog::agentPrefixes(),
+              (QStringList{"app.zenlar.priority.", "com.corvanel.priority."}));
 }
 
 // The agent script puts a pattern unescaped between double quotes inside a root command: only
 // plain words may stand there.
 TEST(PriorityCatalog, PatternsArePlainWords) {
     const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9 ._-]+$"));
-    for (const PriorityTarget& target : P::targets())
+    for (const PriorityTarget& target : PriorityCatalog::targets())
         EXPECT_TRUE(plain.match(target.pattern).hasMatch()) << target.pattern.toStdString();
 }
 
@@ -49,7 +50,7 @@ void expectEveryFieldCounts(const T& value, const std::function<void(T&)> (&edit
 
 // Equality and hash take in every field: changing any one of them tells the records apart.
 TEST(PriorityCatalog, RecordsCompareAndHashOverEveryField) {
-    const PriorityTarget target = P::targets().first();
+    const PriorityTarget target = PriorityCatalog::targets().first();
     const std::function<void(PriorityTarget&)> targetEdits[] = {
         [](PriorityTarget& t) { t.id += 'x'; },        [](PriorityTarget& t) { t.label += 'x'; },
         [](PriorityTarget& t) { t.blurb += 'x'; },     [](PriorityTarget& t) { t.icon += 'x'; },
@@ -77,19 +78,22 @@ TEST(PriorityCommands, LinesByteForByte) {
     const QString q =
         QStringLiteral("'/Users/o'\\''neil/Library/LaunchAgents/app.zenlar.priority.docker.plist'");
     const std::pair<QString, QString> rows[] = {
-        {P::pgrepLine(QStringLiteral("Google Chrome")), QStringLiteral("/usr/bin/pgrep -f 'Google Chrome'")},
-        {P::pgrepLine(QStringLiteral("it's")), QStringLiteral("/usr/bin/pgrep -f 'it'\\''s'")},
-        {P::psTargetsLine({412, 12, 300}), QStringLiteral("/bin/ps -o pid=,nice=,comm= -p 412 12 300")},
-        {P::psLiveLine(), QStringLiteral("/bin/ps -Ao pid=,nice=,%cpu=,comm= -r")},
-        {P::psNiceLine(188), QStringLiteral("/bin/ps -o nice= -p 188")},
-        {P::reniceLine(-5, {188, 12, 188}), QStringLiteral("renice -5 -p 188 12 188")},
-        {P::reniceLine(0, {7}), QStringLiteral("renice 0 -p 7")},
-        {P::loadLine(home),
+        {PriorityCommands::pgrepLine(QStringLiteral("Google Chrome")),
+         QStringLiteral("/usr/bin/pgrep -f 'Google Chrome'")},
+        {PriorityCommands::pgrepLine(QStringLiteral("it's")), QStringLiteral("/usr/bin/pgrep -f 'it'\\''s'")},
+        {PriorityCommands::psTargetsLine({412, 12, 300}),
+         QStringLiteral("/bin/ps -o pid=,nice=,comm= -p 412 12 300")},
+        {PriorityCommands::psLiveLine(), QStringLiteral("/bin/ps -Ao pid=,nice=,%cpu=,comm= -r")},
+        {PriorityCommands::psNiceLine(188), QStringLiteral("/bin/ps -o nice= -p 188")},
+        {PriorityCommands::reniceLine(-5, {188, 12, 188}), QStringLiteral("renice -5 -p 188 12 188")},
+        {PriorityCommands::reniceLine(0, {7}), QStringLiteral("renice 0 -p 7")},
+        {PriorityCommands::loadLine(home),
          QStringLiteral("launchctl unload ") + q + QStringLiteral(" 2>/dev/null; launchctl load ") + q},
-        {P::unloadLine(home), QStringLiteral("launchctl unload ") + q + QStringLiteral(" 2>/dev/null")},
-        {P::bootoutLine(home), QStringLiteral("launchctl bootout gui/$(id -u) ") + q +
-                                   QStringLiteral(" 2>/dev/null; launchctl unload ") + q +
-                                   QStringLiteral(" 2>/dev/null")},
+        {PriorityCommands::unloadLine(home),
+         QStringLiteral("launchctl unload ") + q + QStringLiteral(" 2>/dev/null")},
+        {PriorityCommands::bootoutLine(home), QStringLiteral("launchctl bootout gui/$(id -u) ") + q +
+                                                  QStringLiteral(" 2>/dev/null; launchctl unload ") + q +
+                                                  QStringLiteral(" 2>/dev/null")},
     };
     for (const auto& [line, expected] : rows)
         EXPECT_EQ(line, expected);
@@ -97,15 +101,15 @@ TEST(PriorityCommands, LinesByteForByte) {
 
 // Lines 2 to 7 come from the catalog's patterns and lines 9 and 10 from the prefixes.
 TEST(PriorityCommands, RevertLinesFollowTheCatalog) {
-    const QStringList lines = P::revertScriptLines();
+    const QStringList lines = PriorityCommands::revertScriptLines();
     ASSERT_EQ(lines.size(), 10);
-    for (qsizetype i = 0; i < P::targets().size(); ++i)
-        EXPECT_TRUE(
-            lines[1 + i].contains(QLatin1String("pgrep -f '") + P::targets()[i].pattern + QLatin1String("'")))
+    for (qsizetype i = 0; i < PriorityCatalog::targets().size(); ++i)
+        EXPECT_TRUE(lines[1 + i].contains(QLatin1String("pgrep -f '") +
+                                          PriorityCatalog::targets()[i].pattern + QLatin1String("'")))
             << lines[1 + i].toStdString();
-    for (qsizetype i = 0; i < P::agentPrefixes().size(); ++i)
-        EXPECT_TRUE(
-            lines[8 + i].contains(QLatin1String("/\"") + P::agentPrefixes()[i] + QLatin1String("*.plist")))
+    for (qsizetype i = 0; i < PriorityCatalog::agentPrefixes().size(); ++i)
+        EXPECT_TRUE(lines[8 + i].contains(QLatin1String("/\"") + PriorityCatalog::agentPrefixes()[i] +
+                                          QLatin1String("*.plist")))
             << lines[8 + i].toStdString();
 }
 

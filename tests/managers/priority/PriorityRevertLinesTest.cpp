@@ -1,5 +1,5 @@
 // The priority section of the emergency revert script.
-#include "managers/PriorityManager.h"
+#include "managers/PriorityCommands.h"
 
 #include <QProcess>
 #include <QTemporaryFile>
@@ -26,14 +26,14 @@ TEST(PriorityRevertLines, TenLinesWithTheAbsoluteReniceForm) {
         QStringLiteral(
             R"~(for f in "$HOME/Library/LaunchAgents/"com.corvanel.priority.*.plist; do [ -f "$f" ] && { launchctl unload "$f" 2>/dev/null; rm -f "$f"; }; done; true)~"),
     };
-    EXPECT_EQ(PriorityManager::revertScriptLines(), expected);
+    EXPECT_EQ(PriorityCommands::revertScriptLines(), expected);
 }
 
 // Checked by the shell's parser only: the lines are never run here.
 TEST(PriorityRevertLines, ParseAsBash) {
     QTemporaryFile script;
     ASSERT_TRUE(script.open());
-    script.write((PriorityManager::revertScriptLines().join(u'\n') + u'\n').toUtf8());
+    script.write((PriorityCommands::revertScriptLines().join(u'\n') + u'\n').toUtf8());
     script.close();
     QProcess bash;
     bash.start(QStringLiteral("/bin/bash"), {QStringLiteral("-n"), script.fileName()});

@@ -9,15 +9,14 @@
 
 namespace {
 
-using P = PriorityManager;
-
 CommandResult ok(const QString& output) {
     return CommandResult{output, QString(), 0};
 }
 
 PriorityProcess proc(qint32 pid, const QString& command, qint64 nice, std::optional<QString> target,
                      double cpu = 0) {
-    return PriorityProcess{pid, P::processName(command), command, nice, std::move(target), cpu};
+    return PriorityProcess{pid, PriorityReadings::processName(command), command, nice, std::move(target),
+                           cpu};
 }
 
 // The hostile rows every reader gets: control bytes, a very long line, bytes that are not UTF-8.
@@ -65,9 +64,9 @@ TEST(PriorityNumbers, WholeFieldOfSignAndDigitsThatFit) {
     };
     for (const Row& row : rows) {
         const QString field = QString::fromUtf8(row.field);
-        const std::optional<qint32> pid = P::readPid(field);
+        const std::optional<qint32> pid = PriorityReadings::readPid(field);
         EXPECT_EQ(pid ? std::optional<qint64>(*pid) : std::nullopt, row.pid) << row.field;
-        EXPECT_EQ(P::readNice(field), row.nice) << row.field;
+        EXPECT_EQ(PriorityReadings::readNice(field), row.nice) << row.field;
     }
 }
 
@@ -81,9 +80,9 @@ TEST(PriorityNumbers, CpuIsADecimalAsTheCLocaleWritesIt) {
         {"1e3", {}},  {"", {}},     {".", {}},    {"1.2.3", {}},   {"0x10", {}}, {" 1.0", {}}, {"1.0%", {}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(P::readCpu(QString::fromUtf8(row.field)), row.cpu) << row.field;
+        EXPECT_EQ(PriorityReadings::readCpu(QString::fromUtf8(row.field)), row.cpu) << row.field;
     // A value too large for a double is refused, never infinite.
-    EXPECT_EQ(P::readCpu(QString(400, QLatin1Char('9'))), std::nullopt);
+    EXPECT_EQ(PriorityReadings::readCpu(QString(400, QLatin1Char('9'))), std::nullopt);
 }
 
 TEST(PriorityNumbers, NameIsTheLastPathComponent) {
@@ -96,7 +95,8 @@ TEST(PriorityNumbers, NameIsTheLastPathComponent) {
         {"", ""},
     };
     for (const auto& [command, name] : rows)
-        EXPECT_EQ(P::processName(QString::fromUtf8(command)), QString::fromUtf8(name)) << command;
+        EXPECT_EQ(PriorityReadings::processName(QString::fromUtf8(command)), QString::fromUtf8(name))
+            << command;
 }
 
 TEST(PriorityReading, PgrepOutput) {
@@ -115,7 +115,7 @@ TEST(PriorityReading, PgrepOutput) {
         {"launch failed", CommandResult{QString(), QStringLiteral("launch failed: nope"), -1}, {}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(P::pidsFromPgrep(row.result), row.pids) << row.name;
+        EXPECT_EQ(PriorityReadings::pidsFromPgrep(row.result), row.pids) << row.name;
 }
 
 TEST(PriorityReading, TargetListFromPs) {
@@ -155,7 +155,7 @@ TEST(PriorityReading, TargetListFromPs) {
         {"ps failed", CommandResult{QStringLiteral("10 0 /usr/sbin/sshd"), QString(), 1}, {}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(P::processesFromPs(row.ps, pids, targetOf), row.expected) << row.name;
+        EXPECT_EQ(PriorityReadings::processesFromPs(row.ps, pids, targetOf), row.expected) << row.name;
 }
 
 TEST(PriorityReading, LiveListFromPs) {
@@ -187,7 +187,7 @@ TEST(PriorityReading, LiveListFromPs) {
         {"ps failed", CommandResult{QStringLiteral("5 0 1.0 /a"), QString(), 1}, 25, {}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(P::liveFromPs(row.ps, row.limit, 777), row.expected) << row.name;
+        EXPECT_EQ(PriorityReadings::liveFromPs(row.ps, row.limit, 777), row.expected) << row.name;
 }
 
 TEST(PriorityReading, CurrentNice) {
@@ -205,7 +205,7 @@ TEST(PriorityReading, CurrentNice) {
         {CommandResult{QStringLiteral("0"), QString(), 1}, std::nullopt},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(P::niceFromPs(row.ps), row.nice) << row.ps.output.toStdString();
+        EXPECT_EQ(PriorityReadings::niceFromPs(row.ps), row.nice) << row.ps.output.toStdString();
 }
 
 // Hostile text gives nothing (only "12 " reads, as a pid and as a nice value), and glued to a
@@ -215,26 +215,26 @@ TEST(PriorityReading, GarbageGivesAValueAndNeverCrashes) {
     const QHash<qint32, QString> targetOf = {{12, QStringLiteral("mdns")}};
     for (const QString& text : garbage()) {
         const CommandResult alone = ok(text);
-        EXPECT_EQ(P::pidsFromPgrep(alone),
+        EXPECT_EQ(PriorityReadings::pidsFromPgrep(alone),
                   text == QStringLiteral("12 ") ? QList<qint32>{12} : QList<qint32>{});
-        EXPECT_EQ(P::processesFromPs(alone, pids, targetOf), QList<PriorityProcess>{});
-        EXPECT_EQ(P::liveFromPs(alone, 25, 0), QList<PriorityProcess>{});
-        EXPECT_EQ(P::niceFromPs(alone),
+        EXPECT_EQ(PriorityReadings::processesFromPs(alone, pids, targetOf), QList<PriorityProcess>{});
+        EXPECT_EQ(PriorityReadings::liveFromPs(alone, 25, 0), QList<PriorityProcess>{});
+        EXPECT_EQ(PriorityReadings::niceFromPs(alone),
                   text == QStringLiteral("12 ") ? std::optional<qint64>(12) : std::nullopt);
 
         for (const QString& line : {text + QLatin1Char('\n') + text, QStringLiteral("12 0 ") + text,
                                     QStringLiteral("12 0 1.0 ") + text}) {
             const CommandResult r = ok(line);
-            EXPECT_LE(P::pidsFromPgrep(r).size(), 2);
-            const QList<PriorityProcess> listed = P::processesFromPs(r, pids, targetOf);
+            EXPECT_LE(PriorityReadings::pidsFromPgrep(r).size(), 2);
+            const QList<PriorityProcess> listed = PriorityReadings::processesFromPs(r, pids, targetOf);
             EXPECT_LE(listed.size(), 1);
             for (const PriorityProcess& p : listed)
                 EXPECT_EQ(p.id, 12);
-            const QList<PriorityProcess> live = P::liveFromPs(r, 25, 0);
+            const QList<PriorityProcess> live = PriorityReadings::liveFromPs(r, 25, 0);
             EXPECT_LE(live.size(), 1);
             for (const PriorityProcess& p : live)
                 EXPECT_TRUE(p.id == 12 && std::isfinite(p.cpu));
-            (void)P::niceFromPs(r);
+            (void)PriorityReadings::niceFromPs(r);
         }
     }
 }

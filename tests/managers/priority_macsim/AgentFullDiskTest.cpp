@@ -1,6 +1,7 @@
 // A priority login agent on a full disk, and the temporary file a killed install left beside it.
 #include "PrioritySim.h"
 
+#include "managers/PriorityAgent.h"
 #include "support/SimFiles.h"
 #include "support/SmallDisk.h"
 
@@ -15,7 +16,7 @@ TEST_F(PriorityAgentFile, AFullDiskKeepsTheOldAgentAndFailsTheSwitch) {
     PriorityManager manager;
     const QString path = manager.plistPath(QStringLiteral("docker"));
     const QByteArray old =
-        PriorityManager::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), -5).toUtf8();
+        PriorityAgent::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), -5).toUtf8();
     sim::write(path, old);
 
     disk.fill();
@@ -35,7 +36,7 @@ TEST_F(PriorityAgentFile, AFullDiskKeepsTheOldAgentAndFailsTheSwitch) {
     ASSERT_TRUE(await(manager.setApplyAtLogin(target("docker"), 10, true)));
     EXPECT_EQ(manager.lastMessage(), QStringLiteral("Docker: apply at login enabled."));
     EXPECT_EQ(QString::fromUtf8(sim::read(path)),
-              PriorityManager::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), 10));
+              PriorityAgent::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), 10));
 }
 
 TEST_F(PriorityAgentFile, TheNextInstallRemovesWhatAKilledWriteLeft) {

@@ -2,6 +2,7 @@
 // and the agent's own script, run as launchd would run it.
 #include "PrioritySim.h"
 
+#include "managers/PriorityAgent.h"
 #include "platform/PropertyList.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST_F(PrioritySwitch, OnAndOffWithAQuoteInHome) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
-              PriorityManager::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), -5));
+              PriorityAgent::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), -5));
     file.close();
     EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("launchctl")),
               (std::vector<QStringList>{{"unload", path}, {"load", path}}));
@@ -44,7 +45,7 @@ TEST_F(PrioritySwitch, OnAndOffWithAQuoteInHome) {
         PropertyList::fromFile(manager.plistPath(QStringLiteral("mediaanalysisd")));
     ASSERT_TRUE(job);
     EXPECT_EQ(job->toMap().value(QStringLiteral("ProgramArguments")).toStringList().value(2),
-              PriorityManager::agentScript(QStringLiteral("mediaanalysisd"), 30));
+              PriorityAgent::agentScript(QStringLiteral("mediaanalysisd"), 30));
 
     EXPECT_EQ(
         auditsOf(log, "priority.applyAtLogin"),

@@ -13,7 +13,8 @@ const QString kChrome = QStringLiteral("/Applications/Google Chrome.app/Contents
 
 PriorityProcess listed(qint32 pid, const QString& command, qint64 nice, std::optional<QString> target,
                        double cpu = 0) {
-    return PriorityProcess{pid, PriorityManager::processName(command), command, nice, std::move(target), cpu};
+    return PriorityProcess{pid, PriorityReadings::processName(command), command, nice, std::move(target),
+                           cpu};
 }
 
 TEST_F(PriorityDiscover, TargetListByCatalogThenPid) {

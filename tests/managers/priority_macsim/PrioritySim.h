@@ -7,7 +7,7 @@
 #include "core/CommandRunner.h"
 #include "core/Log.h"
 #include "core/ShellQuote.h"
-#include "managers/PriorityManager.h"
+#include "managers/PriorityCatalog.h"
 #include "support/MacSim.h"
 #include "support/TestSupport.h"
 
@@ -89,7 +89,7 @@ protected:
     }
 
     static const PriorityTarget& target(const char* id) {
-        for (const PriorityTarget& t : PriorityManager::targets())
+        for (const PriorityTarget& t : PriorityCatalog::targets())
             if (t.id == QLatin1String(id)) return t;
         static const PriorityTarget none;
         ADD_FAILURE() << "no target " << id;

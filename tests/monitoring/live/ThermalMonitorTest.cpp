@@ -1,4 +1,5 @@
 #include "monitoring/ThermalMonitor.h"
+#include "monitoring/PowermetricsParser.h"
 #include "platform/ThermalStateSourceFake.h"
 #include "support/TestSupport.h"
 
@@ -159,7 +160,7 @@ TEST(ParseClusters, Table) {
          {{"E-Cluster", 1, 2000}}},
     };
     for (const ParseCase& c : cases)
-        EXPECT_EQ(ThermalMonitor::parseClusters(c.text), c.expected) << c.name;
+        EXPECT_EQ(PowermetricsParser::parseClusters(c.text), c.expected) << c.name;
 }
 
 TEST(ThermalMonitorNames, FriendlyNamesLevelsAndStates) {

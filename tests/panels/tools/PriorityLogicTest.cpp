@@ -10,7 +10,7 @@ using namespace PriorityLogic;
 namespace {
 
 const PriorityTarget& target(const char* id) {
-    for (const PriorityTarget& t : PriorityManager::targets())
+    for (const PriorityTarget& t : PriorityCatalog::targets())
         if (t.id == QLatin1String(id)) return t;
     static const PriorityTarget none;
     ADD_FAILURE() << "no target " << id;
@@ -115,6 +115,6 @@ TEST(PriorityLogic, SnapshotAsksTheCheckForEachTargetsAgentFile) {
         asked << path;
         return path == manager.plistPath(QStringLiteral("ssh"));
     });
-    EXPECT_EQ(asked.size(), PriorityManager::targets().size());
+    EXPECT_EQ(asked.size(), PriorityCatalog::targets().size());
     EXPECT_EQ(s.agentsPresent, QSet<QString>{QStringLiteral("ssh")});
 }

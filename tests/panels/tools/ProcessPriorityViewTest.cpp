@@ -33,9 +33,9 @@ protected:
 TEST_F(ProcessPriorityViewTest, CardsStayTheSameWidgetsAndAnOpenCommandStaysOpen) {
     show();
     const QList<PriorityTargetCard*> cards = view.targetCards();
-    ASSERT_EQ(cards.size(), PriorityManager::targets().size());
+    ASSERT_EQ(cards.size(), PriorityCatalog::targets().size());
     for (int i = 0; i < cards.size(); ++i)
-        EXPECT_EQ(cards[i]->target().id, PriorityManager::targets()[i].id);
+        EXPECT_EQ(cards[i]->target().id, PriorityCatalog::targets()[i].id);
     QList<Disclosure*> disclosures;
     for (PriorityTargetCard* c : cards) {
         disclosures.append(c->disclosure());

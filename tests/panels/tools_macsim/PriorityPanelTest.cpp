@@ -1,5 +1,7 @@
 // The process-priority panel over the real manager and the simulated Mac's pgrep, ps, renice
 // and launchctl over the shared process table.
+#include "managers/PriorityAgent.h"
+#include "managers/PriorityCatalog.h"
 #include "managers/priority_macsim/PrioritySim.h"
 #include "panels/tools/ProcessPriorityView.h"
 #include "ui/Card.h"
@@ -139,14 +141,14 @@ TEST_F(PriorityPanel, ApplyAtLoginWritesTheChosenNiceAndFollowsTheFile) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
-              PriorityManager::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), 7));
+              PriorityAgent::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), 7));
     file.close();
     EXPECT_TRUE(docker->loginSwitch()->isOn());
 
     docker->slider()->setValue(3);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
-              PriorityManager::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), 7));
+              PriorityAgent::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), 7));
     file.close();
 
     // While the switch's work waits, the spinner stands in for the button, slider and switch are off.
@@ -223,8 +225,8 @@ TEST_F(PriorityPanel, TheEmergencyResetAsksThenSpinsEveryCard) {
                           row(300, kDocker, -5), row(400, kMedia, 10)});
     ProcessPriorityView* view = open();
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(await(manager->setApplyAtLogin(PriorityManager::targets()[3], -5, true)));
-    const QString agent = manager->plistPath(PriorityManager::targets()[3].id);
+    ASSERT_TRUE(await(manager->setApplyAtLogin(PriorityCatalog::targets()[3], -5, true)));
+    const QString agent = manager->plistPath(PriorityCatalog::targets()[3].id);
     ASSERT_TRUE(QFileInfo::exists(agent));
     ASSERT_TRUE(settled());
     MacSim::reset();

@@ -1,7 +1,7 @@
 // The emergency revert script: its text, its file, and the activation hop. The script is never run.
 #include "support/TweakEngineFixture.h"
 
-#include "managers/PriorityManager.h"
+#include "managers/PriorityCommands.h"
 #include "platform/AppActivatorFake.h"
 #include "tweaks/TweakCatalog.h"
 
@@ -11,7 +11,7 @@
 
 class EngineScript : public TweakEngineFixture {
 protected:
-    void SetUp() override { TweakEngine::setPriorityLinesProvider(&PriorityManager::revertScriptLines); }
+    void SetUp() override { TweakEngine::setPriorityLinesProvider(&PriorityCommands::revertScriptLines); }
     void TearDown() override { TweakEngine::setPriorityLinesProvider(nullptr); }
 
     static Tweak reverting(const QString& key, Privilege privilege, const QString& revertCommand) {
