@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/onboarding/OnboardingLogic.h"
+#include "app/onboarding/SegmentedPicker.h"
 #include "ui/Boxes.h"
 #include "ui/BusyButton.h"
 #include "ui/Card.h"
@@ -23,8 +24,6 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QFontMetricsF>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -40,72 +39,6 @@ constexpr int kReviewMaxHeight = 267;
 DynamicColor dotColour(bool filled) {
     return filled ? DynamicColor(Theme::accent()) : Theme::secondary().withOpacity(0.25);
 }
-
-// The posture picker: one segment per case, the chosen one filled with the accent.
-class SegmentedPicker : public QWidget {
-public:
-    SegmentedPicker(QStringList labels, std::function<void(int)> chosen)
-        : m_labels(std::move(labels)), m_chosen(std::move(chosen)) {
-        setFocusPolicy(Qt::TabFocus);
-        FocusRing::setShape(this, FocusRing::rounded(6));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAccessibleName(QString()); // its own label stays hidden
-        clickCursor(this);
-    }
-    int index = 0;
-    QStringList labels() const { return m_labels; }
-    void setIndex(int i) {
-        if (i == index) return;
-        index = i;
-        update();
-    }
-    QRectF segment(int i) const {
-        const qreal w = qreal(width()) / m_labels.size();
-        return QRectF(i * w, 0, w, height());
-    }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(Theme::font(13));
-        qreal widest = 0;
-        for (const QString& label : m_labels)
-            widest = qMax(widest, metrics.horizontalAdvance(label));
-        return QSize(qCeil((widest + 20) * m_labels.size()), qCeil(metrics.height() + 8));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this));
-        const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(Theme::hairline().resolved(), 1));
-        painter.setBrush(Theme::secondary().withOpacity(0.08).resolved());
-        painter.drawRoundedRect(track, 6, 6);
-        painter.setFont(Theme::font(13));
-        for (int i = 0; i < m_labels.size(); ++i) {
-            const QRectF cell = segment(i).adjusted(2, 2, -2, -2);
-            if (i == index) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(Theme::accent());
-                painter.drawRoundedRect(cell, 5, 5);
-            }
-            painter.setPen(i == index ? QColor(Qt::white) : Theme::primary().resolved());
-            painter.drawText(cell, Qt::AlignCenter, m_labels[i]);
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        for (int i = 0; i < m_labels.size(); ++i)
-            if (segment(i).contains(event->position())) m_chosen(i);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Left && index > 0) return m_chosen(index - 1);
-        if (event->key() == Qt::Key_Right && index + 1 < m_labels.size()) return m_chosen(index + 1);
-        QWidget::keyPressEvent(event);
-    }
-
-private:
-    QStringList m_labels;
-    std::function<void(int)> m_chosen;
-};
 
 // A priority card: the symbol over the text, filled with the accent when chosen.
 class PriorityCard : public QAbstractButton {
