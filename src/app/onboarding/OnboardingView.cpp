@@ -2,16 +2,15 @@
 
 #include "app/AppModel.h"
 #include "app/onboarding/OnboardingLogic.h"
+#include "app/onboarding/PriorityCard.h"
 #include "app/onboarding/SegmentedPicker.h"
 #include "ui/Boxes.h"
 #include "ui/BusyButton.h"
 #include "ui/Card.h"
 #include "ui/ClearScrollArea.h"
-#include "ui/ClickCursor.h"
 #include "ui/ControlSize.h"
 #include "ui/Divider.h"
 #include "ui/Dot.h"
-#include "ui/FocusRing.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/LinkButton.h"
 #include "ui/Pill.h"
@@ -23,12 +22,10 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVariantAnimation>
-#include <QtMath>
 
 using namespace OnboardingLogic;
 
@@ -39,51 +36,6 @@ constexpr int kReviewMaxHeight = 267;
 DynamicColor dotColour(bool filled) {
     return filled ? DynamicColor(Theme::accent()) : Theme::secondary().withOpacity(0.25);
 }
-
-// A priority card: the symbol over the text, filled with the accent when chosen.
-class PriorityCard : public QAbstractButton {
-public:
-    PriorityCard(const QString& symbol, const QString& title) : m_symbol(symbol) {
-        setText(title);
-        setCheckable(true);
-        setFocusPolicy(Qt::TabFocus);
-        FocusRing::setShape(this, FocusRing::rounded(12.5));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        clickCursor(this);
-    }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(Theme::font(15, QFont::DemiBold));
-        const QSizeF glyph = Theme::symbolSize(m_symbol, 28);
-        return QSize(qCeil(qMax(glyph.width(), metrics.horizontalAdvance(text()))) + 26,
-                     qCeil(34 + glyph.height() + 13 + metrics.height() + 34));
-    }
-    QString symbol() const { return m_symbol; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this) * (isDown() ? 0.8 : 1.0));
-        const bool chosen = isChecked();
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setBrush(chosen ? QColor(Theme::accent()) : Theme::surface().resolved());
-        painter.setPen(chosen ? QPen(Qt::NoPen) : QPen(Theme::hairline().resolved(), 1));
-        painter.drawRoundedRect(box, 12.5, 12.5);
-        const QColor ink = chosen ? QColor(Qt::white) : Theme::primary().resolved();
-        const QFontMetricsF metrics(Theme::font(15, QFont::DemiBold));
-        const QSizeF glyph = Theme::symbolSize(m_symbol, 28);
-        const qreal top = (height() - (glyph.height() + 13 + metrics.height())) / 2;
-        Theme::drawSymbol(painter, QRectF(0, top, width(), glyph.height()), m_symbol, 28, ink);
-        painter.setFont(Theme::font(15, QFont::DemiBold));
-        painter.setPen(ink);
-        painter.drawText(QRectF(0, top + glyph.height() + 13, width(), metrics.height()), Qt::AlignCenter,
-                         text());
-    }
-    void nextCheckState() override {} // the model decides
-
-private:
-    QString m_symbol;
-};
 
 // The welcome page draws the glyph and its shadow itself, where its place holder sits, so
 // that the shadow is not clipped and takes no room.
