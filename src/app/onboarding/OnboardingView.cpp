@@ -4,6 +4,7 @@
 #include "app/onboarding/OnboardingLogic.h"
 #include "app/onboarding/PriorityCard.h"
 #include "app/onboarding/SegmentedPicker.h"
+#include "app/onboarding/WelcomePage.h"
 #include "ui/Boxes.h"
 #include "ui/BusyButton.h"
 #include "ui/Card.h"
@@ -14,7 +15,6 @@
 #include "ui/GradientButtonStyle.h"
 #include "ui/LinkButton.h"
 #include "ui/Pill.h"
-#include "ui/SoftShadow.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -36,27 +36,6 @@ constexpr int kReviewMaxHeight = 267;
 DynamicColor dotColour(bool filled) {
     return filled ? DynamicColor(Theme::accent()) : Theme::secondary().withOpacity(0.25);
 }
-
-// The welcome page draws the glyph and its shadow itself, where its place holder sits, so
-// that the shadow is not clipped and takes no room.
-class WelcomePage : public QWidget {
-public:
-    QWidget* glyph = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!glyph) return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this));
-        const QRectF shape(glyph->geometry());
-        paintSoftShadow(painter, shape, 21, 18, 8, 0.25, Theme::accent());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::accent());
-        painter.drawRoundedRect(shape, 21, 21);
-        Theme::drawSymbol(painter, shape, QStringLiteral("wand.and.stars"), 38, QColor(Qt::white));
-    }
-};
 
 QWidget* stepTitle(const QString& title, const QString& subtitle, TextLabel** subtitleLabel = nullptr) {
     auto* column = new QVBoxLayout;
