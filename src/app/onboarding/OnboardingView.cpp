@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/onboarding/OnboardingLogic.h"
+#include "app/onboarding/PageArea.h"
 #include "app/onboarding/PriorityCard.h"
 #include "app/onboarding/SegmentedPicker.h"
 #include "app/onboarding/WelcomePage.h"
@@ -66,16 +67,6 @@ QLayout* questionLabel(const QString& symbol, const QString& title, const QStrin
     row->addLayout(texts, 1);
     return row;
 }
-
-// Holds the pages, each filling it.
-class PageArea : public QWidget {
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->setGeometry(rect());
-    }
-};
 
 QWidget* paddedDivider() {
     auto* holder = new QWidget;
