@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/onboarding/OnboardingLogic.h"
 #include "app/onboarding/PageArea.h"
+#include "app/onboarding/PageTransition.h"
 #include "app/onboarding/PriorityCard.h"
 #include "app/onboarding/SegmentedPicker.h"
 #include "app/onboarding/WelcomePage.h"
@@ -26,7 +27,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVariantAnimation>
 
 using namespace OnboardingLogic;
 
@@ -97,62 +97,6 @@ QPushButton* wizardButton(QPushButton* button) {
 
 } // namespace
 
-// Slides the old page out toward the leading edge and the new one in from the trailing edge,
-// both fading, over pictures of the two pages; the real new page shows when it ends.
-class OnboardingView::Transition : public QWidget {
-public:
-    explicit Transition(QWidget* parent) : QWidget(parent), m_animation(new QVariantAnimation(this)) {
-        m_animation->setDuration(400);
-        m_animation->setEasingCurve(QEasingCurve::OutCubic); // settles without overshoot
-        m_animation->setStartValue(0.0);
-        m_animation->setEndValue(1.0);
-        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_progress = v.toReal();
-            update();
-        });
-        connect(m_animation, &QVariantAnimation::finished, this, [this] {
-            hide();
-            if (m_incoming) m_incoming->show();
-        });
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-    void run(QWidget* outgoing, QWidget* incoming) {
-        m_animation->stop();
-        m_old = outgoing ? outgoing->grab() : QPixmap();
-        incoming->setGeometry(parentWidget()->rect());
-        m_new = incoming->grab();
-        m_incoming = incoming;
-        for (QWidget* page : parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (page != this) page->hide();
-        setGeometry(parentWidget()->rect());
-        m_progress = 0;
-        show();
-        raise();
-        m_animation->start();
-    }
-    bool running() const { return m_animation->state() == QAbstractAnimation::Running; }
-    void finish() {
-        if (running()) m_animation->setCurrentTime(m_animation->duration());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const qreal w = width();
-        painter.setOpacity(1 - m_progress);
-        painter.drawPixmap(QPointF(-w * m_progress, 0), m_old);
-        painter.setOpacity(m_progress);
-        painter.drawPixmap(QPointF(w * (1 - m_progress), 0), m_new);
-    }
-
-private:
-    QVariantAnimation* m_animation;
-    QPixmap m_old, m_new;
-    QPointer<QWidget> m_incoming;
-    qreal m_progress = 1;
-};
-
 // ---- the view ----
 
 OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -171,7 +115,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(paren
         page->setParent(m_pageArea);
         page->hide();
     }
-    m_transition = new Transition(m_pageArea);
+    m_transition = new PageTransition(m_pageArea);
     column->addWidget(m_pageArea, 1);
     column->addSpacing(13);
     column->addWidget(makeControls());

@@ -8,11 +8,11 @@
 
 class AppModel;
 class BusyButton;
+class PageTransition;
 class QAbstractButton;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-class QVariantAnimation;
 class TextLabel;
 class ToggleSwitch;
 
@@ -49,7 +49,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class Transition;
     QWidget* makeWelcome();
     QWidget* makeUsage();
     QWidget* makePriority();
@@ -64,7 +63,7 @@ private:
     int m_step = 0;
     QWidget* m_pageArea;
     QList<QWidget*> m_pages;
-    Transition* m_transition;
+    PageTransition* m_transition;
 
     QAbstractButton* m_skip;
     QPushButton* m_back;
