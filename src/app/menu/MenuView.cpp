@@ -1,6 +1,7 @@
 #include "app/menu/MenuView.h"
 
 #include "app/AppModel.h"
+#include "app/menu/MenuLogic.h"
 #include "app/menu/MenuMetrics.h"
 #include "platform/AppActivator.h"
 #include "ui/BetaWarningDialog.h"
@@ -26,6 +27,8 @@
 #include <QVariantAnimation>
 #include <QtMath>
 #include <algorithm>
+
+using namespace MenuLogic;
 
 namespace {
 constexpr qreal kFontSize = 13;
@@ -169,38 +172,6 @@ public:
 };
 
 // ---------------------------------------------------------------------------------------------
-
-QList<Tweak> MenuView::favoritesShown(const QList<Tweak>& favorites) {
-    return favorites.mid(0, kMaxFavorites);
-}
-
-MenuView::Trailing MenuView::trailing(std::optional<TweakState> state, bool busy) {
-    if (busy) return Trailing::spinner;
-    if (state == TweakState::unavailable) return Trailing::unavailable;
-    return state == TweakState::applied ? Trailing::switchOn : Trailing::switchOff;
-}
-
-MenuView::Intent MenuView::switchIntent(const Tweak& tweak, bool on) {
-    if (!on) return Intent::revert;
-    return tweak.isBeta ? Intent::askBeta : Intent::apply;
-}
-
-QString MenuView::unavailableHelp() {
-    return QStringLiteral("Unavailable — needs SIP disabled. Open ") + QStringLiteral("Zenlar") +
-           QStringLiteral(" for details.");
-}
-
-QString MenuView::emptyFavoritesHint() {
-    return QStringLiteral("Pin tweaks with the star to control them here.");
-}
-
-QList<Preset> MenuView::securityPresets(const QList<Preset>& presets) {
-    QList<Preset> picked;
-    for (const Preset& preset : presets)
-        if (preset.id == QLatin1String("hardened") || preset.id == QLatin1String("lowlatency"))
-            picked << preset;
-    return picked;
-}
 
 MenuView::MenuView(AppModel& model, QWidget* parent) : MenuView(model, Options(), parent) {}
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "tweaks/Preset.h"
 #include "tweaks/Tweak.h"
 #include "ui/BetaWarningDialog.h"
 #include "ui/NextTurn.h"
@@ -71,20 +70,6 @@ public:
     // ---- view state ----
     std::optional<Tweak> betaAlertTweak() const { return m_betaAlertTweak; }
     bool securityPresetsExpanded() const { return m_securityPresetsExpanded; }
-
-    // ---- what it shows, as plain values ----
-    static constexpr int kMaxFavorites = 6;
-    static QList<Tweak> favoritesShown(const QList<Tweak>& favorites);
-    enum class Trailing { spinner, unavailable, switchOff, switchOn };
-    // First match wins: busy, then unavailable, then the switch (on only when applied).
-    static Trailing trailing(std::optional<TweakState> state, bool busy);
-    // What flipping a favourite's switch to `on` does: only beta asks, advanced risk included.
-    enum class Intent { askBeta, apply, revert };
-    static Intent switchIntent(const Tweak& tweak, bool on);
-    static QString unavailableHelp();
-    static QString emptyFavoritesHint();
-    // "hardened" and "lowlatency" of `presets`, in their order.
-    static QList<Preset> securityPresets(const QList<Preset>& presets = Presets::all());
 
     // ---- the parts, for tests and the gallery ----
     MenuMetrics* metricsBlock() const { return m_metrics; }

@@ -1,7 +1,7 @@
 // What the menu window and the wizard show, as plain values, under the C locale and again under
 // a German one (the texts must not follow the user's number format).
+#include "app/menu/MenuLogic.h"
 #include "app/menu/MenuMetrics.h"
-#include "app/menu/MenuView.h"
 #include "app/onboarding/OnboardingLogic.h"
 #include "support/ScopedLocale.h"
 #include "ui/Theme.h"
@@ -57,12 +57,12 @@ void checkMenuTables() {
     QList<Tweak> eight;
     for (int i = 1; i <= 8; ++i)
         eight << tweak(QStringLiteral("f%1").arg(i));
-    EXPECT_EQ(keysOf(MenuView::favoritesShown(eight)), QStringList({"f1", "f2", "f3", "f4", "f5", "f6"}));
+    EXPECT_EQ(keysOf(MenuLogic::favoritesShown(eight)), QStringList({"f1", "f2", "f3", "f4", "f5", "f6"}));
     eight.removeAt(2);
-    EXPECT_EQ(keysOf(MenuView::favoritesShown(eight)), QStringList({"f1", "f2", "f4", "f5", "f6", "f7"}));
-    EXPECT_TRUE(MenuView::favoritesShown({}).isEmpty());
+    EXPECT_EQ(keysOf(MenuLogic::favoritesShown(eight)), QStringList({"f1", "f2", "f4", "f5", "f6", "f7"}));
+    EXPECT_TRUE(MenuLogic::favoritesShown({}).isEmpty());
 
-    using T = MenuView::Trailing;
+    using T = MenuLogic::Trailing;
     struct TrailingCase {
         std::optional<TweakState> state;
         bool busy;
@@ -75,20 +75,20 @@ void checkMenuTables() {
                                                      {TweakState::notApplied, false, T::switchOff},
                                                      {TweakState::unknown, false, T::switchOff},
                                                      {std::nullopt, false, T::switchOff}}) {
-        EXPECT_EQ(MenuView::trailing(c.state, c.busy), c.shown);
+        EXPECT_EQ(MenuLogic::trailing(c.state, c.busy), c.shown);
     }
 
-    using I = MenuView::Intent;
-    EXPECT_EQ(MenuView::switchIntent(tweak("b", true), true), I::askBeta);
-    EXPECT_EQ(MenuView::switchIntent(tweak("b", true), false), I::revert);
-    EXPECT_EQ(MenuView::switchIntent(tweak("a", false, Risk::advanced), true), I::apply);
-    EXPECT_EQ(MenuView::switchIntent(tweak("a", false, Risk::advanced), false), I::revert);
-    EXPECT_EQ(MenuView::switchIntent(tweak("s"), true), I::apply);
+    using I = MenuLogic::Intent;
+    EXPECT_EQ(MenuLogic::switchIntent(tweak("b", true), true), I::askBeta);
+    EXPECT_EQ(MenuLogic::switchIntent(tweak("b", true), false), I::revert);
+    EXPECT_EQ(MenuLogic::switchIntent(tweak("a", false, Risk::advanced), true), I::apply);
+    EXPECT_EQ(MenuLogic::switchIntent(tweak("a", false, Risk::advanced), false), I::revert);
+    EXPECT_EQ(MenuLogic::switchIntent(tweak("s"), true), I::apply);
 
-    EXPECT_EQ(MenuView::unavailableHelp(),
+    EXPECT_EQ(MenuLogic::unavailableHelp(),
               QStringLiteral("Unavailable — needs SIP disabled. Open Zenlar for details."));
     QStringList presetIds;
-    for (const Preset& p : MenuView::securityPresets())
+    for (const Preset& p : MenuLogic::securityPresets())
         presetIds << p.id;
     EXPECT_EQ(presetIds, QStringList({"hardened", "lowlatency"}));
 }
