@@ -3,9 +3,9 @@
 #include "app/AppModel.h"
 #include "app/menu/MenuLogic.h"
 #include "app/menu/MenuMetrics.h"
+#include "app/menu/MenuStyle.h"
 #include "platform/AppActivator.h"
 #include "ui/BetaWarningDialog.h"
-#include "ui/ClickCursor.h"
 #include "ui/Disclosure.h"
 #include "ui/Divider.h"
 #include "ui/KeyboardFocus.h"
@@ -20,19 +20,15 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
-#include <QFontMetricsF>
 #include <QHideEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVariantAnimation>
-#include <QtMath>
-#include <algorithm>
 
 using namespace MenuLogic;
+using MenuStyle::kFontSize;
 
 namespace {
-constexpr qreal kFontSize = 13;
-constexpr int kGap = 6; // the platform's spacing between a label's symbol and its text
 
 // The product mark: the accent-gradient tile with the sliders symbol.
 class HeaderTile : public QWidget {
@@ -52,66 +48,6 @@ protected:
     }
 };
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-MenuButton::MenuButton(const QString& title, const QString& systemImage, QWidget* parent)
-    : QAbstractButton(parent), m_title(title), m_symbol(systemImage),
-      m_spinner(new Spinner(ControlSize::small, this)) {
-    // Doubled so that an "&" makes no mnemonic shortcut; the title is drawn as given.
-    setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_spinner->hide();
-    clickCursor(this);
-}
-
-void MenuButton::setIndent(int indent) {
-    m_indent = indent;
-    updateGeometry();
-    update();
-}
-
-void MenuButton::setBusy(bool busy) {
-    if (busy == m_busy) return;
-    m_busy = busy;
-    m_spinner->setVisible(busy);
-    setEnabled(!busy);
-    update();
-}
-
-QSize MenuButton::sizeHint() const {
-    const QFontMetricsF metrics(Theme::font(kFontSize));
-    const QSizeF glyph = Theme::symbolSize(m_symbol, kFontSize);
-    const qreal width = m_indent + glyph.width() + kGap + metrics.horizontalAdvance(m_title) +
-                        (m_busy ? kGap + Spinner::diameter(ControlSize::small) : 0);
-    const qreal height = std::max({metrics.height(), glyph.height(), Spinner::diameter(ControlSize::small)});
-    return QSize(qCeil(width), qCeil(height));
-}
-
-void MenuButton::resizeEvent(QResizeEvent* event) {
-    QAbstractButton::resizeEvent(event);
-    const QSize spin = m_spinner->sizeHint();
-    m_spinner->setGeometry(width() - spin.width(), (height() - spin.height()) / 2, spin.width(),
-                           spin.height());
-}
-
-void MenuButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(Theme::opacity(this) * (isDown() ? 0.6 : 1.0) * (isEnabled() ? 1.0 : 0.45));
-    const QColor ink = Theme::primary().resolved();
-    qreal x = m_indent;
-    const QSizeF glyph = Theme::symbolSize(m_symbol, kFontSize);
-    Theme::drawSymbol(painter, QRectF(x, 0, glyph.width(), height()), m_symbol, kFontSize, ink);
-    x += glyph.width() + kGap;
-    painter.setFont(Theme::font(kFontSize));
-    painter.setPen(ink);
-    const qreal room = width() - x - (m_busy ? Spinner::diameter(ControlSize::small) + kGap : 0);
-    const QString shown =
-        QFontMetricsF(painter.font()).elidedText(m_title, Qt::ElideRight, qMax<qreal>(0, room));
-    painter.drawText(QRectF(x, 0, qMax<qreal>(0, room), height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-}
 
 // ---------------------------------------------------------------------------------------------
 

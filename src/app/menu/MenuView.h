@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/menu/MenuButton.h"
 #include "tweaks/Tweak.h"
 #include "ui/BetaWarningDialog.h"
 #include "ui/NextTurn.h"
 
-#include <QAbstractButton>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -18,39 +18,9 @@ class KeyedClearTimer;
 class MenuMetrics;
 class QVBoxLayout;
 class QVariantAnimation;
-class Spinner;
 class TextLabel;
 class ToggleSwitch;
 class WaitClock;
-
-// A plain row button: the symbol and the title as given ("&" included), 13 points, full width
-// and leading, the pointing hand over it; optionally a small spinner at its trailing edge.
-class MenuButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    MenuButton(const QString& title, const QString& systemImage, QWidget* parent = nullptr);
-
-    QString title() const { return m_title; }
-    QString systemImage() const { return m_symbol; }
-    void setIndent(int indent);
-    // While busy: the spinner shows and the button is disabled.
-    void setBusy(bool busy);
-    bool busy() const { return m_busy; }
-    Spinner* spinner() const { return m_spinner; }
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QString m_title;
-    QString m_symbol;
-    int m_indent = 0;
-    bool m_busy = false;
-    Spinner* m_spinner;
-};
 
 // The menu window's content: the name, the live block, up to six favourite switches, "Open
 // Zenlar", "Apply Recommended", the presets group, "Quit" and, while the engine holds a status
