@@ -1,6 +1,7 @@
 #include "app/menu/MenuView.h"
 
 #include "app/AppModel.h"
+#include "app/menu/HeaderTile.h"
 #include "app/menu/MenuLogic.h"
 #include "app/menu/MenuMetrics.h"
 #include "app/menu/MenuStyle.h"
@@ -27,27 +28,6 @@
 
 using namespace MenuLogic;
 using MenuStyle::kFontSize;
-
-namespace {
-
-// The product mark: the accent-gradient tile with the sliders symbol.
-class HeaderTile : public QWidget {
-public:
-    HeaderTile() { setFixedSize(22, 22); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this));
-        const QRectF box(rect());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::accentGradient(box));
-        painter.drawRoundedRect(box, 6, 6);
-        Theme::drawSymbol(painter, box, QStringLiteral("slider.horizontal.3"), 11, QColor(Qt::white));
-    }
-};
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
