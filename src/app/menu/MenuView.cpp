@@ -1,6 +1,7 @@
 #include "app/menu/MenuView.h"
 
 #include "app/AppModel.h"
+#include "app/menu/FavoriteRow.h"
 #include "app/menu/HeaderTile.h"
 #include "app/menu/MenuLogic.h"
 #include "app/menu/MenuMetrics.h"
@@ -11,7 +12,6 @@
 #include "ui/Divider.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/KeyedClearTimer.h"
-#include "ui/Spinner.h"
 #include "ui/SymbolView.h"
 #include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
@@ -23,71 +23,10 @@
 #include <QCoreApplication>
 #include <QHideEvent>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QVariantAnimation>
 
 using namespace MenuLogic;
 using MenuStyle::kFontSize;
-
-// ---------------------------------------------------------------------------------------------
-
-class MenuView::FavoriteRow : public QWidget {
-public:
-    FavoriteRow(MenuView* view, const Tweak& tweak) : tweak(tweak) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        auto* icon = new SymbolView(tweak.icon(), kFontSize, Theme::secondary());
-        icon->setFixedWidth(18);
-        row->addWidget(icon, 0, Qt::AlignVCenter);
-        title = new TextLabel(tweak.title, kFontSize, QFont::Normal, Theme::primary());
-        title->setSelectable(true);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(title, 1, Qt::AlignVCenter);
-
-        control = new QStackedWidget;
-        control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        spinner = new Spinner(ControlSize::small);
-        unavailable = new SymbolView(QStringLiteral("nosign"), 12, Theme::secondary());
-        unavailable->setToolTip(unavailableHelp());
-        toggle = new ToggleSwitch(ControlSize::mini);
-        toggle->setAccessibleName(QString());
-        for (QWidget* w : {static_cast<QWidget*>(spinner), static_cast<QWidget*>(unavailable),
-                           static_cast<QWidget*>(toggle)}) {
-            auto* cell = new QWidget;
-            auto* layout = new QHBoxLayout(cell);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(w, 0, Qt::AlignRight | Qt::AlignVCenter);
-            control->addWidget(cell);
-        }
-        row->addWidget(control, 0, Qt::AlignVCenter);
-        QObject::connect(toggle, &ToggleSwitch::toggleRequested, view,
-                         [view, this](bool on) { view->flip(this->tweak, on); });
-    }
-
-    void show(Trailing what) {
-        QWidget* shown = what == Trailing::spinner       ? spinner
-                         : what == Trailing::unavailable ? static_cast<QWidget*>(unavailable)
-                                                         : static_cast<QWidget*>(toggle);
-        if (control->currentWidget() != shown->parentWidget())
-            control->setCurrentWidget(shown->parentWidget());
-        const bool on = what == Trailing::switchOn;
-        if (toggle->isOn() != on) toggle->setOn(on);
-    }
-    QWidget* trailing() const {
-        QWidget* cell = control->currentWidget();
-        return cell->layout()->itemAt(0)->widget();
-    }
-
-    Tweak tweak;
-    TextLabel* title;
-    QStackedWidget* control;
-    Spinner* spinner;
-    SymbolView* unavailable;
-    ToggleSwitch* toggle;
-};
-
-// ---------------------------------------------------------------------------------------------
 
 MenuView::MenuView(AppModel& model, QWidget* parent) : MenuView(model, Options(), parent) {}
 
@@ -261,8 +200,10 @@ void MenuView::refreshFavorites() {
         // The rows come after the empty hint.
         syncKeyed(
             m_favoriteColumn, kept, shown, [](const Tweak& t) { return t.key; },
-            [this](const Tweak& t) { return new FavoriteRow(this, t); }, [](const Tweak&, FavoriteRow*) {},
-            1);
+            [this](const Tweak& t) {
+                return new FavoriteRow(t, [this](const Tweak& tweak, bool on) { flip(tweak, on); });
+            },
+            [](const Tweak&, FavoriteRow*) {}, 1);
         m_rows.clear();
         for (int i = 1; i < m_favoriteColumn->count(); ++i)
             m_rows << static_cast<FavoriteRow*>(m_favoriteColumn->itemAt(i)->widget());

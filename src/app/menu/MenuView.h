@@ -14,6 +14,7 @@
 
 class AppModel;
 class Disclosure;
+class FavoriteRow;
 class KeyedClearTimer;
 class MenuMetrics;
 class QVBoxLayout;
@@ -64,7 +65,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class FavoriteRow;
     void scheduleRefresh();
     void refresh();
     void refreshFavorites();
