@@ -1,15 +1,17 @@
 #include "app/menu/MenuView.h"
 
 #include "app/AppModel.h"
+#include "app/menu/FavoriteRow.h"
+#include "app/menu/HeaderTile.h"
+#include "app/menu/MenuLogic.h"
 #include "app/menu/MenuMetrics.h"
+#include "app/menu/MenuStyle.h"
 #include "platform/AppActivator.h"
 #include "ui/BetaWarningDialog.h"
-#include "ui/ClickCursor.h"
 #include "ui/Disclosure.h"
 #include "ui/Divider.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/KeyedClearTimer.h"
-#include "ui/Spinner.h"
 #include "ui/SymbolView.h"
 #include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
@@ -19,188 +21,12 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
-#include <QFontMetricsF>
 #include <QHideEvent>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QVariantAnimation>
-#include <QtMath>
-#include <algorithm>
 
-namespace {
-constexpr qreal kFontSize = 13;
-constexpr int kGap = 6; // the platform's spacing between a label's symbol and its text
-
-// The product mark: the accent-gradient tile with the sliders symbol.
-class HeaderTile : public QWidget {
-public:
-    HeaderTile() { setFixedSize(22, 22); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this));
-        const QRectF box(rect());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::accentGradient(box));
-        painter.drawRoundedRect(box, 6, 6);
-        Theme::drawSymbol(painter, box, QStringLiteral("slider.horizontal.3"), 11, QColor(Qt::white));
-    }
-};
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-MenuButton::MenuButton(const QString& title, const QString& systemImage, QWidget* parent)
-    : QAbstractButton(parent), m_title(title), m_symbol(systemImage),
-      m_spinner(new Spinner(ControlSize::small, this)) {
-    // Doubled so that an "&" makes no mnemonic shortcut; the title is drawn as given.
-    setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_spinner->hide();
-    clickCursor(this);
-}
-
-void MenuButton::setIndent(int indent) {
-    m_indent = indent;
-    updateGeometry();
-    update();
-}
-
-void MenuButton::setBusy(bool busy) {
-    if (busy == m_busy) return;
-    m_busy = busy;
-    m_spinner->setVisible(busy);
-    setEnabled(!busy);
-    update();
-}
-
-QSize MenuButton::sizeHint() const {
-    const QFontMetricsF metrics(Theme::font(kFontSize));
-    const QSizeF glyph = Theme::symbolSize(m_symbol, kFontSize);
-    const qreal width = m_indent + glyph.width() + kGap + metrics.horizontalAdvance(m_title) +
-                        (m_busy ? kGap + Spinner::diameter(ControlSize::small) : 0);
-    const qreal height = std::max({metrics.height(), glyph.height(), Spinner::diameter(ControlSize::small)});
-    return QSize(qCeil(width), qCeil(height));
-}
-
-void MenuButton::resizeEvent(QResizeEvent* event) {
-    QAbstractButton::resizeEvent(event);
-    const QSize spin = m_spinner->sizeHint();
-    m_spinner->setGeometry(width() - spin.width(), (height() - spin.height()) / 2, spin.width(),
-                           spin.height());
-}
-
-void MenuButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(Theme::opacity(this) * (isDown() ? 0.6 : 1.0) * (isEnabled() ? 1.0 : 0.45));
-    const QColor ink = Theme::primary().resolved();
-    qreal x = m_indent;
-    const QSizeF glyph = Theme::symbolSize(m_symbol, kFontSize);
-    Theme::drawSymbol(painter, QRectF(x, 0, glyph.width(), height()), m_symbol, kFontSize, ink);
-    x += glyph.width() + kGap;
-    painter.setFont(Theme::font(kFontSize));
-    painter.setPen(ink);
-    const qreal room = width() - x - (m_busy ? Spinner::diameter(ControlSize::small) + kGap : 0);
-    const QString shown =
-        QFontMetricsF(painter.font()).elidedText(m_title, Qt::ElideRight, qMax<qreal>(0, room));
-    painter.drawText(QRectF(x, 0, qMax<qreal>(0, room), height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-class MenuView::FavoriteRow : public QWidget {
-public:
-    FavoriteRow(MenuView* view, const Tweak& tweak) : tweak(tweak) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        auto* icon = new SymbolView(tweak.icon(), kFontSize, Theme::secondary());
-        icon->setFixedWidth(18);
-        row->addWidget(icon, 0, Qt::AlignVCenter);
-        title = new TextLabel(tweak.title, kFontSize, QFont::Normal, Theme::primary());
-        title->setSelectable(true);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(title, 1, Qt::AlignVCenter);
-
-        control = new QStackedWidget;
-        control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        spinner = new Spinner(ControlSize::small);
-        unavailable = new SymbolView(QStringLiteral("nosign"), 12, Theme::secondary());
-        unavailable->setToolTip(unavailableHelp());
-        toggle = new ToggleSwitch(ControlSize::mini);
-        toggle->setAccessibleName(QString());
-        for (QWidget* w : {static_cast<QWidget*>(spinner), static_cast<QWidget*>(unavailable),
-                           static_cast<QWidget*>(toggle)}) {
-            auto* cell = new QWidget;
-            auto* layout = new QHBoxLayout(cell);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(w, 0, Qt::AlignRight | Qt::AlignVCenter);
-            control->addWidget(cell);
-        }
-        row->addWidget(control, 0, Qt::AlignVCenter);
-        QObject::connect(toggle, &ToggleSwitch::toggleRequested, view,
-                         [view, this](bool on) { view->flip(this->tweak, on); });
-    }
-
-    void show(Trailing what) {
-        QWidget* shown = what == Trailing::spinner       ? spinner
-                         : what == Trailing::unavailable ? static_cast<QWidget*>(unavailable)
-                                                         : static_cast<QWidget*>(toggle);
-        if (control->currentWidget() != shown->parentWidget())
-            control->setCurrentWidget(shown->parentWidget());
-        const bool on = what == Trailing::switchOn;
-        if (toggle->isOn() != on) toggle->setOn(on);
-    }
-    QWidget* trailing() const {
-        QWidget* cell = control->currentWidget();
-        return cell->layout()->itemAt(0)->widget();
-    }
-
-    Tweak tweak;
-    TextLabel* title;
-    QStackedWidget* control;
-    Spinner* spinner;
-    SymbolView* unavailable;
-    ToggleSwitch* toggle;
-};
-
-// ---------------------------------------------------------------------------------------------
-
-QList<Tweak> MenuView::favoritesShown(const QList<Tweak>& favorites) {
-    return favorites.mid(0, kMaxFavorites);
-}
-
-MenuView::Trailing MenuView::trailing(std::optional<TweakState> state, bool busy) {
-    if (busy) return Trailing::spinner;
-    if (state == TweakState::unavailable) return Trailing::unavailable;
-    return state == TweakState::applied ? Trailing::switchOn : Trailing::switchOff;
-}
-
-MenuView::Intent MenuView::switchIntent(const Tweak& tweak, bool on) {
-    if (!on) return Intent::revert;
-    return tweak.isBeta ? Intent::askBeta : Intent::apply;
-}
-
-QString MenuView::unavailableHelp() {
-    return QStringLiteral("Unavailable — needs SIP disabled. Open ") + QStringLiteral("Zenlar") +
-           QStringLiteral(" for details.");
-}
-
-QString MenuView::emptyFavoritesHint() {
-    return QStringLiteral("Pin tweaks with the star to control them here.");
-}
-
-QList<Preset> MenuView::securityPresets(const QList<Preset>& presets) {
-    QList<Preset> picked;
-    for (const Preset& preset : presets)
-        if (preset.id == QLatin1String("hardened") || preset.id == QLatin1String("lowlatency"))
-            picked << preset;
-    return picked;
-}
+using namespace MenuLogic;
+using MenuStyle::kFontSize;
 
 MenuView::MenuView(AppModel& model, QWidget* parent) : MenuView(model, Options(), parent) {}
 
@@ -374,8 +200,10 @@ void MenuView::refreshFavorites() {
         // The rows come after the empty hint.
         syncKeyed(
             m_favoriteColumn, kept, shown, [](const Tweak& t) { return t.key; },
-            [this](const Tweak& t) { return new FavoriteRow(this, t); }, [](const Tweak&, FavoriteRow*) {},
-            1);
+            [this](const Tweak& t) {
+                return new FavoriteRow(t, [this](const Tweak& tweak, bool on) { flip(tweak, on); });
+            },
+            [](const Tweak&, FavoriteRow*) {}, 1);
         m_rows.clear();
         for (int i = 1; i < m_favoriteColumn->count(); ++i)
             m_rows << static_cast<FavoriteRow*>(m_favoriteColumn->itemAt(i)->widget());

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "tweaks/Preset.h"
+#include "app/menu/MenuButton.h"
 #include "tweaks/Tweak.h"
 #include "ui/BetaWarningDialog.h"
 #include "ui/NextTurn.h"
 
-#include <QAbstractButton>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -15,43 +14,14 @@
 
 class AppModel;
 class Disclosure;
+class FavoriteRow;
 class KeyedClearTimer;
 class MenuMetrics;
 class QVBoxLayout;
 class QVariantAnimation;
-class Spinner;
 class TextLabel;
 class ToggleSwitch;
 class WaitClock;
-
-// A plain row button: the symbol and the title as given ("&" included), 13 points, full width
-// and leading, the pointing hand over it; optionally a small spinner at its trailing edge.
-class MenuButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    MenuButton(const QString& title, const QString& systemImage, QWidget* parent = nullptr);
-
-    QString title() const { return m_title; }
-    QString systemImage() const { return m_symbol; }
-    void setIndent(int indent);
-    // While busy: the spinner shows and the button is disabled.
-    void setBusy(bool busy);
-    bool busy() const { return m_busy; }
-    Spinner* spinner() const { return m_spinner; }
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QString m_title;
-    QString m_symbol;
-    int m_indent = 0;
-    bool m_busy = false;
-    Spinner* m_spinner;
-};
 
 // The menu window's content: the name, the live block, up to six favourite switches, "Open
 // Zenlar", "Apply Recommended", the presets group, "Quit" and, while the engine holds a status
@@ -71,20 +41,6 @@ public:
     // ---- view state ----
     std::optional<Tweak> betaAlertTweak() const { return m_betaAlertTweak; }
     bool securityPresetsExpanded() const { return m_securityPresetsExpanded; }
-
-    // ---- what it shows, as plain values ----
-    static constexpr int kMaxFavorites = 6;
-    static QList<Tweak> favoritesShown(const QList<Tweak>& favorites);
-    enum class Trailing { spinner, unavailable, switchOff, switchOn };
-    // First match wins: busy, then unavailable, then the switch (on only when applied).
-    static Trailing trailing(std::optional<TweakState> state, bool busy);
-    // What flipping a favourite's switch to `on` does: only beta asks, advanced risk included.
-    enum class Intent { askBeta, apply, revert };
-    static Intent switchIntent(const Tweak& tweak, bool on);
-    static QString unavailableHelp();
-    static QString emptyFavoritesHint();
-    // "hardened" and "lowlatency" of `presets`, in their order.
-    static QList<Preset> securityPresets(const QList<Preset>& presets = Presets::all());
 
     // ---- the parts, for tests and the gallery ----
     MenuMetrics* metricsBlock() const { return m_metrics; }
@@ -109,7 +65,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class FavoriteRow;
     void scheduleRefresh();
     void refresh();
     void refreshFavorites();

@@ -1,19 +1,22 @@
 #include "app/onboarding/OnboardingView.h"
 
 #include "app/AppModel.h"
+#include "app/onboarding/OnboardingLogic.h"
+#include "app/onboarding/PageArea.h"
+#include "app/onboarding/PageTransition.h"
+#include "app/onboarding/PriorityCard.h"
+#include "app/onboarding/SegmentedPicker.h"
+#include "app/onboarding/WelcomePage.h"
 #include "ui/Boxes.h"
 #include "ui/BusyButton.h"
 #include "ui/Card.h"
 #include "ui/ClearScrollArea.h"
-#include "ui/ClickCursor.h"
 #include "ui/ControlSize.h"
 #include "ui/Divider.h"
 #include "ui/Dot.h"
-#include "ui/FocusRing.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/LinkButton.h"
 #include "ui/Pill.h"
-#include "ui/SoftShadow.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -21,14 +24,11 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
-#include <QFontMetricsF>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVariantAnimation>
-#include <QtMath>
+
+using namespace OnboardingLogic;
 
 namespace {
 
@@ -37,138 +37,6 @@ constexpr int kReviewMaxHeight = 267;
 DynamicColor dotColour(bool filled) {
     return filled ? DynamicColor(Theme::accent()) : Theme::secondary().withOpacity(0.25);
 }
-
-// The posture picker: one segment per case, the chosen one filled with the accent.
-class SegmentedPicker : public QWidget {
-public:
-    SegmentedPicker(QStringList labels, std::function<void(int)> chosen)
-        : m_labels(std::move(labels)), m_chosen(std::move(chosen)) {
-        setFocusPolicy(Qt::TabFocus);
-        FocusRing::setShape(this, FocusRing::rounded(6));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAccessibleName(QString()); // its own label stays hidden
-        clickCursor(this);
-    }
-    int index = 0;
-    QStringList labels() const { return m_labels; }
-    void setIndex(int i) {
-        if (i == index) return;
-        index = i;
-        update();
-    }
-    QRectF segment(int i) const {
-        const qreal w = qreal(width()) / m_labels.size();
-        return QRectF(i * w, 0, w, height());
-    }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(Theme::font(13));
-        qreal widest = 0;
-        for (const QString& label : m_labels)
-            widest = qMax(widest, metrics.horizontalAdvance(label));
-        return QSize(qCeil((widest + 20) * m_labels.size()), qCeil(metrics.height() + 8));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this));
-        const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(Theme::hairline().resolved(), 1));
-        painter.setBrush(Theme::secondary().withOpacity(0.08).resolved());
-        painter.drawRoundedRect(track, 6, 6);
-        painter.setFont(Theme::font(13));
-        for (int i = 0; i < m_labels.size(); ++i) {
-            const QRectF cell = segment(i).adjusted(2, 2, -2, -2);
-            if (i == index) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(Theme::accent());
-                painter.drawRoundedRect(cell, 5, 5);
-            }
-            painter.setPen(i == index ? QColor(Qt::white) : Theme::primary().resolved());
-            painter.drawText(cell, Qt::AlignCenter, m_labels[i]);
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        for (int i = 0; i < m_labels.size(); ++i)
-            if (segment(i).contains(event->position())) m_chosen(i);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Left && index > 0) return m_chosen(index - 1);
-        if (event->key() == Qt::Key_Right && index + 1 < m_labels.size()) return m_chosen(index + 1);
-        QWidget::keyPressEvent(event);
-    }
-
-private:
-    QStringList m_labels;
-    std::function<void(int)> m_chosen;
-};
-
-// A priority card: the symbol over the text, filled with the accent when chosen.
-class PriorityCard : public QAbstractButton {
-public:
-    PriorityCard(const QString& symbol, const QString& title) : m_symbol(symbol) {
-        setText(title);
-        setCheckable(true);
-        setFocusPolicy(Qt::TabFocus);
-        FocusRing::setShape(this, FocusRing::rounded(12.5));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        clickCursor(this);
-    }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(Theme::font(15, QFont::DemiBold));
-        const QSizeF glyph = Theme::symbolSize(m_symbol, 28);
-        return QSize(qCeil(qMax(glyph.width(), metrics.horizontalAdvance(text()))) + 26,
-                     qCeil(34 + glyph.height() + 13 + metrics.height() + 34));
-    }
-    QString symbol() const { return m_symbol; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this) * (isDown() ? 0.8 : 1.0));
-        const bool chosen = isChecked();
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setBrush(chosen ? QColor(Theme::accent()) : Theme::surface().resolved());
-        painter.setPen(chosen ? QPen(Qt::NoPen) : QPen(Theme::hairline().resolved(), 1));
-        painter.drawRoundedRect(box, 12.5, 12.5);
-        const QColor ink = chosen ? QColor(Qt::white) : Theme::primary().resolved();
-        const QFontMetricsF metrics(Theme::font(15, QFont::DemiBold));
-        const QSizeF glyph = Theme::symbolSize(m_symbol, 28);
-        const qreal top = (height() - (glyph.height() + 13 + metrics.height())) / 2;
-        Theme::drawSymbol(painter, QRectF(0, top, width(), glyph.height()), m_symbol, 28, ink);
-        painter.setFont(Theme::font(15, QFont::DemiBold));
-        painter.setPen(ink);
-        painter.drawText(QRectF(0, top + glyph.height() + 13, width(), metrics.height()), Qt::AlignCenter,
-                         text());
-    }
-    void nextCheckState() override {} // the model decides
-
-private:
-    QString m_symbol;
-};
-
-// The welcome page draws the glyph and its shadow itself, where its place holder sits, so
-// that the shadow is not clipped and takes no room.
-class WelcomePage : public QWidget {
-public:
-    QWidget* glyph = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!glyph) return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this));
-        const QRectF shape(glyph->geometry());
-        paintSoftShadow(painter, shape, 21, 18, 8, 0.25, Theme::accent());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::accent());
-        painter.drawRoundedRect(shape, 21, 21);
-        Theme::drawSymbol(painter, shape, QStringLiteral("wand.and.stars"), 38, QColor(Qt::white));
-    }
-};
 
 QWidget* stepTitle(const QString& title, const QString& subtitle, TextLabel** subtitleLabel = nullptr) {
     auto* column = new QVBoxLayout;
@@ -200,16 +68,6 @@ QLayout* questionLabel(const QString& symbol, const QString& title, const QStrin
     return row;
 }
 
-// Holds the pages, each filling it.
-class PageArea : public QWidget {
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->setGeometry(rect());
-    }
-};
-
 QWidget* paddedDivider() {
     auto* holder = new QWidget;
     auto* layout = new QVBoxLayout(holder);
@@ -239,162 +97,6 @@ QPushButton* wizardButton(QPushButton* button) {
 
 } // namespace
 
-// Slides the old page out toward the leading edge and the new one in from the trailing edge,
-// both fading, over pictures of the two pages; the real new page shows when it ends.
-class OnboardingView::Transition : public QWidget {
-public:
-    explicit Transition(QWidget* parent) : QWidget(parent), m_animation(new QVariantAnimation(this)) {
-        m_animation->setDuration(400);
-        m_animation->setEasingCurve(QEasingCurve::OutCubic); // settles without overshoot
-        m_animation->setStartValue(0.0);
-        m_animation->setEndValue(1.0);
-        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_progress = v.toReal();
-            update();
-        });
-        connect(m_animation, &QVariantAnimation::finished, this, [this] {
-            hide();
-            if (m_incoming) m_incoming->show();
-        });
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-    void run(QWidget* outgoing, QWidget* incoming) {
-        m_animation->stop();
-        m_old = outgoing ? outgoing->grab() : QPixmap();
-        incoming->setGeometry(parentWidget()->rect());
-        m_new = incoming->grab();
-        m_incoming = incoming;
-        for (QWidget* page : parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (page != this) page->hide();
-        setGeometry(parentWidget()->rect());
-        m_progress = 0;
-        show();
-        raise();
-        m_animation->start();
-    }
-    bool running() const { return m_animation->state() == QAbstractAnimation::Running; }
-    void finish() {
-        if (running()) m_animation->setCurrentTime(m_animation->duration());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const qreal w = width();
-        painter.setOpacity(1 - m_progress);
-        painter.drawPixmap(QPointF(-w * m_progress, 0), m_old);
-        painter.setOpacity(m_progress);
-        painter.drawPixmap(QPointF(w * (1 - m_progress), 0), m_new);
-    }
-
-private:
-    QVariantAnimation* m_animation;
-    QPixmap m_old, m_new;
-    QPointer<QWidget> m_incoming;
-    qreal m_progress = 1;
-};
-
-// ---- plain values ----
-
-OnboardingView::Page OnboardingView::page(int step) {
-    switch (step) {
-    case 0:
-        return Page::welcome;
-    case 1:
-        return Page::usage;
-    case 2:
-        return Page::priority;
-    default:
-        return Page::review;
-    }
-}
-
-bool OnboardingView::showsBack(int step) {
-    return step >= 1;
-}
-
-QString OnboardingView::forwardTitle(int step) {
-    return step >= lastStep ? QStringLiteral("Apply Setup") : QStringLiteral("Next");
-}
-
-bool OnboardingView::dotFilled(int dot, int step) {
-    return dot == step;
-}
-
-QList<Tweak> OnboardingView::picks(const QList<Tweak>& tweaks, const QSet<QString>& keys) {
-    QList<Tweak> picked;
-    for (const Tweak& tweak : tweaks)
-        if (keys.contains(tweak.key)) picked << tweak;
-    return picked;
-}
-
-QString OnboardingView::reviewSubtitle(qsizetype picks) {
-    return QString::number(picks) + QStringLiteral(" tweaks selected. You can change any of these later.");
-}
-
-QString OnboardingView::noChangesText() {
-    return QStringLiteral("No changes — you're keeping everything as-is. 👍");
-}
-
-QString OnboardingView::riskLabel(Risk risk) {
-    switch (risk) {
-    case Risk::safe:
-        return QStringLiteral("Safe");
-    case Risk::moderate:
-        return QStringLiteral("Moderate");
-    case Risk::advanced:
-        return QStringLiteral("Advanced");
-    }
-    return QString();
-}
-
-QString OnboardingView::postureLabel(SecurityPosture posture) {
-    switch (posture) {
-    case SecurityPosture::hardened:
-        return QStringLiteral("Security-Hardened");
-    case SecurityPosture::balanced:
-        return QStringLiteral("Balanced");
-    case SecurityPosture::performanceFirst:
-        return QStringLiteral("Performance-First");
-    }
-    return QString();
-}
-
-QString OnboardingView::prioritySymbol(Priority priority) {
-    switch (priority) {
-    case Priority::battery:
-        return QStringLiteral("leaf.fill");
-    case Priority::balanced:
-        return QStringLiteral("circle.lefthalf.filled");
-    case Priority::performance:
-        return QStringLiteral("flame.fill");
-    }
-    return QString();
-}
-
-const QList<OnboardingView::Question>& OnboardingView::questions() {
-    static const QList<Question> table{
-        {QStringLiteral("sparkles"), QStringLiteral("Disable Apple Intelligence & Siri"),
-         QStringLiteral("Turns off on-device AI, Siri and Lookup suggestions"), &WizardAnswers::usesAI, true},
-        {QStringLiteral("magnifyingglass"), QStringLiteral("Disable Spotlight indexing"),
-         QStringLiteral("Stops ⌘Space from searching file contents"), &WizardAnswers::usesSpotlight, true},
-        {QStringLiteral("photo.stack"), QStringLiteral("Disable Photos analysis"),
-         QStringLiteral("Turns off face recognition and auto Memories"), &WizardAnswers::usesPhotos, true},
-        {QStringLiteral("airplayvideo"), QStringLiteral("Disable AirDrop & AirPlay"),
-         QStringLiteral("Stops nearby sharing and screen mirroring"), &WizardAnswers::usesAirDrop, true},
-        {QStringLiteral("hand.raised"), QStringLiteral("Prioritize privacy"),
-         QStringLiteral("Also disable telemetry and suggestions"), &WizardAnswers::privacyFocused, false},
-        {QStringLiteral("hare"), QStringLiteral("Snappy interface"),
-         QStringLiteral("Cut animation and input delays"), &WizardAnswers::wantsSnappyUI, false},
-        {QStringLiteral("server.rack"), QStringLiteral("Run network services"),
-         QStringLiteral("Web servers, SSH, or containers"), &WizardAnswers::runsNetworkServices, false},
-        {QStringLiteral("gauge.with.dots.needle.67percent"), QStringLiteral("Need low latency"),
-         QStringLiteral("Gaming or remote desktop"), &WizardAnswers::needsLowLatency, false},
-    };
-    return table;
-}
-
 // ---- the view ----
 
 OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -413,7 +115,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(paren
         page->setParent(m_pageArea);
         page->hide();
     }
-    m_transition = new Transition(m_pageArea);
+    m_transition = new PageTransition(m_pageArea);
     column->addWidget(m_pageArea, 1);
     column->addSpacing(13);
     column->addWidget(makeControls());

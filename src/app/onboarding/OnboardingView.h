@@ -1,19 +1,18 @@
 #pragma once
 
+#include "app/onboarding/OnboardingLogic.h"
 #include "app/onboarding/WizardAnswers.h"
-#include "tweaks/Tweak.h"
 
 #include <QList>
-#include <QSet>
 #include <QWidget>
 
 class AppModel;
 class BusyButton;
+class PageTransition;
 class QAbstractButton;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-class QVariantAnimation;
 class TextLabel;
 class ToggleSwitch;
 
@@ -25,32 +24,9 @@ class OnboardingView : public QWidget {
 public:
     explicit OnboardingView(AppModel& model, QWidget* parent = nullptr);
 
-    static constexpr int lastStep = 3;
+    static constexpr int lastStep = OnboardingLogic::lastStep;
+    using Page = OnboardingLogic::Page;
     int step() const { return m_step; }
-
-    // ---- what it shows, as plain values ----
-    enum class Page { welcome, usage, priority, review };
-    static Page page(int step);
-    static bool showsBack(int step);
-    static QString forwardTitle(int step); // "Next", or "Apply Setup" from the last step
-    static bool dotFilled(int dot, int step);
-    // The tweaks of `tweaks` whose key is in `keys`, in the order of `tweaks`.
-    static QList<Tweak> picks(const QList<Tweak>& tweaks, const QSet<QString>& keys);
-    static QString reviewSubtitle(qsizetype picks);
-    static QString noChangesText();
-    static QString riskLabel(Risk risk);
-    static QString postureLabel(SecurityPosture posture);
-    static QString prioritySymbol(Priority priority);
-
-    // One switch of the usage page; the first four show and write the negated answer.
-    struct Question {
-        QString symbol;
-        QString title;
-        QString subtitle;
-        bool WizardAnswers::*answer;
-        bool negated;
-    };
-    static const QList<Question>& questions();
 
     // ---- the parts, for tests and the gallery ----
     QWidget* pageWidget(Page page) const { return m_pages[int(page)]; }
@@ -73,7 +49,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class Transition;
     QWidget* makeWelcome();
     QWidget* makeUsage();
     QWidget* makePriority();
@@ -88,7 +63,7 @@ private:
     int m_step = 0;
     QWidget* m_pageArea;
     QList<QWidget*> m_pages;
-    Transition* m_transition;
+    PageTransition* m_transition;
 
     QAbstractButton* m_skip;
     QPushButton* m_back;

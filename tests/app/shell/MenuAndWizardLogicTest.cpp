@@ -1,8 +1,8 @@
 // What the menu window and the wizard show, as plain values, under the C locale and again under
 // a German one (the texts must not follow the user's number format).
+#include "app/menu/MenuLogic.h"
 #include "app/menu/MenuMetrics.h"
-#include "app/menu/MenuView.h"
-#include "app/onboarding/OnboardingView.h"
+#include "app/onboarding/OnboardingLogic.h"
 #include "support/ScopedLocale.h"
 #include "ui/Theme.h"
 
@@ -57,12 +57,12 @@ void checkMenuTables() {
     QList<Tweak> eight;
     for (int i = 1; i <= 8; ++i)
         eight << tweak(QStringLiteral("f%1").arg(i));
-    EXPECT_EQ(keysOf(MenuView::favoritesShown(eight)), QStringList({"f1", "f2", "f3", "f4", "f5", "f6"}));
+    EXPECT_EQ(keysOf(MenuLogic::favoritesShown(eight)), QStringList({"f1", "f2", "f3", "f4", "f5", "f6"}));
     eight.removeAt(2);
-    EXPECT_EQ(keysOf(MenuView::favoritesShown(eight)), QStringList({"f1", "f2", "f4", "f5", "f6", "f7"}));
-    EXPECT_TRUE(MenuView::favoritesShown({}).isEmpty());
+    EXPECT_EQ(keysOf(MenuLogic::favoritesShown(eight)), QStringList({"f1", "f2", "f4", "f5", "f6", "f7"}));
+    EXPECT_TRUE(MenuLogic::favoritesShown({}).isEmpty());
 
-    using T = MenuView::Trailing;
+    using T = MenuLogic::Trailing;
     struct TrailingCase {
         std::optional<TweakState> state;
         bool busy;
@@ -75,69 +75,69 @@ void checkMenuTables() {
                                                      {TweakState::notApplied, false, T::switchOff},
                                                      {TweakState::unknown, false, T::switchOff},
                                                      {std::nullopt, false, T::switchOff}}) {
-        EXPECT_EQ(MenuView::trailing(c.state, c.busy), c.shown);
+        EXPECT_EQ(MenuLogic::trailing(c.state, c.busy), c.shown);
     }
 
-    using I = MenuView::Intent;
-    EXPECT_EQ(MenuView::switchIntent(tweak("b", true), true), I::askBeta);
-    EXPECT_EQ(MenuView::switchIntent(tweak("b", true), false), I::revert);
-    EXPECT_EQ(MenuView::switchIntent(tweak("a", false, Risk::advanced), true), I::apply);
-    EXPECT_EQ(MenuView::switchIntent(tweak("a", false, Risk::advanced), false), I::revert);
-    EXPECT_EQ(MenuView::switchIntent(tweak("s"), true), I::apply);
+    using I = MenuLogic::Intent;
+    EXPECT_EQ(MenuLogic::switchIntent(tweak("b", true), true), I::askBeta);
+    EXPECT_EQ(MenuLogic::switchIntent(tweak("b", true), false), I::revert);
+    EXPECT_EQ(MenuLogic::switchIntent(tweak("a", false, Risk::advanced), true), I::apply);
+    EXPECT_EQ(MenuLogic::switchIntent(tweak("a", false, Risk::advanced), false), I::revert);
+    EXPECT_EQ(MenuLogic::switchIntent(tweak("s"), true), I::apply);
 
-    EXPECT_EQ(MenuView::unavailableHelp(),
+    EXPECT_EQ(MenuLogic::unavailableHelp(),
               QStringLiteral("Unavailable — needs SIP disabled. Open Zenlar for details."));
     QStringList presetIds;
-    for (const Preset& p : MenuView::securityPresets())
+    for (const Preset& p : MenuLogic::securityPresets())
         presetIds << p.id;
     EXPECT_EQ(presetIds, QStringList({"hardened", "lowlatency"}));
 }
 
 void checkWizardTables() {
-    using P = OnboardingView::Page;
+    using P = OnboardingLogic::Page;
     for (const auto& [step, page] : QList<std::pair<int, P>>{{0, P::welcome},
                                                              {1, P::usage},
                                                              {2, P::priority},
                                                              {3, P::review},
                                                              {4, P::review},
                                                              {-1, P::review}}) {
-        EXPECT_EQ(OnboardingView::page(step), page) << step;
+        EXPECT_EQ(OnboardingLogic::page(step), page) << step;
     }
-    EXPECT_FALSE(OnboardingView::showsBack(0));
-    EXPECT_TRUE(OnboardingView::showsBack(1));
-    EXPECT_TRUE(OnboardingView::showsBack(3));
-    EXPECT_EQ(OnboardingView::forwardTitle(0), QStringLiteral("Next"));
-    EXPECT_EQ(OnboardingView::forwardTitle(2), QStringLiteral("Next"));
-    EXPECT_EQ(OnboardingView::forwardTitle(3), QStringLiteral("Apply Setup"));
-    for (int step = 0; step <= OnboardingView::lastStep; ++step)
-        for (int dot = 0; dot <= OnboardingView::lastStep; ++dot)
-            EXPECT_EQ(OnboardingView::dotFilled(dot, step), dot == step);
+    EXPECT_FALSE(OnboardingLogic::showsBack(0));
+    EXPECT_TRUE(OnboardingLogic::showsBack(1));
+    EXPECT_TRUE(OnboardingLogic::showsBack(3));
+    EXPECT_EQ(OnboardingLogic::forwardTitle(0), QStringLiteral("Next"));
+    EXPECT_EQ(OnboardingLogic::forwardTitle(2), QStringLiteral("Next"));
+    EXPECT_EQ(OnboardingLogic::forwardTitle(3), QStringLiteral("Apply Setup"));
+    for (int step = 0; step <= OnboardingLogic::lastStep; ++step)
+        for (int dot = 0; dot <= OnboardingLogic::lastStep; ++dot)
+            EXPECT_EQ(OnboardingLogic::dotFilled(dot, step), dot == step);
 
     const QList<Tweak> catalog{tweak("c"), tweak("a"), tweak("b")};
-    EXPECT_EQ(keysOf(OnboardingView::picks(catalog, {"b", "c", "zz"})), QStringList({"c", "b"}));
-    EXPECT_EQ(OnboardingView::reviewSubtitle(0),
+    EXPECT_EQ(keysOf(OnboardingLogic::picks(catalog, {"b", "c", "zz"})), QStringList({"c", "b"}));
+    EXPECT_EQ(OnboardingLogic::reviewSubtitle(0),
               QStringLiteral("0 tweaks selected. You can change any of these later."));
-    EXPECT_EQ(OnboardingView::reviewSubtitle(1),
+    EXPECT_EQ(OnboardingLogic::reviewSubtitle(1),
               QStringLiteral("1 tweaks selected. You can change any of these later."));
-    EXPECT_EQ(OnboardingView::reviewSubtitle(20),
+    EXPECT_EQ(OnboardingLogic::reviewSubtitle(20),
               QStringLiteral("20 tweaks selected. You can change any of these later."));
-    EXPECT_EQ(OnboardingView::noChangesText(),
+    EXPECT_EQ(OnboardingLogic::noChangesText(),
               QStringLiteral("No changes — you're keeping everything as-is. 👍"));
 
-    EXPECT_EQ(OnboardingView::riskLabel(Risk::safe), QStringLiteral("Safe"));
-    EXPECT_EQ(OnboardingView::riskLabel(Risk::moderate), QStringLiteral("Moderate"));
-    EXPECT_EQ(OnboardingView::riskLabel(Risk::advanced), QStringLiteral("Advanced"));
+    EXPECT_EQ(OnboardingLogic::riskLabel(Risk::safe), QStringLiteral("Safe"));
+    EXPECT_EQ(OnboardingLogic::riskLabel(Risk::moderate), QStringLiteral("Moderate"));
+    EXPECT_EQ(OnboardingLogic::riskLabel(Risk::advanced), QStringLiteral("Advanced"));
     QStringList postures, priorities;
     for (SecurityPosture p : allSecurityPostures())
-        postures << OnboardingView::postureLabel(p);
+        postures << OnboardingLogic::postureLabel(p);
     EXPECT_EQ(postures, QStringList({"Security-Hardened", "Balanced", "Performance-First"}));
     for (Priority p : allPriorities())
-        priorities << OnboardingView::prioritySymbol(p) + QLatin1Char('|') + rawValue(p);
+        priorities << OnboardingLogic::prioritySymbol(p) + QLatin1Char('|') + rawValue(p);
     EXPECT_EQ(priorities, QStringList({"leaf.fill|Battery life", "circle.lefthalf.filled|Balanced",
                                        "flame.fill|Performance"}));
 
     QStringList rows;
-    for (const OnboardingView::Question& q : OnboardingView::questions())
+    for (const OnboardingLogic::Question& q : OnboardingLogic::questions())
         rows << q.title + (q.negated ? QStringLiteral(" (negated)") : QString());
     EXPECT_EQ(rows, QStringList({"Disable Apple Intelligence & Siri (negated)",
                                  "Disable Spotlight indexing (negated)", "Disable Photos analysis (negated)",

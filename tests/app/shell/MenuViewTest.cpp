@@ -3,6 +3,7 @@
 #include "support/TweakEngineFixture.h"
 
 #include "app/AppModel.h"
+#include "app/menu/MenuLogic.h"
 #include "app/menu/MenuMetrics.h"
 #include "app/menu/MenuView.h"
 #include "app/menu/MenuWindow.h"
@@ -141,7 +142,7 @@ TEST_F(MenuViewTest, BusyBeatsUnavailableAndUnavailableDoesNothing) {
     auto* sign = qobject_cast<SymbolView*>(view().favoriteTrailing(locked.key));
     ASSERT_TRUE(sign);
     EXPECT_EQ(sign->systemName(), QStringLiteral("nosign"));
-    EXPECT_EQ(sign->toolTip(), MenuView::unavailableHelp());
+    EXPECT_EQ(sign->toolTip(), MenuLogic::unavailableHelp());
     QTest::mouseClick(sign, Qt::LeftButton);
     settle();
     EXPECT_FALSE(engine().lastMessage().has_value());

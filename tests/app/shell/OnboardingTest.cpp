@@ -60,7 +60,7 @@ protected:
     }
     int filledDot() const {
         for (int i = 0; i < wizard()->dots().size(); ++i)
-            if (OnboardingView::dotFilled(i, wizard()->step())) return i;
+            if (OnboardingLogic::dotFilled(i, wizard()->step())) return i;
         return -1;
     }
     QStringList reviewKeys() const {
@@ -92,7 +92,7 @@ TEST_F(Onboarding, OnTheRealCatalogTheAnswersDriveTheReviewAndSkipChangesNothing
     EXPECT_EQ(model->wizard().securityPosture, SecurityPosture::balanced);
 
     EXPECT_EQ(view.reviewRows().size(), 20);
-    EXPECT_EQ(view.reviewSubtitleLabel()->fullText(), OnboardingView::reviewSubtitle(20));
+    EXPECT_EQ(view.reviewSubtitleLabel()->fullText(), OnboardingLogic::reviewSubtitle(20));
     EXPECT_FALSE(view.noChangesLabel()->isVisibleTo(view.pageWidget(OnboardingView::Page::review)));
     ToggleSwitch* photos = view.questionSwitches()[2];
     QTest::mouseClick(photos, Qt::LeftButton);
