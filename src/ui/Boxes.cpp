@@ -5,8 +5,8 @@
 
 namespace Boxes {
 
-QVBoxLayout* cardColumn(QWidget* card, int spacing) {
-    auto* l = new QVBoxLayout(card);
+QVBoxLayout* column(QWidget* widget, int spacing) {
+    auto* l = new QVBoxLayout(widget);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(spacing);
     return l;

@@ -7,8 +7,8 @@ class QWidget;
 
 namespace Boxes {
 
-// The column inside a card (the card pads it).
-QVBoxLayout* cardColumn(QWidget* card, int spacing = 0);
+// A margin-less column filling `widget`: the inside of a card (the card pads it) or of a block.
+QVBoxLayout* column(QWidget* widget, int spacing = 0);
 
 // A plain widget around `layout`, which keeps no margins of its own.
 QWidget* holder(QLayout* layout);

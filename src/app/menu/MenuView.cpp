@@ -8,6 +8,7 @@
 #include "app/menu/MenuStyle.h"
 #include "platform/AppActivator.h"
 #include "ui/BetaWarningDialog.h"
+#include "ui/Boxes.h"
 #include "ui/Disclosure.h"
 #include "ui/Divider.h"
 #include "ui/KeyboardFocus.h"
@@ -57,9 +58,7 @@ MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(
     column->addWidget(new Divider);
 
     m_favorites = new QWidget;
-    m_favoriteColumn = new QVBoxLayout(m_favorites);
-    m_favoriteColumn->setContentsMargins(0, 0, 0, 0);
-    m_favoriteColumn->setSpacing(8);
+    m_favoriteColumn = Boxes::column(m_favorites, 8);
     m_emptyHint = new TextLabel(emptyFavoritesHint(), 11, QFont::Normal, Theme::secondary());
     m_emptyHint->setWordWrap(true);
     m_favoriteColumn->addWidget(m_emptyHint);

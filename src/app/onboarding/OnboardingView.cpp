@@ -188,7 +188,7 @@ QWidget* OnboardingView::makeUsage() {
     addSwitch(table[6]);
 
     auto* posture = new Card(13, 13, Card::Look::flat);
-    auto* card = Boxes::cardColumn(posture, 13);
+    auto* card = Boxes::column(posture, 13);
     card->addLayout(questionLabel(QStringLiteral("lock.shield"), QStringLiteral("Security posture"),
                                   QStringLiteral("Firewall, stealth mode, and privacy DNS")));
     QStringList labels;

@@ -4,6 +4,7 @@
 #include "app/search/SearchLogic.h"
 #include "app/search/SelectionRing.h"
 #include "panels/tweaks/TweakRow.h"
+#include "ui/Boxes.h"
 #include "ui/ClickCursor.h"
 #include "ui/ControlSize.h"
 #include "ui/GlyphTile.h"
@@ -24,17 +25,10 @@
 
 namespace {
 
-QVBoxLayout* stack(QWidget* widget, int spacing) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // The title over its line below, spacing 1.
 QWidget* textPair(TextLabel* title, TextLabel* detail) {
     auto* texts = new QWidget;
-    auto* layout = stack(texts, 1);
+    auto* layout = Boxes::column(texts, 1);
     layout->addWidget(title);
     layout->addWidget(detail);
     return texts;
@@ -42,7 +36,7 @@ QWidget* textPair(TextLabel* title, TextLabel* detail) {
 
 QWidget* makeEmptyState() {
     auto* empty = new QWidget;
-    auto* layout = stack(empty, 8);
+    auto* layout = Boxes::column(empty, 8);
     layout->setContentsMargins(0, 55, 0, 55);
     layout->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 30, Theme::secondary()), 0,
                       Qt::AlignHCenter);
@@ -117,12 +111,12 @@ SearchActionRow::SearchActionRow(TweakEngine& engine, const SystemAction& action
 
 SearchResultsView::SearchResultsView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("searchResults"));
-    auto* outer = stack(this, 0);
+    auto* outer = Boxes::column(this, 0);
     m_page = new PanelPage(PanelPage::wideWidth, nullptr, PanelPage::ScrollBars::visible);
     outer->addWidget(m_page);
 
     auto* header = new QWidget;
-    auto* headerLayout = stack(header, 5);
+    auto* headerLayout = Boxes::column(header, 5);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
     auto* title = new TextLabel(QStringLiteral("Search"), 34, QFont::Bold, Theme::primary());
@@ -208,7 +202,7 @@ void SearchResultsView::rebuild(const QList<SearchResultRow>& rows) {
     m_count->setText(SearchLogic::countLine(rows.size(), m_model.searchQuery()));
 
     m_body = new QWidget;
-    auto* body = stack(m_body, 21);
+    auto* body = Boxes::column(m_body, 21);
     if (rows.isEmpty()) {
         m_empty = makeEmptyState();
         body->addWidget(m_empty);
@@ -220,7 +214,7 @@ void SearchResultsView::rebuild(const QList<SearchResultRow>& rows) {
         if (result.kind() != kind) {
             kind = result.kind();
             auto* holder = new QWidget;
-            section = stack(holder, 8);
+            section = Boxes::column(holder, 8);
             auto* heading = new TextLabel(QString::fromUtf8(titles[int(*kind)]));
             sectionTitle(heading);
             section->addWidget(heading);

@@ -34,7 +34,7 @@ using PanelControls::setShown;
 using PanelControls::text;
 
 QVBoxLayout* cardColumn(Card* card) {
-    return Boxes::cardColumn(card, 13);
+    return Boxes::column(card, 13);
 }
 
 void setLabel(TextLabel* label, const QString& content) {

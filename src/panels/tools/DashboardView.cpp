@@ -42,7 +42,7 @@ TextLabel* selectable(const QString& text, qreal size, QFont::Weight weight, con
 // the caller adds to the returned layout.
 QVBoxLayout* headedCard(QWidget*& card, const QString& title, const QString& blurb) {
     card = new Card(21);
-    auto* column = Boxes::cardColumn(card, 13);
+    auto* column = Boxes::column(card, 13);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(13);
     auto* titleLabel = selectable(title, 15, QFont::DemiBold, Theme::secondary());

@@ -25,7 +25,7 @@ LiveMetrics::LiveMetrics(SystemMetrics& metrics, bool clearing, std::function<vo
     column->setSpacing(21);
 
     auto* card = new Card(21);
-    auto* meters = Boxes::cardColumn(card, 21);
+    auto* meters = Boxes::column(card, 21);
     m_cpu = new MetricMeter(0, QStringLiteral("CPU"), cpuDetail(SystemInfo::coreCount()), Theme::accent());
     m_gpu = new MetricMeter(0, QStringLiteral("GPU"), gpuDetail(0), Theme::gpuAccent());
     m_memory = new MetricMeter(0, QStringLiteral("Memory"), memoryDetail(0, 0), Theme::memAccent());

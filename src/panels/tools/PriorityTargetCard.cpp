@@ -25,7 +25,6 @@
 #include <algorithm>
 
 using namespace PriorityLogic;
-using Boxes::cardColumn;
 using PanelControls::text;
 
 namespace {
@@ -62,7 +61,7 @@ PriorityTargetCard::PriorityTargetCard(const PriorityTarget& target, QWidget* pa
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new Card(21);
     outer->addWidget(card);
-    auto* column = cardColumn(card, 13);
+    auto* column = Boxes::column(card, 13);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(13);

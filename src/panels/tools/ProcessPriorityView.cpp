@@ -19,7 +19,6 @@
 #include <QPushButton>
 
 using namespace PriorityLogic;
-using Boxes::cardColumn;
 using PanelControls::text;
 
 namespace {
@@ -77,7 +76,7 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
                                 "if overused."),
                  12, QFont::Normal, Theme::secondary(), true));
         row->addLayout(lines, 1);
-        cardColumn(callout)->addLayout(row);
+        Boxes::column(callout)->addLayout(row);
     }
     headColumn->addWidget(callout);
 
@@ -123,13 +122,13 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
                             "nice makes a process yield."),
              12, QFont::Normal, Theme::secondary(), true));
     m_liveCard = new Card(8);
-    m_liveColumn = cardColumn(m_liveCard, 1);
+    m_liveColumn = Boxes::column(m_liveCard, 1);
     liveColumn->addWidget(m_liveCard);
     m_emptyCard = new Card(13);
     m_emptyText = text(QString(), 13, QFont::Normal, Theme::secondary());
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setContentsMargins(0, 21, 0, 21);
-    cardColumn(m_emptyCard)->addWidget(m_emptyText);
+    Boxes::column(m_emptyCard)->addWidget(m_emptyText);
     liveColumn->addWidget(m_emptyCard);
     m_page->addWidget(live);
 

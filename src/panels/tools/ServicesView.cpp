@@ -22,7 +22,6 @@
 #include <QPushButton>
 
 using namespace ServicesLogic;
-using Boxes::cardColumn;
 using PanelControls::text;
 
 namespace {
@@ -158,7 +157,7 @@ ServiceSection::ServiceSection(ServiceKind kind, QWidget* parent) : QWidget(pare
     column->addWidget(m_header);
 
     auto* card = new Card(8);
-    m_rows = cardColumn(card);
+    m_rows = Boxes::column(card);
     column->addWidget(card);
 }
 
@@ -236,7 +235,7 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
         row->addWidget(
             text(QStringLiteral("Scanning launchd domains…"), 13, QFont::Normal, Theme::secondary()));
         row->addStretch(1);
-        cardColumn(m_firstScan)->addLayout(row);
+        Boxes::column(m_firstScan)->addLayout(row);
     }
     m_page->addWidget(m_firstScan);
 
@@ -254,7 +253,7 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
                               12, QFont::Normal, Theme::secondary()));
         row->addLayout(lines);
         row->addStretch(1);
-        cardColumn(m_empty)->addLayout(row);
+        Boxes::column(m_empty)->addLayout(row);
     }
     m_page->addWidget(m_empty);
 
@@ -271,14 +270,14 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
         m_duplicateText = text(QString(), 12, QFont::Normal, Theme::secondary(), true);
         lines->addWidget(m_duplicateText);
         row->addLayout(lines, 1);
-        cardColumn(m_duplicates)->addLayout(row);
+        Boxes::column(m_duplicates)->addLayout(row);
     }
     m_page->addWidget(m_duplicates);
 
     // Message card.
     m_message = new Card(13);
     m_messageText = text(QString(), 12, QFont::Normal, Theme::secondary(), true);
-    cardColumn(m_message)->addWidget(m_messageText);
+    Boxes::column(m_message)->addWidget(m_messageText);
     m_page->addWidget(m_message);
 
     // Sections.

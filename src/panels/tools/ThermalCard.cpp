@@ -201,7 +201,7 @@ qreal ClusterRowView::filledWidth() const {
 ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, QWidget* parent,
                          DateTexts dates)
     : Card(21, parent), m_monitor(&monitor), m_trend(std::move(pressureTrend)), m_dates(std::move(dates)) {
-    auto* card = Boxes::cardColumn(this, 13);
+    auto* card = Boxes::column(this, 13);
 
     // Verdict row.
     auto* verdictRow = new QHBoxLayout;

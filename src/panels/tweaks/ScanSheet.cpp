@@ -222,7 +222,7 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
 QWidget* ScanSheet::statChip(const StatChip& chip) {
     auto* card = new Card(13);
     card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* layout = Boxes::cardColumn(card, 1);
+    auto* layout = Boxes::column(card, 1);
     layout->addWidget(
         selectable(new TextLabel(chip.value, 22, QFont::DemiBold,
                                  chip.prominent ? DynamicColor(Theme::accent()) : Theme::primary())),
