@@ -65,6 +65,14 @@ QString tweaksWord(qint64 count) {
     return count == 1 ? QStringLiteral(" tweak") : QStringLiteral(" tweaks");
 }
 
+// The sentence a batch appends for the tweaks it left out because their state is not known.
+QString unreadSentence(qint64 count) {
+    if (count == 0) return QString();
+    return u' ' + QString::number(count) +
+           (count == 1 ? QStringLiteral(" couldn't be read and was skipped.")
+                       : QStringLiteral(" couldn't be read and were skipped."));
+}
+
 // Whether Revert All and the emergency script revert the tweak. Low Power Mode off is the
 // macOS default on every Mac: that tweak reads applied on a stock Mac and its revert switches
 // Low Power Mode on, so only its own switch runs it.
@@ -498,6 +506,7 @@ QFuture<void> TweakEngine::applyRecommended() {
     QList<Tweak> pending;
     qint64 blocked = 0;
     qint64 active = 0;
+    qint64 unread = 0;
     for (const Tweak& tweak : m_tweaks) {
         if (!tweak.recommended) continue;
         switch (stateOf(tweak.key)) {
@@ -511,27 +520,28 @@ QFuture<void> TweakEngine::applyRecommended() {
             ++active;
             break;
         case TweakState::unknown:
+            ++unread;
             break;
         }
     }
     if (pending.isEmpty()) {
         if (blocked > 0) {
             m_lastMessage = QString::number(active) + QStringLiteral(" active; ") + QString::number(blocked) +
-                            QStringLiteral(" need SIP off.");
+                            QStringLiteral(" need SIP off.") + unreadSentence(unread);
         } else {
             m_lastMessage = QStringLiteral("You're all set — ") + QString::number(active) +
-                            QStringLiteral(" recommended tweaks already active.");
+                            QStringLiteral(" recommended tweaks already active.") + unreadSentence(unread);
         }
         emit changed();
         return Background::ready();
     }
-    return runBatch(pending, TweakState::applied).then(this, [this, blocked](Tally tally) {
+    return runBatch(pending, TweakState::applied).then(this, [this, blocked, unread](Tally tally) {
         QString message =
             QStringLiteral("Applied ") + QString::number(tally.done) + tweaksWord(tally.done) + u'.';
         if (tally.failed > 0)
             message += u' ' + QString::number(tally.failed) + QStringLiteral(" couldn't be applied.");
         if (blocked > 0) message += u' ' + QString::number(blocked) + QStringLiteral(" need SIP off.");
-        m_lastMessage = message;
+        m_lastMessage = message + unreadSentence(unread);
         emit changed();
     });
 }
@@ -580,12 +590,16 @@ QFuture<void> TweakEngine::apply(const Preset& preset) {
 QFuture<void> TweakEngine::applyPresetWithSip(const Preset& preset, bool sipOn) {
     const QSet<QString> keys = preset.keys(m_tweaks, sipOn);
     QList<Tweak> pending;
+    qint64 unread = 0;
     for (const Tweak& tweak : m_tweaks) {
-        if (keys.contains(tweak.key) && stateOf(tweak.key) == TweakState::notApplied) pending << tweak;
+        if (!keys.contains(tweak.key)) continue;
+        const TweakState state = stateOf(tweak.key);
+        if (state == TweakState::notApplied) pending << tweak;
+        if (state == TweakState::unknown) ++unread;
     }
     if (pending.isEmpty()) {
         m_lastMessage = preset.name + QStringLiteral(": already active (") + QString::number(keys.size()) +
-                        QStringLiteral(" tweaks).");
+                        QStringLiteral(" tweaks).") + unreadSentence(unread);
         Log::audit(QStringLiteral("preset.apply"),
                    {{QStringLiteral("preset"), preset.id},
                     {QStringLiteral("reason"), QStringLiteral("already-active")}},
@@ -595,12 +609,12 @@ QFuture<void> TweakEngine::applyPresetWithSip(const Preset& preset, bool sipOn) 
     }
     Log::audit(QStringLiteral("preset.begin"), {{QStringLiteral("preset"), preset.id},
                                                 {QStringLiteral("count"), QString::number(pending.size())}});
-    return runBatch(pending, TweakState::applied).then(this, [this, preset](Tally tally) {
+    return runBatch(pending, TweakState::applied).then(this, [this, preset, unread](Tally tally) {
         QString message = preset.name + QStringLiteral(" preset — applied ") + QString::number(tally.done) +
                           tweaksWord(tally.done) + u'.';
         if (tally.failed > 0)
             message += u' ' + QString::number(tally.failed) + QStringLiteral(" couldn't be applied.");
-        m_lastMessage = message;
+        m_lastMessage = message + unreadSentence(unread);
         Log::audit(QStringLiteral("preset.end"),
                    {{QStringLiteral("preset"), preset.id},
                     {QStringLiteral("applied"), QString::number(tally.done)},

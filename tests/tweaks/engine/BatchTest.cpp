@@ -8,7 +8,7 @@ struct Member {
     bool recommended;
     bool sipRequired;
     bool failing;        // its commands change nothing
-    const char* initial; // "ON", "OFF" or nullptr (no file)
+    const char* initial; // "ON", "OFF", "?" (its status read runs out of time) or nullptr (no file)
 };
 
 enum class Op { recommended, revertAll, presetById, preset, keys };
@@ -99,10 +99,44 @@ TEST_F(EngineBatch, SentencesAndEvents) {
          false,
          Op::recommended,
          "",
-         "You're all set — 0 recommended tweaks already active.",
+         "You're all set — 0 recommended tweaks already active. 1 couldn't be read and was skipped.",
          {},
          false,
          {}},
+        {"recommended with one of each kind left out",
+         {{"a", true, false, false, "OFF"},
+          {"b", true, false, true, "OFF"},
+          {"c", true, true, false, "OFF"},
+          {"d", true, false, false, "?"},
+          {"e", false, false, false, "?"}},
+         true,
+         true,
+         Op::recommended,
+         "",
+         "Applied 1 tweak. 1 couldn't be applied. 1 need SIP off. 1 couldn't be read and was skipped.",
+         {},
+         true,
+         {"a"}},
+        {"recommended, all set but two unread",
+         {{"a", true, false, false, "ON"}, {"b", true, false, false, "?"}, {"c", true, false, false, "?"}},
+         false,
+         true,
+         Op::recommended,
+         "",
+         "You're all set — 1 recommended tweaks already active. 2 couldn't be read and were skipped.",
+         {},
+         false,
+         {"a"}},
+        {"recommended, one blocked and one unread",
+         {{"a", true, false, false, "ON"}, {"b", true, true, false, "OFF"}, {"c", true, false, false, "?"}},
+         true,
+         true,
+         Op::recommended,
+         "",
+         "1 active; 1 need SIP off. 1 couldn't be read and was skipped.",
+         {},
+         false,
+         {"a"}},
         {"revert-all, nothing applied",
          {{"a", false, false, false, "OFF"}},
          false,
@@ -175,6 +209,27 @@ TEST_F(EngineBatch, SentencesAndEvents) {
          {"event=preset.apply preset=pick-ab reason=already-active result=skipped"},
          false,
          {"a"}},
+        {"preset already active but for one unread",
+         {{"a", false, false, false, "ON"}, {"b", false, false, false, "?"}},
+         false,
+         true,
+         Op::presetById,
+         "pick-ab",
+         "Picks: already active (2 tweaks). 1 couldn't be read and was skipped.",
+         {"event=preset.apply preset=pick-ab reason=already-active result=skipped"},
+         false,
+         {"a"}},
+        {"preset applies one and skips one unread",
+         {{"a", false, false, false, "OFF"}, {"b", false, false, false, "?"}},
+         false,
+         true,
+         Op::preset,
+         "pick-ab",
+         "Picks preset — applied 1 tweak. 1 couldn't be read and was skipped.",
+         {"event=preset.begin count=1 preset=pick-ab",
+          "event=preset.end applied=1 failed=0 preset=pick-ab result=ok"},
+         true,
+         {"a"}},
         {"preset applies one",
          {{"a", false, false, false, "ON"}, {"b", false, false, false, "OFF"}},
          false,
@@ -229,12 +284,23 @@ TEST_F(EngineBatch, SentencesAndEvents) {
          {},
          true,
          {"a", "b"}},
+        {"wizard with an unread key",
+         {{"a", false, false, false, "OFF"}, {"b", false, false, false, "?"}},
+         false,
+         true,
+         Op::keys,
+         "a b",
+         "Your tailored setup is ready.",
+         {},
+         true,
+         {"a"}},
     };
 
     for (const BatchRow& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir rowDir;
         QList<Tweak> tweaks;
+        QSet<QString> unreadable; // status commands
         for (const Member& member : row.tweaks) {
             const QString key = QString::fromUtf8(member.key);
             const QString path = shellQuote(rowDir.path() + u'/' + key);
@@ -250,14 +316,22 @@ TEST_F(EngineBatch, SentencesAndEvents) {
             t.statusCommand = QStringLiteral("cat ") + path + QStringLiteral(" 2>/dev/null");
             t.appliedWhenOutputContains = QStringLiteral("ON");
             tweaks << t;
-            if (member.initial) {
+            if (member.initial && QByteArray(member.initial) == "?") {
+                unreadable << t.statusCommand;
+            } else if (member.initial) {
                 QFile f(rowDir.path() + u'/' + key);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                 f.write(QByteArray(member.initial) + '\n');
             }
         }
         sip = row.sipOn;
-        auto e = engine(tweaks, {}, fixturePresets());
+        TweakEngine::Environment env = environment(tweaks, {}, fixturePresets());
+        env.probeShell = [unreadable, inner = env.probeShell](const QString& command,
+                                                              std::chrono::seconds limit) {
+            if (unreadable.contains(command)) return CommandResult{{}, QStringLiteral("stopped"), 1, true};
+            return inner(command, limit);
+        };
+        auto e = std::make_unique<TweakEngine>(env);
         if (row.scanFirst) scan(*e);
         bool sawBatch = false;
         QObject::connect(e.get(), &TweakEngine::changed, [&] { sawBatch |= e->batchRunning(); });
