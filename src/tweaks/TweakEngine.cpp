@@ -73,11 +73,10 @@ QString unreadSentence(qint64 count) {
                        : QStringLiteral(" couldn't be read and were skipped."));
 }
 
-// Whether Revert All and the emergency script revert the tweak. Low Power Mode off is the
-// macOS default on every Mac: that tweak reads applied on a stock Mac and its revert switches
-// Low Power Mode on, so only its own switch runs it.
+// Whether Revert All and the emergency script revert the tweak. Keeping Low Power Mode off is
+// already stock, so only its own switch runs its revert.
 bool revertedWithAll(const Tweak& tweak) {
-    return tweak.key != QLatin1String("lowpowermode-off");
+    return !tweak.keepsLowPowerModeOff();
 }
 
 QMutex& providerMutex() {
@@ -548,8 +547,15 @@ QFuture<void> TweakEngine::applyRecommended() {
 
 QFuture<void> TweakEngine::revertAll() {
     QList<Tweak> applied;
+    // The applied tweaks Revert All leaves on purpose, named so that the count left on the
+    // dashboard is explained.
+    QString kept;
     for (const Tweak& tweak : m_tweaks) {
-        if (revertedWithAll(tweak) && stateOf(tweak.key) == TweakState::applied) applied << tweak;
+        if (stateOf(tweak.key) != TweakState::applied) continue;
+        if (revertedWithAll(tweak))
+            applied << tweak;
+        else
+            kept += u' ' + tweak.title + QStringLiteral(" stays on, as on a new Mac.");
     }
     if (applied.isEmpty()) {
         m_lastMessage = QStringLiteral("Nothing to revert — everything is stock.");
@@ -558,12 +564,12 @@ QFuture<void> TweakEngine::revertAll() {
     }
     Log::audit(QStringLiteral("revertAll.begin"),
                {{QStringLiteral("count"), QString::number(applied.size())}});
-    return runBatch(applied, TweakState::notApplied).then(this, [this](Tally tally) {
+    return runBatch(applied, TweakState::notApplied).then(this, [this, kept](Tally tally) {
         QString message = QStringLiteral("Reverted ") + QString::number(tally.done) + tweaksWord(tally.done) +
                           QStringLiteral(" to stock.");
         if (tally.failed > 0)
             message += u' ' + QString::number(tally.failed) + QStringLiteral(" couldn't be reverted.");
-        m_lastMessage = message;
+        m_lastMessage = message + kept;
         Log::audit(QStringLiteral("revertAll.end"),
                    {{QStringLiteral("reverted"), QString::number(tally.done)},
                     {QStringLiteral("failed"), QString::number(tally.failed)}},
