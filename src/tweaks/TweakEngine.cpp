@@ -588,9 +588,17 @@ QFuture<void> TweakEngine::applyPreset(const QString& presetId) {
 }
 
 QFuture<void> TweakEngine::apply(const Preset& preset) {
+    // The preset counts as a batch from the call, while SIP is read: its buttons are disabled
+    // before the next click can reach them.
+    ++m_batchRuns;
+    emit changed();
     return Background::run(
         this, [sip = m_env.sipEnabled] { return sip(); },
-        [this, preset](bool sipOn) { return applyPresetWithSip(preset, sipOn); });
+        [this, preset](bool sipOn) {
+            // A batch that starts takes its own hold before changed() is emitted again.
+            --m_batchRuns;
+            return applyPresetWithSip(preset, sipOn);
+        });
 }
 
 QFuture<void> TweakEngine::applyPresetWithSip(const Preset& preset, bool sipOn) {
