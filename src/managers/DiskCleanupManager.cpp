@@ -8,6 +8,7 @@
 #include "core/ToolText.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -173,18 +174,30 @@ QFuture<void> DiskCleanupManager::cleanOrphaned() {
 
     // An application installed since the scan protects its data again: the installed set is
     // built afresh and only what is still a leftover goes, nothing while an app cannot be read.
+    // What it keeps is measured again, so the bytes freed leave it out.
+    struct Recheck {
+        QStringList paths;
+        qint64 keptBytes = 0;
+    };
     return Background::run(
         this,
         [taken, leftovers = m_leftovers] {
             const OrphanedAppScanner::Installed installed =
                 OrphanedAppScanner::installedBundleIDs(leftovers.appDirs);
-            QStringList still;
-            if (installed.unreadableApps > 0) return still;
-            for (const QString& path : taken)
-                if (OrphanedAppScanner::isLeftover(QFileInfo(path).fileName(), installed.ids)) still << path;
-            return still;
+            Recheck recheck;
+            for (const QString& path : taken) {
+                if (installed.unreadableApps == 0 &&
+                    OrphanedAppScanner::isLeftover(QFileInfo(path).fileName(), installed.ids))
+                    recheck.paths << path;
+                else
+                    recheck.keptBytes += OrphanedAppScanner::directorySize(path);
+            }
+            return recheck;
         },
-        [this, id, bytes](const QStringList& paths) {
+        [this, id, bytes](const Recheck& recheck) {
+            const QStringList& paths = recheck.paths;
+            // A kept path that grew since the scan must not make the bytes freed negative.
+            const qint64 freed = std::max<qint64>(bytes - recheck.keptBytes, 0);
             for (const QString& path : paths)
                 Log::audit(QStringLiteral("cleanup.orphaned.delete"), {{QStringLiteral("path"), path}});
             const qsizetype count = paths.size();
@@ -200,11 +213,11 @@ QFuture<void> DiskCleanupManager::cleanOrphaned() {
                            emit changed();
                            return scanOrphaned();
                        })
-                .then(this, [this, id, bytes, count] {
+                .then(this, [this, id, freed, count] {
                     const qsizetype remaining = m_orphanedPaths.size();
                     Log::audit(QStringLiteral("cleanup.orphaned"),
                                {{QStringLiteral("count"), QString::number(count)},
-                                {QStringLiteral("bytesFreed"), QString::number(bytes)},
+                                {QStringLiteral("bytesFreed"), QString::number(freed)},
                                 {QStringLiteral("remaining"), QString::number(remaining)}},
                                remaining == 0 ? Log::Outcome::ok : Log::Outcome::failed);
                     removeBusy(id);

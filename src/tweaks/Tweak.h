@@ -119,6 +119,9 @@ struct Tweak {
     // The gains entry for this key in its stored order, else empty.
     QList<Gain> gains() const;
     PrivilegeRunner privilegeRunner() const { return runnerFor(privilege); }
+    // Low Power Mode off is the macOS default on every Mac: this tweak reads applied on a stock
+    // Mac, and its revert turns Low Power Mode on.
+    bool keepsLowPowerModeOff() const { return key == QLatin1String("lowpowermode-off"); }
 
     // Identity is the key alone.
     friend bool operator==(const Tweak& a, const Tweak& b) { return a.key == b.key; }

@@ -65,11 +65,18 @@ QString tweaksWord(qint64 count) {
     return count == 1 ? QStringLiteral(" tweak") : QStringLiteral(" tweaks");
 }
 
-// Whether Revert All and the emergency script revert the tweak. Low Power Mode off is the
-// macOS default on every Mac: that tweak reads applied on a stock Mac and its revert switches
-// Low Power Mode on, so only its own switch runs it.
+// The sentence a batch appends for the tweaks it left out because their state is not known.
+QString unreadSentence(qint64 count) {
+    if (count == 0) return QString();
+    return u' ' + QString::number(count) +
+           (count == 1 ? QStringLiteral(" couldn't be read and was skipped.")
+                       : QStringLiteral(" couldn't be read and were skipped."));
+}
+
+// Whether Revert All and the emergency script revert the tweak. Keeping Low Power Mode off is
+// already stock, so only its own switch runs its revert.
 bool revertedWithAll(const Tweak& tweak) {
-    return tweak.key != QLatin1String("lowpowermode-off");
+    return !tweak.keepsLowPowerModeOff();
 }
 
 QMutex& providerMutex() {
@@ -498,6 +505,7 @@ QFuture<void> TweakEngine::applyRecommended() {
     QList<Tweak> pending;
     qint64 blocked = 0;
     qint64 active = 0;
+    qint64 unread = 0;
     for (const Tweak& tweak : m_tweaks) {
         if (!tweak.recommended) continue;
         switch (stateOf(tweak.key)) {
@@ -511,35 +519,43 @@ QFuture<void> TweakEngine::applyRecommended() {
             ++active;
             break;
         case TweakState::unknown:
+            ++unread;
             break;
         }
     }
     if (pending.isEmpty()) {
         if (blocked > 0) {
             m_lastMessage = QString::number(active) + QStringLiteral(" active; ") + QString::number(blocked) +
-                            QStringLiteral(" need SIP off.");
+                            QStringLiteral(" need SIP off.") + unreadSentence(unread);
         } else {
             m_lastMessage = QStringLiteral("You're all set — ") + QString::number(active) +
-                            QStringLiteral(" recommended tweaks already active.");
+                            QStringLiteral(" recommended tweaks already active.") + unreadSentence(unread);
         }
         emit changed();
         return Background::ready();
     }
-    return runBatch(pending, TweakState::applied).then(this, [this, blocked](Tally tally) {
+    return runBatch(pending, TweakState::applied).then(this, [this, blocked, unread](Tally tally) {
         QString message =
             QStringLiteral("Applied ") + QString::number(tally.done) + tweaksWord(tally.done) + u'.';
         if (tally.failed > 0)
             message += u' ' + QString::number(tally.failed) + QStringLiteral(" couldn't be applied.");
         if (blocked > 0) message += u' ' + QString::number(blocked) + QStringLiteral(" need SIP off.");
-        m_lastMessage = message;
+        m_lastMessage = message + unreadSentence(unread);
         emit changed();
     });
 }
 
 QFuture<void> TweakEngine::revertAll() {
     QList<Tweak> applied;
+    // The applied tweaks Revert All leaves on purpose, named so that the count left on the
+    // dashboard is explained.
+    QString kept;
     for (const Tweak& tweak : m_tweaks) {
-        if (revertedWithAll(tweak) && stateOf(tweak.key) == TweakState::applied) applied << tweak;
+        if (stateOf(tweak.key) != TweakState::applied) continue;
+        if (revertedWithAll(tweak))
+            applied << tweak;
+        else
+            kept += u' ' + tweak.title + QStringLiteral(" stays on, as on a new Mac.");
     }
     if (applied.isEmpty()) {
         m_lastMessage = QStringLiteral("Nothing to revert — everything is stock.");
@@ -548,12 +564,12 @@ QFuture<void> TweakEngine::revertAll() {
     }
     Log::audit(QStringLiteral("revertAll.begin"),
                {{QStringLiteral("count"), QString::number(applied.size())}});
-    return runBatch(applied, TweakState::notApplied).then(this, [this](Tally tally) {
+    return runBatch(applied, TweakState::notApplied).then(this, [this, kept](Tally tally) {
         QString message = QStringLiteral("Reverted ") + QString::number(tally.done) + tweaksWord(tally.done) +
                           QStringLiteral(" to stock.");
         if (tally.failed > 0)
             message += u' ' + QString::number(tally.failed) + QStringLiteral(" couldn't be reverted.");
-        m_lastMessage = message;
+        m_lastMessage = message + kept;
         Log::audit(QStringLiteral("revertAll.end"),
                    {{QStringLiteral("reverted"), QString::number(tally.done)},
                     {QStringLiteral("failed"), QString::number(tally.failed)}},
@@ -572,20 +588,32 @@ QFuture<void> TweakEngine::applyPreset(const QString& presetId) {
 }
 
 QFuture<void> TweakEngine::apply(const Preset& preset) {
+    // The preset counts as a batch from the call, while SIP is read: its buttons are disabled
+    // before the next click can reach them.
+    ++m_batchRuns;
+    emit changed();
     return Background::run(
         this, [sip = m_env.sipEnabled] { return sip(); },
-        [this, preset](bool sipOn) { return applyPresetWithSip(preset, sipOn); });
+        [this, preset](bool sipOn) {
+            // A batch that starts takes its own hold before changed() is emitted again.
+            --m_batchRuns;
+            return applyPresetWithSip(preset, sipOn);
+        });
 }
 
 QFuture<void> TweakEngine::applyPresetWithSip(const Preset& preset, bool sipOn) {
     const QSet<QString> keys = preset.keys(m_tweaks, sipOn);
     QList<Tweak> pending;
+    qint64 unread = 0;
     for (const Tweak& tweak : m_tweaks) {
-        if (keys.contains(tweak.key) && stateOf(tweak.key) == TweakState::notApplied) pending << tweak;
+        if (!keys.contains(tweak.key)) continue;
+        const TweakState state = stateOf(tweak.key);
+        if (state == TweakState::notApplied) pending << tweak;
+        if (state == TweakState::unknown) ++unread;
     }
     if (pending.isEmpty()) {
         m_lastMessage = preset.name + QStringLiteral(": already active (") + QString::number(keys.size()) +
-                        QStringLiteral(" tweaks).");
+                        QStringLiteral(" tweaks).") + unreadSentence(unread);
         Log::audit(QStringLiteral("preset.apply"),
                    {{QStringLiteral("preset"), preset.id},
                     {QStringLiteral("reason"), QStringLiteral("already-active")}},
@@ -595,12 +623,12 @@ QFuture<void> TweakEngine::applyPresetWithSip(const Preset& preset, bool sipOn) 
     }
     Log::audit(QStringLiteral("preset.begin"), {{QStringLiteral("preset"), preset.id},
                                                 {QStringLiteral("count"), QString::number(pending.size())}});
-    return runBatch(pending, TweakState::applied).then(this, [this, preset](Tally tally) {
+    return runBatch(pending, TweakState::applied).then(this, [this, preset, unread](Tally tally) {
         QString message = preset.name + QStringLiteral(" preset — applied ") + QString::number(tally.done) +
                           tweaksWord(tally.done) + u'.';
         if (tally.failed > 0)
             message += u' ' + QString::number(tally.failed) + QStringLiteral(" couldn't be applied.");
-        m_lastMessage = message;
+        m_lastMessage = message + unreadSentence(unread);
         Log::audit(QStringLiteral("preset.end"),
                    {{QStringLiteral("preset"), preset.id},
                     {QStringLiteral("applied"), QString::number(tally.done)},

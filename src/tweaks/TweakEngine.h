@@ -67,6 +67,7 @@ public:
     const std::optional<QString>& lastMessage() const { return m_lastMessage; }
     bool isRefreshing() const { return m_refreshRuns > 0; }
     bool adminUnlocked() const { return m_adminUnlocked; }
+    // While any batch call runs, a preset's from the call on (its SIP read included).
     bool batchRunning() const { return m_batchRuns > 0; }
     const std::optional<ScanProgress>& scanProgress() const { return m_scanProgress; }
     const std::optional<ScanSummary>& scanSummary() const { return m_scanSummary; }

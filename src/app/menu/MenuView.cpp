@@ -70,7 +70,10 @@ MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(
     column->addWidget(m_open);
 
     m_recommended = new MenuButton(QStringLiteral("Apply Recommended"), QStringLiteral("wand.and.sparkles"));
-    connect(m_recommended, &QAbstractButton::clicked, this, [&engine] { engine.applyRecommended(); });
+    connect(m_recommended, &QAbstractButton::clicked, this, [this, &engine] {
+        engine.applyRecommended();
+        refreshBatch();
+    });
     column->addWidget(m_recommended);
 
     m_presets = new Disclosure(QStringLiteral("Security & Network Presets"),
@@ -84,7 +87,10 @@ MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(
         button->setIndent(13);
         button->setToolTip(preset.blurb);
         const QString id = preset.id;
-        connect(button, &QAbstractButton::clicked, this, [&engine, id] { engine.applyPreset(id); });
+        connect(button, &QAbstractButton::clicked, this, [this, &engine, id] {
+            engine.applyPreset(id);
+            refreshBatch();
+        });
         m_presetButtons << button;
         m_presets->bodyLayout()->addWidget(button);
     }
@@ -176,11 +182,15 @@ void MenuView::refresh() {
     TweakEngine& engine = m_model.engine();
     m_metrics->setTweaksApplied(engine.appliedCount());
     refreshFavorites();
-    const bool batch = engine.batchRunning();
+    refreshBatch();
+    refreshStatus();
+}
+
+void MenuView::refreshBatch() {
+    const bool batch = m_model.engine().batchRunning();
     m_recommended->setBusy(batch);
     for (MenuButton* button : m_presetButtons)
         button->setBusy(batch);
-    refreshStatus();
 }
 
 void MenuView::refreshFavorites() {

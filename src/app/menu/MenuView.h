@@ -68,6 +68,9 @@ private:
     void scheduleRefresh();
     void refresh();
     void refreshFavorites();
+    // The batch rows follow the engine now, not a turn later: a second click delivered in the
+    // same turn as the first must find them disabled.
+    void refreshBatch();
     void orderTabs();
     void refreshStatus();
     void flip(const Tweak& tweak, bool on);

@@ -332,8 +332,9 @@ void OnboardingView::refresh() {
 void OnboardingView::refreshControls() {
     m_back->setVisible(showsBack(m_step));
     m_forward->setText(forwardTitle(m_step));
-    // A second press would do nothing until the batch has ended.
-    m_forward->setBusy(m_step >= lastStep && m_model.finishingOnboarding());
+    // Apply Setup starts a batch: like every batch button it waits for any batch to end.
+    m_forward->setBusy(m_step >= lastStep &&
+                       (m_model.finishingOnboarding() || m_model.engine().batchRunning()));
     for (int i = 0; i < m_dots.size(); ++i)
         static_cast<Dot*>(m_dots[i])->setColour(dotColour(dotFilled(i, m_step)));
 }

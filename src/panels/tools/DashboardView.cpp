@@ -154,6 +154,7 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
         const QString id = preset.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] {
             if (const std::optional<Preset> chosen = Presets::byId(id)) m_engine.apply(*chosen);
+            syncBatch();
         });
         m_presets << button;
         presetRow->addButton(button);
@@ -175,8 +176,14 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         quickRow->addWidget(button, 1);
     }
-    connect(m_applyRecommended, &QPushButton::clicked, this, [this] { m_engine.applyRecommended(); });
-    connect(m_revertAll, &QPushButton::clicked, this, [this] { m_engine.revertAll(); });
+    connect(m_applyRecommended, &QPushButton::clicked, this, [this] {
+        m_engine.applyRecommended();
+        syncBatch();
+    });
+    connect(m_revertAll, &QPushButton::clicked, this, [this] {
+        m_engine.revertAll();
+        syncBatch();
+    });
     quick->addLayout(quickRow);
     m_page->addWidget(m_quickTune);
     m_page->column()->addStretch(1);
@@ -221,7 +228,10 @@ void DashboardView::sync() {
         GradientButtonStyle::apply(m_adminButton, admin.filled);
     }
     m_watchdog->setAdminUnlocked(unlocked);
+    syncBatch();
+}
 
+void DashboardView::syncBatch() {
     const BatchButton batch = batchButton(m_engine.batchRunning());
     for (PresetButton* button : std::as_const(m_presets))
         button->setBusy(batch.spinner);

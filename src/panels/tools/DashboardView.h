@@ -75,6 +75,9 @@ public:
 private:
     void scheduleSync();
     void syncTrend();
+    // The batch buttons follow the engine now, not a turn later: a second click delivered in
+    // the same turn as the first must find them disabled.
+    void syncBatch();
     void showSip(std::optional<bool> enabled);
 
     TweakEngine& m_engine;

@@ -186,7 +186,7 @@ void TweakRow::refresh() {
         }
     }
     if (m_switch->isOn() != applied) m_switch->setOn(applied);
-    const QString hint = switchHint(now);
+    const QString hint = switchHint(m_tweak, now);
     if (m_switch->accessibleDescription() != hint) m_switch->setAccessibleDescription(hint);
 
     const qreal target = opacity(now);

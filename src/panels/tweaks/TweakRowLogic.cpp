@@ -90,9 +90,11 @@ QString starLabel(const QString& title, bool favorite) {
                     : QStringLiteral("Add ") + title + QStringLiteral(" to favorites");
 }
 
-QString switchHint(TweakState state) {
-    return state == TweakState::applied ? QStringLiteral("Reverts this tweak to the macOS default")
-                                        : QStringLiteral("Applies this tweak");
+QString switchHint(const Tweak& tweak, TweakState state) {
+    if (state != TweakState::applied) return QStringLiteral("Applies this tweak");
+    // Switching this one off leaves the default: it turns Low Power Mode on.
+    return tweak.keepsLowPowerModeOff() ? QStringLiteral("Turns Low Power Mode on")
+                                        : QStringLiteral("Reverts this tweak to the macOS default");
 }
 
 QString sipButtonLabel(const QString& title) {

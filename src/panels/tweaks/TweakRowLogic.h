@@ -37,7 +37,7 @@ Intent switchIntent(const Tweak& tweak, bool on);
 
 QString accessibilityDescription(const Tweak& tweak, TweakState state);
 QString starLabel(const QString& title, bool favorite);
-QString switchHint(TweakState state);
+QString switchHint(const Tweak& tweak, TweakState state);
 QString sipButtonLabel(const QString& title);
 QString sipButtonHint();
 QString sipButtonTooltip();

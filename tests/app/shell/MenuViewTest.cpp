@@ -123,6 +123,35 @@ TEST_F(MenuViewTest, ABatchHoldsItsThreeRowsWhileTheSwitchesStayLive) {
     EXPECT_TRUE(view().favoriteSwitch(fav.key)->isOn());
 }
 
+// Two clicks delivered in one turn of the event loop, as a quick double click can be, start
+// one batch: the first disables the rows before the second reaches them.
+TEST_F(MenuViewTest, ADoubleClickOnABatchRowStartsOneBatch) {
+    Tweak t = counted(QStringLiteral("t"), QStringLiteral("T"));
+    t.recommended = true;
+    t.tags = {TweakTag::security}; // picked by "Hardened Security"
+    make({t}, {});
+    open();
+    QTest::mouseClick(view().presetsGroup()->header(), Qt::LeftButton);
+    const QList<MenuButton*> rows{view().recommendedButton(), view().presetButtons().first()};
+    for (MenuButton* row : rows) {
+        SCOPED_TRACE(row->title().toStdString());
+        writeState(t.key, "OFF");
+        ASSERT_TRUE(await(engine().refresh(t)));
+        engine().setLastMessage(std::nullopt);
+        const int before = applies(t.key);
+        ASSERT_TRUE(row->isVisible() && row->isEnabled());
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTest::mouseClick(row, Qt::LeftButton);
+        ASSERT_TRUE(awaitCondition([&] {
+            settle();
+            return engine().lastMessage().has_value() && !engine().batchRunning() &&
+                   engine().busy().isEmpty();
+        }));
+        EXPECT_EQ(applies(t.key) - before, 1);
+        EXPECT_TRUE(row->isEnabled());
+    }
+}
+
 TEST_F(MenuViewTest, BusyBeatsUnavailableAndUnavailableDoesNothing) {
     const QString fifo = makeFifo(QStringLiteral("hold"));
     Tweak locked = stateTweak(QStringLiteral("k"), QStringLiteral("Locked"));

@@ -196,6 +196,31 @@ TEST_F(Onboarding, FinishingWaitsForTheBatchAndRunsItOnce) {
     EXPECT_EQ(model->engine().stateOf(kAlwaysPicked), TweakState::applied);
 }
 
+TEST_F(Onboarding, ApplySetupWaitsForABatchStartedElsewhere) {
+    make({FakeMac::tweak(kAlwaysPicked), FakeMac::tweak(QStringLiteral("other"))});
+    OnboardingView& view = *wizard();
+    view.setStep(3);
+    settle();
+    BusyButton* apply = view.forwardButton();
+    ASSERT_TRUE(apply->isEnabled());
+    mac.hold = true;
+    QFuture<void> elsewhere = model->engine().apply(QSet<QString>{QStringLiteral("other")});
+    ASSERT_TRUE(model->engine().batchRunning());
+    EXPECT_TRUE(apply->busy());
+    EXPECT_FALSE(apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_FALSE(model->finishingOnboarding()) << "a disabled Apply Setup starts nothing";
+
+    mac.hold = false;
+    ASSERT_TRUE(await(elsewhere));
+    settle();
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_FALSE(apply->busy());
+    EXPECT_EQ(applies, 1);
+    EXPECT_EQ(model->engine().stateOf(kAlwaysPicked), TweakState::notApplied);
+    EXPECT_FALSE(model->didOnboard());
+}
+
 TEST_F(Onboarding, WithoutApplyingOrWithEverythingAppliedItOnlyWritesAndCloses) {
     mac.outputs.insert(kAlwaysPicked, QStringLiteral("ON"));
     make({FakeMac::tweak(kAlwaysPicked)});

@@ -208,6 +208,8 @@ TEST_F(Leftovers, AnUnreadableInfoPlistHidesEveryLeftover) {
     ASSERT_TRUE(await(manager.cleanOrphaned()));
     EXPECT_TRUE(removed.isEmpty()) << removed.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(manager.lastMessage(), QStringLiteral("Removed 0 orphaned leftovers."));
+    EXPECT_EQ(log.auditLines().last(),
+              QStringLiteral("event=cleanup.orphaned bytesFreed=0 count=0 remaining=0 result=ok"));
     EXPECT_TRUE(manager.orphanedPaths().isEmpty());
     EXPECT_EQ(manager.orphanedBytes(), 0);
     EXPECT_EQ(manager.orphanedUnreadableApps(), 3);
@@ -344,9 +346,12 @@ TEST_F(Leftovers, RemovalWritesEventsFirstKeepsNewlyInstalledDataAndRescans) {
 
     EXPECT_EQ(remover.lastMessage(), QStringLiteral("Removed 4 orphaned leftovers."));
     EXPECT_TRUE(remover.orphanedPaths().isEmpty());
-    EXPECT_EQ(
-        log.auditLines().last(),
-        QStringLiteral("event=cleanup.orphaned bytesFreed=%1 count=4 remaining=0 result=ok").arg(bytes));
+    // What the re-check kept was never freed.
+    const qint64 kept = lstatSum(saved + QStringLiteral("/org.example.Tool.savedState"));
+    ASSERT_GT(kept, 0);
+    EXPECT_EQ(log.auditLines().last(),
+              QStringLiteral("event=cleanup.orphaned bytesFreed=%1 count=4 remaining=0 result=ok")
+                  .arg(bytes - kept));
 }
 
 TEST_F(Leftovers, ARemovalThatLeavesPathsIsAFailure) {

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
+#include <algorithm>
 
 struct SystemMetricsTestAccess {
     static void sample(SystemMetrics& m) { m.sample(); }
@@ -189,6 +190,63 @@ TEST_F(DashboardTest, PresetsApplyAndEveryBatchButtonWaitsForARunningBatch) {
     EXPECT_EQ(readState(QStringLiteral("held")), "ON") << "the revert click came while the batch ran";
     EXPECT_EQ(view->appliedTile()->findChildren<TextLabel*>().size() > 0, true);
     EXPECT_TRUE(texts(view->appliedTile()).contains(QStringLiteral("1")));
+}
+
+// Two clicks delivered in one turn of the event loop, as a quick double click can be: the
+// first click's batch disables the buttons before the second reaches them.
+TEST_F(DashboardTest, ADoubleClickOnABatchButtonStartsOneBatch) {
+    enum class Button { preset, recommended, revertAll };
+    const struct {
+        const char* name;
+        Button button;
+        QByteArray initial;
+        QString beginEvent; // the batch's own, where it writes one
+    } rows[] = {
+        {"Balanced preset", Button::preset, "OFF", QStringLiteral("event=preset.begin ")},
+        {"Apply Recommended", Button::recommended, "OFF", QString()},
+        {"Revert All", Button::revertAll, "ON", QStringLiteral("event=revertAll.begin ")},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString key = QStringLiteral("t%1").arg(++n);
+        Tweak t = stateTweak(key, QStringLiteral("T"));
+        t.recommended = true; // in the recommended set and the Balanced preset
+        const QString counted =
+            QStringLiteral("print x >> ") + quoted(key + QStringLiteral(".runs")) + QStringLiteral("; ");
+        t.applyCommand = counted + t.applyCommand;
+        t.revertCommand = counted + t.revertCommand;
+        writeState(key, row.initial);
+        auto e = engine({t});
+        scan(*e);
+        auto view = dashboard(*e);
+        view->resize(900, 1400);
+        view->show();
+        settle();
+        QAbstractButton* button = view->presetButtons().first();
+        if (row.button == Button::recommended) button = view->applyRecommendedButton();
+        if (row.button == Button::revertAll) button = view->revertAllButton();
+        ASSERT_TRUE(button->isEnabled());
+
+        LogCapture log;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(awaitCondition([&] {
+            settle();
+            return e->lastMessage().has_value() && !e->batchRunning() && e->busy().isEmpty();
+        }));
+        QFile runs(file(key + QStringLiteral(".runs")));
+        ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+        EXPECT_EQ(runs.readAll().count('\n'), 1);
+        if (!row.beginEvent.isEmpty()) {
+            const QStringList lines = log.auditLines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](const QString& line) { return line.startsWith(row.beginEvent); }),
+                      1)
+                << lines.join(u'\n').toStdString();
+        }
+        EXPECT_TRUE(button->isEnabled());
+    }
 }
 
 TEST_F(DashboardTest, PurgeChipWaitsForTheLastOfTwoOverlappingPurges) {

@@ -107,9 +107,6 @@ TEST(TweakRowLogic, AccessibilityTexts) {
 
     EXPECT_EQ(starLabel(QStringLiteral("Title"), true), QStringLiteral("Remove Title from favorites"));
     EXPECT_EQ(starLabel(QStringLiteral("Title"), false), QStringLiteral("Add Title to favorites"));
-    EXPECT_EQ(switchHint(TweakState::applied), QStringLiteral("Reverts this tweak to the macOS default"));
-    EXPECT_EQ(switchHint(TweakState::notApplied), QStringLiteral("Applies this tweak"));
-    EXPECT_EQ(switchHint(TweakState::unknown), QStringLiteral("Applies this tweak"));
     EXPECT_EQ(sipButtonLabel(QStringLiteral("Title")), QStringLiteral("Title is unavailable"));
     EXPECT_EQ(sipButtonHint(), QStringLiteral("Requires System Integrity Protection to be disabled"));
     EXPECT_EQ(sipButtonTooltip(),
@@ -123,6 +120,29 @@ TEST(TweakRowLogic, AccessibilityTexts) {
               QStringLiteral(
                   "This is an advanced tweak. It can affect stability, battery, or need a reboot to fully "
                   "revert. Continue only if you understand the risk."));
+}
+
+// The hint says what flipping the switch does; for the tweak that keeps Low Power Mode off,
+// switching it off is no return to the default.
+TEST(TweakRowLogic, SwitchHint) {
+    Tweak lowPower = tweak();
+    lowPower.key = QStringLiteral("lowpowermode-off");
+    const struct {
+        const char* name;
+        Tweak tweak;
+        TweakState state;
+        const char* hint;
+    } rows[] = {
+        {"applied", tweak(), TweakState::applied, "Reverts this tweak to the macOS default"},
+        {"off", tweak(), TweakState::notApplied, "Applies this tweak"},
+        {"unknown", tweak(), TweakState::unknown, "Applies this tweak"},
+        {"Low Power Mode kept off", lowPower, TweakState::applied, "Turns Low Power Mode on"},
+        {"Low Power Mode allowed", lowPower, TweakState::notApplied, "Applies this tweak"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(switchHint(row.tweak, row.state), QString::fromUtf8(row.hint));
+    }
 }
 
 TEST(GainChipLogic, NineChips) {

@@ -114,6 +114,20 @@ TEST_F(TweakRowTest, TurningAnAskingTweakOffRevertsAtOnce) {
     }
 }
 
+TEST_F(TweakRowTest, TheLowPowerModeSwitchHintSaysItsRevertTurnsLowPowerModeOn) {
+    const Tweak t = stateTweak(QStringLiteral("lowpowermode-off"), QStringLiteral("Keep Low Power Mode Off"));
+    writeState(t.key, "ON");
+    auto e = engine({t});
+    scan(*e);
+    TweakRow row(*e, t);
+    ASSERT_TRUE(row.toggle()->isOn());
+    EXPECT_EQ(row.toggle()->accessibleDescription(), QStringLiteral("Turns Low Power Mode on"));
+    flip(row);
+    ASSERT_TRUE(awaitCondition([&] { return readState(t.key) == "OFF" && e->busy().isEmpty(); }));
+    settle();
+    EXPECT_EQ(row.toggle()->accessibleDescription(), QStringLiteral("Applies this tweak"));
+}
+
 TEST_F(TweakRowTest, StarSipButtonAndBusy) {
     Tweak t = stateTweak(QStringLiteral("s"), QStringLiteral("Stealth"));
     t.sipRequired = true;

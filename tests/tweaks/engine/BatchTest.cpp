@@ -8,7 +8,7 @@ struct Member {
     bool recommended;
     bool sipRequired;
     bool failing;        // its commands change nothing
-    const char* initial; // "ON", "OFF" or nullptr (no file)
+    const char* initial; // "ON", "OFF", "?" (its status read runs out of time) or nullptr (no file)
 };
 
 enum class Op { recommended, revertAll, presetById, preset, keys };
@@ -99,10 +99,44 @@ TEST_F(EngineBatch, SentencesAndEvents) {
          false,
          Op::recommended,
          "",
-         "You're all set — 0 recommended tweaks already active.",
+         "You're all set — 0 recommended tweaks already active. 1 couldn't be read and was skipped.",
          {},
          false,
          {}},
+        {"recommended with one of each kind left out",
+         {{"a", true, false, false, "OFF"},
+          {"b", true, false, true, "OFF"},
+          {"c", true, true, false, "OFF"},
+          {"d", true, false, false, "?"},
+          {"e", false, false, false, "?"}},
+         true,
+         true,
+         Op::recommended,
+         "",
+         "Applied 1 tweak. 1 couldn't be applied. 1 need SIP off. 1 couldn't be read and was skipped.",
+         {},
+         true,
+         {"a"}},
+        {"recommended, all set but two unread",
+         {{"a", true, false, false, "ON"}, {"b", true, false, false, "?"}, {"c", true, false, false, "?"}},
+         false,
+         true,
+         Op::recommended,
+         "",
+         "You're all set — 1 recommended tweaks already active. 2 couldn't be read and were skipped.",
+         {},
+         false,
+         {"a"}},
+        {"recommended, one blocked and one unread",
+         {{"a", true, false, false, "ON"}, {"b", true, true, false, "OFF"}, {"c", true, false, false, "?"}},
+         true,
+         true,
+         Op::recommended,
+         "",
+         "1 active; 1 need SIP off. 1 couldn't be read and was skipped.",
+         {},
+         false,
+         {"a"}},
         {"revert-all, nothing applied",
          {{"a", false, false, false, "OFF"}},
          false,
@@ -145,6 +179,36 @@ TEST_F(EngineBatch, SentencesAndEvents) {
          {"event=revertAll.begin count=1", "event=revertAll.end failed=0 reverted=1 result=ok"},
          true,
          {}},
+        {"revert-all leaves Low Power Mode off and says so",
+         {{"a", false, false, false, "ON"}, {"lowpowermode-off", false, false, false, "ON"}},
+         false,
+         true,
+         Op::revertAll,
+         "",
+         "Reverted 1 tweak to stock. LOWPOWERMODE-OFF stays on, as on a new Mac.",
+         {"event=revertAll.begin count=1", "event=revertAll.end failed=0 reverted=1 result=ok"},
+         true,
+         {"lowpowermode-off"}},
+        {"revert-all with a failure beside Low Power Mode off",
+         {{"lowpowermode-off", false, false, false, "ON"}, {"a", false, false, true, "ON"}},
+         false,
+         true,
+         Op::revertAll,
+         "",
+         "Reverted 0 tweaks to stock. 1 couldn't be reverted. LOWPOWERMODE-OFF stays on, as on a new Mac.",
+         {"event=revertAll.begin count=1", "event=revertAll.end failed=1 reverted=0 result=failed"},
+         true,
+         {"lowpowermode-off", "a"}},
+        {"revert-all with only Low Power Mode off applied",
+         {{"lowpowermode-off", false, false, false, "ON"}, {"a", false, false, false, "OFF"}},
+         false,
+         true,
+         Op::revertAll,
+         "",
+         "Nothing to revert — everything is stock.",
+         {},
+         false,
+         {"lowpowermode-off"}},
         {"preset already active",
          {{"a", false, false, false, "ON"}, {"b", false, false, false, "ON"}},
          false,
@@ -153,7 +217,7 @@ TEST_F(EngineBatch, SentencesAndEvents) {
          "pick-ab",
          "Picks: already active (2 tweaks).",
          {"event=preset.apply preset=pick-ab reason=already-active result=skipped"},
-         false,
+         true,
          {"a", "b"}},
         {"preset of one key, already active",
          {{"a", false, false, false, "ON"}},
@@ -163,7 +227,7 @@ TEST_F(EngineBatch, SentencesAndEvents) {
          "pick-a",
          "Solo: already active (1 tweaks).",
          {"event=preset.apply preset=pick-a reason=already-active result=skipped"},
-         false,
+         true,
          {"a"}},
         {"preset skips a tweak that needs SIP off",
          {{"a", false, false, false, "ON"}, {"b", false, true, false, "OFF"}},
@@ -173,7 +237,28 @@ TEST_F(EngineBatch, SentencesAndEvents) {
          "pick-ab",
          "Picks: already active (1 tweaks).",
          {"event=preset.apply preset=pick-ab reason=already-active result=skipped"},
+         true,
+         {"a"}},
+        {"preset already active but for one unread",
+         {{"a", false, false, false, "ON"}, {"b", false, false, false, "?"}},
          false,
+         true,
+         Op::presetById,
+         "pick-ab",
+         "Picks: already active (2 tweaks). 1 couldn't be read and was skipped.",
+         {"event=preset.apply preset=pick-ab reason=already-active result=skipped"},
+         true,
+         {"a"}},
+        {"preset applies one and skips one unread",
+         {{"a", false, false, false, "OFF"}, {"b", false, false, false, "?"}},
+         false,
+         true,
+         Op::preset,
+         "pick-ab",
+         "Picks preset — applied 1 tweak. 1 couldn't be read and was skipped.",
+         {"event=preset.begin count=1 preset=pick-ab",
+          "event=preset.end applied=1 failed=0 preset=pick-ab result=ok"},
+         true,
          {"a"}},
         {"preset applies one",
          {{"a", false, false, false, "ON"}, {"b", false, false, false, "OFF"}},
@@ -229,12 +314,23 @@ TEST_F(EngineBatch, SentencesAndEvents) {
          {},
          true,
          {"a", "b"}},
+        {"wizard with an unread key",
+         {{"a", false, false, false, "OFF"}, {"b", false, false, false, "?"}},
+         false,
+         true,
+         Op::keys,
+         "a b",
+         "Your tailored setup is ready.",
+         {},
+         true,
+         {"a"}},
     };
 
     for (const BatchRow& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir rowDir;
         QList<Tweak> tweaks;
+        QSet<QString> unreadable; // status commands
         for (const Member& member : row.tweaks) {
             const QString key = QString::fromUtf8(member.key);
             const QString path = shellQuote(rowDir.path() + u'/' + key);
@@ -250,14 +346,22 @@ TEST_F(EngineBatch, SentencesAndEvents) {
             t.statusCommand = QStringLiteral("cat ") + path + QStringLiteral(" 2>/dev/null");
             t.appliedWhenOutputContains = QStringLiteral("ON");
             tweaks << t;
-            if (member.initial) {
+            if (member.initial && QByteArray(member.initial) == "?") {
+                unreadable << t.statusCommand;
+            } else if (member.initial) {
                 QFile f(rowDir.path() + u'/' + key);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                 f.write(QByteArray(member.initial) + '\n');
             }
         }
         sip = row.sipOn;
-        auto e = engine(tweaks, {}, fixturePresets());
+        TweakEngine::Environment env = environment(tweaks, {}, fixturePresets());
+        env.probeShell = [unreadable, inner = env.probeShell](const QString& command,
+                                                              std::chrono::seconds limit) {
+            if (unreadable.contains(command)) return CommandResult{{}, QStringLiteral("stopped"), 1, true};
+            return inner(command, limit);
+        };
+        auto e = std::make_unique<TweakEngine>(env);
         if (row.scanFirst) scan(*e);
         bool sawBatch = false;
         QObject::connect(e.get(), &TweakEngine::changed, [&] { sawBatch |= e->batchRunning(); });
