@@ -313,9 +313,14 @@ void ScanSheet::refresh() {
         m_done->setVisible(now == Mode::done);
         m_scanning->setVisible(now == Mode::scanning);
     }
-    // The sheet takes the height of what it now shows: a summary without changes after one
-    // with them leaves no blank band around its line.
-    if (refit && window() != this) window()->adjustSize();
+    // The sheet takes the height of what it now shows, whatever it showed before: the scanning
+    // view gone leaves no blank bands between the done view's parts, nor a summary without
+    // changes after one with them around its line. The sheet's layout keeps the hints it took
+    // while both views were shown until it is told they moved.
+    if (refit && window() != this) {
+        updateGeometry();
+        window()->adjustSize();
+    }
 }
 
 void ScanSheet::showSummary(const ScanSummary& summary) {
