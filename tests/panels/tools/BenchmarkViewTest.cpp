@@ -296,6 +296,56 @@ TEST(BenchmarkTimelineTest, EndPointsAreDrawnWhole) {
     }
 }
 
+// Read as areas, as a chart's symbol sizes are: a scheduled run's circle covers 26 square
+// points (about 5.8 across), a manual run's diamond 44 (about 9.4 across, corner to corner).
+TEST(BenchmarkTimelineTest, MarksCoverTheirSymbolAreas) {
+    BenchmarkTimeline timeline(DateTexts(QLocale(QStringLiteral("en_US")), QTimeZone::utc()));
+    timeline.setAttribute(Qt::WA_DontShowOnScreen);
+    timeline.resize(600, 160);
+    timeline.show();
+    const QDateTime start(QDate(2025, 3, 1), QTime(9, 0), QTimeZone::utc());
+    QList<BenchmarkRecord> records;
+    for (int i = 0; i < 4; ++i) {
+        BenchmarkRecord r;
+        r.id = QUuid::createUuid();
+        r.date = start.addDays(i);
+        r.trigger = i % 2 ? BenchmarkRecord::Trigger::manual : BenchmarkRecord::Trigger::scheduled;
+        r.singleCore = 57.5; // a score of 230, clear of the grid lines
+        records << r;
+    }
+    timeline.setRecords(records);
+    timeline.line()->setVisible(false); // the marks alone
+    QCoreApplication::processEvents();
+    QImage image(timeline.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    static_cast<QWidget&>(timeline).render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    struct Mark {
+        qsizetype index;
+        double area;
+        double across;
+    };
+    for (const Mark& mark : {Mark{2, 26, 5.75}, Mark{1, 44, 9.38}}) {
+        SCOPED_TRACE(mark.index);
+        const QPointF centre = timeline.chart()->mapToPosition(timeline.line()->points()[mark.index]);
+        // Ink of each pixel: 0 on the white ground (and on grey), 1 in the accent (245, 73, 0).
+        double area = 0, widest = 0;
+        for (int y = int(centre.y()) - 10; y <= int(centre.y()) + 10; ++y) {
+            double row = 0;
+            for (int x = int(centre.x()) - 10; x <= int(centre.x()) + 10; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                row += std::max(0, qRed(pixel) - qBlue(pixel)) / 245.0;
+            }
+            area += row;
+            widest = std::max(widest, row);
+        }
+        EXPECT_NEAR(area, mark.area, mark.area * 0.12);
+        // A pixel row through the middle falls short of a diamond's corners by up to a pixel.
+        EXPECT_GE(widest, mark.across - 1.2);
+        EXPECT_LE(widest, mark.across + 0.3);
+    }
+}
+
 // However many results, every score and label is drawn whole over and under its bar, at the
 // chart's narrowest and wider, and no two texts of a row meet.
 TEST(BenchmarkBarChartTest, ScoresAndLabelsReadWholeAtAnyNumberOfBars) {
