@@ -8,6 +8,7 @@
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/LayoutSpace.h"
+#include "ui/ProgressLine.h"
 #include "ui/SymbolView.h"
 #include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
@@ -97,34 +98,6 @@ private:
     QWidget* m_slot;
 };
 
-namespace {
-
-// The bar: a capsule track with the accent filling its share.
-class ProgressLine : public QProgressBar {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this));
-        const QRectF track = QRectF(rect());
-        const qreal radius = track.height() / 2;
-        QColor groove = Theme::secondary().resolved();
-        groove.setAlphaF(groove.alphaF() * 0.15f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(groove);
-        painter.drawRoundedRect(track, radius, radius);
-        const int span = maximum() - minimum();
-        const qreal share = span > 0 ? qreal(value() - minimum()) / span : 0;
-        if (share <= 0) return;
-        QRectF filled = track;
-        filled.setWidth(std::max(track.height(), track.width() * share));
-        painter.setBrush(Theme::accent());
-        painter.drawRoundedRect(filled, radius, radius);
-    }
-};
-
-} // namespace
-
 ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
     setObjectName(QStringLiteral("scanSheetContent"));
     setFixedWidth(width);
@@ -146,8 +119,6 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
                                                  QFont::Normal, Theme::secondary())));
     m_bar = new ProgressLine;
     m_bar->setRange(0, 10000);
-    m_bar->setTextVisible(false);
-    m_bar->setFixedHeight(6);
     scanning->addWidget(m_bar);
     auto* lines = new QHBoxLayout;
     lines->setSpacing(8);
