@@ -6,6 +6,7 @@
 #include "ui/Card.h"
 #include "ui/LinkButton.h"
 #include "ui/Pill.h"
+#include "ui/SidewaysScroll.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
@@ -116,6 +117,7 @@ TEST_F(BenchmarkViewTest, RunsClearAndClearHistoryAsOneSession) {
     EXPECT_FALSE(v.runButton()->isEnabled());
     EXPECT_FALSE(v.clearButton()->isEnabled());
     EXPECT_TRUE(shown(v.progressBlock()));
+    EXPECT_EQ(v.progressBar()->height(), 6) << "the thin linear bar, no framed box";
     EXPECT_EQ(v.taskLabel()->fullText(), e.currentTask());
     EXPECT_FALSE(e.currentTask().isEmpty());
     EXPECT_FALSE(shown(v.hintLabel()));
@@ -406,7 +408,7 @@ TEST_F(BenchmarkViewTest, ManyResultsScrollSidewaysWithTheNewestInView) {
     e.setResults(results);
     settle();
     BenchmarkBarChart* chart = v.barChart();
-    QScrollArea* scroll = v.barScroll();
+    auto* scroll = v.barScroll();
     ASSERT_EQ(chart->bars().size(), 18);
     EXPECT_GT(chart->width(), scroll->viewport()->width());
     EXPECT_EQ(chart->scoreAnnotations(chart->size()).size(), 18);
@@ -432,6 +434,76 @@ TEST_F(BenchmarkViewTest, ManyResultsScrollSidewaysWithTheNewestInView) {
     e.setResults(results);
     settle();
     EXPECT_TRUE(inView(18));
+}
+
+// Eighteen results in the panel as wide as the detail of an 880 × 620 window: the names and
+// pills stay where they stood with two, every value column of the four rows is at least 74 wide
+// with its value and label whole, and the columns scroll sideways together, newest in view.
+TEST_F(BenchmarkViewTest, ABreakdownOfManyResultsScrollsAsOneStrip) {
+    BenchmarkEngine& e = make();
+    BenchmarkView& v = show(e);
+    v.resize(620, 620);
+    QList<BenchmarkResult> results;
+    for (int i = 0; i < 18; ++i)
+        results << BenchmarkResult{i + 1,
+                                   i == 0   ? QStringLiteral("Baseline")
+                                   : i == 1 ? QStringLiteral("After tweaks")
+                                            : QStringLiteral("Run %1").arg(i + 1),
+                                   120.0 + i,
+                                   900,
+                                   31'000,
+                                   2'400};
+    QWidget* card = v.breakdownCard();
+    const auto frame = [&](const QWidget* w) { return QRect(w->mapTo(card, QPoint(0, 0)), w->size()); };
+    // The part of `w` its ancestors up to the card leave in sight, in the card's coordinates.
+    const auto seen = [&](const QWidget* w) {
+        QRect part = w->rect();
+        for (; w != card; w = w->parentWidget())
+            part = part.translated(w->pos()) & w->parentWidget()->rect();
+        return part;
+    };
+    e.setResults(results.mid(0, 2));
+    settle();
+    QList<QRect> names, pills;
+    for (const BenchmarkView::MetricRowWidgets& row : v.metricRows()) {
+        names << frame(row.name);
+        pills << frame(row.pill);
+    }
+
+    for (const qsizetype count : {18, 19}) {
+        SCOPED_TRACE(count);
+        if (count == 19)
+            results << BenchmarkResult{19, QStringLiteral("Run 19"), 140, 900, 31'000, 2'400};
+        e.setResults(results);
+        settle();
+        const QList<BenchmarkView::MetricRowWidgets>& rows = v.metricRows();
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const BenchmarkView::MetricRowWidgets& row = rows[r];
+            EXPECT_EQ(frame(row.name), names[r]);
+            EXPECT_EQ(frame(row.pill), pills[r]);
+            EXPECT_TRUE(card->rect().contains(frame(row.pill)));
+            ASSERT_EQ(row.cells.size(), count);
+            for (qsizetype i = 0; i < count; ++i) {
+                EXPECT_GE(row.cells[i]->width(), 74);
+                // One strip: a run's column stands at the same place in every row.
+                EXPECT_EQ(frame(row.cells[i]).left(), frame(rows[0].cells[i]).left());
+                for (const TextLabel* text : {row.values[i], row.labels[i]}) {
+                    EXPECT_EQ(text->shownText(), text->fullText());
+                    EXPECT_EQ(text->shownScale(), 1.0);
+                }
+            }
+            // The newest is seen whole, the first is scrolled out, names and pills are not.
+            EXPECT_EQ(seen(row.cells.last()), frame(row.cells.last()));
+            EXPECT_TRUE(seen(row.cells.first()).isEmpty());
+            EXPECT_EQ(seen(row.name), frame(row.name));
+        }
+    }
+
+    // Scrolled back by the person, all four rows show the first run.
+    v.breakdownStrip()->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    settle();
+    for (const BenchmarkView::MetricRowWidgets& row : v.metricRows())
+        EXPECT_EQ(seen(row.cells.first()), frame(row.cells.first()));
 }
 
 } // namespace
