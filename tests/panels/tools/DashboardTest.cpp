@@ -74,6 +74,8 @@ protected:
     std::unique_ptr<CoreAudioWatchdog> watchdog;
     std::unique_ptr<TweakEngine> tweaks;
     std::atomic<int> oneShots{0};
+    std::atomic<bool> holdOneShot{false};
+    QSemaphore oneShotGate;
     QSemaphore sipGate;
     std::optional<bool> sipKnown;
 
@@ -92,6 +94,7 @@ protected:
         ThermalMonitor::Environment t;
         t.thermal = &thermalSource;
         t.admin = [this](const QString&) {
+            if (holdOneShot) oneShotGate.acquire();
             ++oneShots;
             return CommandResult{kSample, {}, 0};
         };
@@ -402,6 +405,34 @@ TEST_F(DashboardTest, ThermalCardRefreshesOnEachShowAndKeepsClusterRows) {
     settle();
     EXPECT_FALSE(card.liveBlockedLabel()->isHidden());
     EXPECT_EQ(card.liveBlockedLabel()->fullText(), *thermal->liveBlocked());
+}
+
+// On the dashboard of an 880 × 620 window, "Check speed" turning into its spinner and back (as
+// "Re-check") leaves the verdict's explanation where it was, on as many lines.
+TEST_F(DashboardTest, ThermalTrailingSlotKeepsOneWidth) {
+    auto e = engine({});
+    auto view = dashboard(*e);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->resize(880 - 260, 620);
+    view->show();
+    settle();
+    ThermalCard& card = *view->thermalCard();
+    TextLabel* explanation = card.explanationLabel();
+    const QRect before(explanation->mapTo(&card, QPoint(0, 0)), explanation->size());
+    ASSERT_EQ(card.sampleButton()->text(), QStringLiteral("Check speed"));
+
+    holdOneShot = true;
+    QTest::mouseClick(card.sampleButton(), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(card.spinner()->isHidden());
+    EXPECT_EQ(QRect(explanation->mapTo(&card, QPoint(0, 0)), explanation->size()), before);
+
+    oneShotGate.release();
+    ASSERT_TRUE(awaitCondition([&] { return !thermal->sampling(); }));
+    settle();
+    ASSERT_EQ(card.sampleButton()->text(), QStringLiteral("Re-check"));
+    EXPECT_EQ(QRect(explanation->mapTo(&card, QPoint(0, 0)), explanation->size()), before);
+    holdOneShot = false;
 }
 
 TEST(PresetRowTest, NamesShareOneFontSizeAndWrapTheRowRatherThanBeCut) {
