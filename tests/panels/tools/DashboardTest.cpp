@@ -286,6 +286,32 @@ TEST_F(DashboardTest, ARateThatChangesEasesInItsOwnValue) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Theme::opacity(down) == 1.0; }, 2000));
 }
 
+// The rate tiles name their trend's top line by the real peak, formatted as the rates are.
+TEST_F(DashboardTest, RateTilesLabelTheirTrendByTheRealPeak) {
+    LiveMetrics live(*metrics, false, [] {});
+    live.show();
+    settle();
+    const auto peakLabel = [](StatTile* tile) {
+        const QList<Sparkline::GridLevel> levels = tile->findChild<Sparkline*>()->gridLevels();
+        return levels.size() == 1 && levels[0].fraction == 1 ? levels[0].label : QStringLiteral("none");
+    };
+    for (int i = 0; i < 3; ++i) {
+        now = now.addSecs(1);
+        SystemMetricsTestAccess::sample(*metrics);
+    }
+    settle();
+    EXPECT_EQ(peakLabel(live.downloadTile()), QStringLiteral("0 KB/s")) << "a trend that is all zero";
+    EXPECT_EQ(peakLabel(live.uploadTile()), QStringLiteral("0 KB/s"));
+
+    now = now.addSecs(1);
+    net.sums = NetCounters::Totals{1536 * 1024, 300 * 1024};
+    SystemMetricsTestAccess::sample(*metrics);
+    settle();
+    EXPECT_EQ(peakLabel(live.downloadTile()), LiveMetrics::formatRate(metrics->history().last().netDown));
+    EXPECT_EQ(peakLabel(live.downloadTile()), QStringLiteral("1.5 MB/s"));
+    EXPECT_EQ(peakLabel(live.uploadTile()), QStringLiteral("300 KB/s"));
+}
+
 TEST_F(DashboardTest, WatchdogSwitchWritesOnlyWhenClicked) {
     auto e = engine({});
     auto view = dashboard(*e);
