@@ -1,8 +1,8 @@
 #include "app/menu/MenuMetrics.h"
 
-#include "core/NumberFormat.h"
 #include "monitoring/SystemMetrics.h"
 #include "ui/CpuHistoryMarks.h"
+#include "ui/MetricMeter.h"
 #include "ui/RollingText.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
@@ -94,11 +94,11 @@ protected:
 } // namespace
 
 QString MenuMetrics::percentText(double percent) {
-    return QString::number(wholeTowardZero(percent)) + QLatin1Char('%');
+    return QString::number(MetricMeter::percent(percent)) + QLatin1Char('%');
 }
 
 QString MenuMetrics::headerText(double cpuPercent) {
-    return QString::number(wholeTowardZero(cpuPercent)) + QStringLiteral("% used");
+    return QString::number(MetricMeter::percent(cpuPercent)) + QStringLiteral("% used");
 }
 
 std::pair<QDateTime, QDateTime> MenuMetrics::xDomain(const QList<MetricPoint>& history,

@@ -70,7 +70,7 @@ TEST_F(MenuMetricsTest, CountsItselfExactlyWhileShownBesideTheDashboard) {
     EXPECT_EQ(metrics->subscribers(), 1);
     EXPECT_TRUE(sampling());
     EXPECT_EQ(metrics->history().size(), 1) << "one immediate sample on opening";
-    EXPECT_EQ(menu.block->tileValues()[1]->text(), QStringLiteral("62%"));
+    EXPECT_EQ(menu.block->tileValues()[1]->text(), QStringLiteral("63%"));
     EXPECT_EQ(menu.block->tileValues()[2]->text(), QStringLiteral("3"));
 
     metrics->addSubscriber(); // the dashboard's live card
