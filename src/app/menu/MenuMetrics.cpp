@@ -1,6 +1,7 @@
 #include "app/menu/MenuMetrics.h"
 
 #include "monitoring/SystemMetrics.h"
+#include "platform/Appearance.h"
 #include "ui/CpuHistoryMarks.h"
 #include "ui/MetricMeter.h"
 #include "ui/RollingText.h"
@@ -35,6 +36,15 @@ QFont labelFont() {
 }
 qreal labelRoom() {
     return QFontMetricsF(labelFont()).horizontalAdvance(QStringLiteral("100")) + 1;
+}
+
+// The dashed 50 % rule in the hairline of the appearance in force.
+QPen midRulePen() {
+    QPen rule(Theme::hairline().resolved(), 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    rule.setMiterLimit(10);
+    rule.setDashPattern({3, 3});
+    rule.setDashOffset(0);
+    return rule;
 }
 
 // One tile: the symbol, the value and the label on the secondary colour at 8 %.
@@ -127,11 +137,7 @@ MenuMetrics::Chart MenuMetrics::makeChart() {
 
     parts.mid = new QLineSeries;
     parts.mid->setName(QStringLiteral("mid"));
-    QPen rule(Theme::hairline().resolved(), 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    rule.setMiterLimit(10);
-    rule.setDashPattern({3, 3});
-    rule.setDashOffset(0);
-    parts.mid->setPen(rule);
+    parts.mid->setPen(midRulePen());
     chart->addSeries(parts.mid);
 
     parts.areaLine = new QLineSeries;
@@ -276,6 +282,9 @@ MenuMetrics::MenuMetrics(SystemMetrics& metrics, qint64 tweaksApplied, QWidget* 
     column->addLayout(block);
 
     connect(&metrics, &SystemMetrics::changed, this, &MenuMetrics::refresh);
+    // The series keep the colour they were given: the rule takes the new appearance's.
+    connect(&Appearance::notifier(), &Appearance::changed, this,
+            [this] { m_chart.mid->setPen(midRulePen()); });
     refresh();
 }
 
