@@ -21,7 +21,8 @@ SidewaysScroll::SidewaysScroll(QWidget* content, QWidget* parent) : QScrollArea(
     // A step, a page or a drag by the person decides whether the end is still followed.
     connect(bar, &QScrollBar::actionTriggered, this,
             [this, bar] { m_follow = bar->sliderPosition() >= bar->maximum(); });
-    connect(bar, &QScrollBar::sliderReleased, this, [this, bar] { m_follow = bar->value() >= bar->maximum(); });
+    connect(bar, &QScrollBar::sliderReleased, this,
+            [this, bar] { m_follow = bar->value() >= bar->maximum(); });
     fitHeight();
 }
 

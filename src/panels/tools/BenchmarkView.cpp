@@ -12,9 +12,9 @@
 #include "ui/HeroHeader.h"
 #include "ui/LinkButton.h"
 #include "ui/PanelPage.h"
+#include "ui/Pill.h"
 #include "ui/ProgressLine.h"
 #include "ui/SidewaysScroll.h"
-#include "ui/Pill.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -22,8 +22,8 @@
 #include "ui/WheelToPage.h"
 
 #include <QBoxLayout>
-#include <QGridLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>

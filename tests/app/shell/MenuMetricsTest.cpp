@@ -2,12 +2,12 @@
 // chart's content.
 #include "app/menu/MenuMetrics.h"
 #include "monitoring/SystemMetrics.h"
+#include "platform/Appearance.h"
 #include "platform/GpuStatsFake.h"
 #include "platform/HostStatsFake.h"
 #include "platform/NetCountersFake.h"
 #include "platform/ThermalStateSourceFake.h"
 #include "ui/CpuHistoryMarks.h"
-#include "platform/Appearance.h"
 #include "ui/RollingText.h"
 #include "ui/Theme.h"
 
@@ -16,8 +16,8 @@
 #include <QChart>
 #include <QCoreApplication>
 #include <QLineSeries>
-#include <QScopeGuard>
 #include <QScatterSeries>
+#include <QScopeGuard>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 

@@ -472,8 +472,7 @@ TEST_F(BenchmarkViewTest, ABreakdownOfManyResultsScrollsAsOneStrip) {
 
     for (const qsizetype count : {18, 19}) {
         SCOPED_TRACE(count);
-        if (count == 19)
-            results << BenchmarkResult{19, QStringLiteral("Run 19"), 140, 900, 31'000, 2'400};
+        if (count == 19) results << BenchmarkResult{19, QStringLiteral("Run 19"), 140, 900, 31'000, 2'400};
         e.setResults(results);
         settle();
         const QList<BenchmarkView::MetricRowWidgets>& rows = v.metricRows();
