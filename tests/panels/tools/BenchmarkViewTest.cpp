@@ -66,6 +66,22 @@ protected:
         settle();
     }
 
+    // `count` results labelled as the engine labels them, each single-core score one above the
+    // one before, from `first`'s scores.
+    static QList<BenchmarkResult> manyResults(int count, const BenchmarkResult& first) {
+        QList<BenchmarkResult> results;
+        for (int i = 0; i < count; ++i) {
+            BenchmarkResult r = first;
+            r.id = i + 1;
+            r.label = i == 0   ? QStringLiteral("Baseline")
+                      : i == 1 ? QStringLiteral("After tweaks")
+                               : QStringLiteral("Run %1").arg(i + 1);
+            r.singleCore += i;
+            results << r;
+        }
+        return results;
+    }
+
     std::vector<std::unique_ptr<BenchmarkView>> views;
 };
 
@@ -399,12 +415,7 @@ TEST_F(BenchmarkViewTest, ManyResultsScrollSidewaysWithTheNewestInView) {
     BenchmarkEngine& e = make();
     BenchmarkView& v = show(e);
     v.resize(900, 1400);
-    QList<BenchmarkResult> results;
-    for (int i = 0; i < 18; ++i)
-        results << BenchmarkResult{
-            i + 1,    i == 0 ? QStringLiteral("Baseline") : QStringLiteral("Run %1").arg(i + 1),
-            10.0 + i, 50,
-            20'000,   1'000};
+    QList<BenchmarkResult> results = manyResults(18, {0, {}, 10, 50, 20'000, 1'000});
     e.setResults(results);
     settle();
     BenchmarkBarChart* chart = v.barChart();
@@ -443,16 +454,7 @@ TEST_F(BenchmarkViewTest, ABreakdownOfManyResultsScrollsAsOneStrip) {
     BenchmarkEngine& e = make();
     BenchmarkView& v = show(e);
     v.resize(620, 620);
-    QList<BenchmarkResult> results;
-    for (int i = 0; i < 18; ++i)
-        results << BenchmarkResult{i + 1,
-                                   i == 0   ? QStringLiteral("Baseline")
-                                   : i == 1 ? QStringLiteral("After tweaks")
-                                            : QStringLiteral("Run %1").arg(i + 1),
-                                   120.0 + i,
-                                   900,
-                                   31'000,
-                                   2'400};
+    QList<BenchmarkResult> results = manyResults(18, {0, {}, 120, 900, 31'000, 2'400});
     QWidget* card = v.breakdownCard();
     const auto frame = [&](const QWidget* w) { return QRect(w->mapTo(card, QPoint(0, 0)), w->size()); };
     // The part of `w` its ancestors up to the card leave in sight, in the card's coordinates.
