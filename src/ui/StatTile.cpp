@@ -77,9 +77,10 @@ void StatTile::setTrendPeakLabel(PeakLabel label) {
 
 QList<Sparkline::GridLevel> StatTile::gridLevels(const QList<double>& trend, const PeakLabel& label) {
     if (!label) return {};
-    double top = 1;
-    if (!trend.isEmpty()) top = std::max(1.0, *std::max_element(trend.begin(), trend.end()));
-    return {Sparkline::GridLevel{1, label(top)}};
+    // The line is drawn at the trend's top, which is at least 1; it is named by the real peak,
+    // so a trend of zeros does not read as a rate that never happened.
+    const double peak = trend.isEmpty() ? 0 : *std::max_element(trend.begin(), trend.end());
+    return {Sparkline::GridLevel{1, label(peak)}};
 }
 
 bool StatTile::showsTrend() const {

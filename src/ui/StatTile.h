@@ -28,8 +28,8 @@ public:
     void setTrendTint(const QColor& tint);
     void setTrendPeakLabel(PeakLabel label);
 
-    // The trend's grid: one level at the top named by the peak label applied to
-    // max(1, largest value), or none without a peak label.
+    // The trend's grid: one level at the top named by the peak label applied to the largest
+    // value (0 for no values), or none without a peak label.
     static QList<Sparkline::GridLevel> gridLevels(const QList<double>& trend, const PeakLabel& peakLabel);
     bool showsTrend() const;
     // The value's own view, for a caller that animates a change of it.

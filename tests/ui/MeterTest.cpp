@@ -89,10 +89,12 @@ TEST(MetricMeter, percentSignStandsEightFromItsNumber) {
 TEST(StatTile, gridLevelOnlyWithAPeakLabel) {
     auto label = [](double v) { return QString::number(v) + QStringLiteral(" MB/s"); };
     EXPECT_TRUE(StatTile::gridLevels({3, 7}, {}).isEmpty());
+    // Below 1 the line still stands at the top, named by the real peak.
     const auto below = StatTile::gridLevels({0.2, 0.6}, label);
     ASSERT_EQ(below.size(), 1);
     EXPECT_EQ(below[0].fraction, 1);
-    EXPECT_EQ(below[0].label, QStringLiteral("1 MB/s"));
+    EXPECT_EQ(below[0].label, QStringLiteral("0.6 MB/s"));
+    EXPECT_EQ(StatTile::gridLevels({0, 0}, label)[0].label, QStringLiteral("0 MB/s"));
     EXPECT_EQ(StatTile::gridLevels({3, 12.5}, label)[0].label, QStringLiteral("12.5 MB/s"));
 }
 

@@ -1,8 +1,9 @@
 #include "app/menu/MenuMetrics.h"
 
-#include "core/NumberFormat.h"
 #include "monitoring/SystemMetrics.h"
+#include "platform/Appearance.h"
 #include "ui/CpuHistoryMarks.h"
+#include "ui/MetricMeter.h"
 #include "ui/RollingText.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
@@ -35,6 +36,15 @@ QFont labelFont() {
 }
 qreal labelRoom() {
     return QFontMetricsF(labelFont()).horizontalAdvance(QStringLiteral("100")) + 1;
+}
+
+// The dashed 50 % rule in the hairline of the appearance in force.
+QPen midRulePen() {
+    QPen rule(Theme::hairline().resolved(), 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    rule.setMiterLimit(10);
+    rule.setDashPattern({3, 3});
+    rule.setDashOffset(0);
+    return rule;
 }
 
 // One tile: the symbol, the value and the label on the secondary colour at 8 %.
@@ -94,11 +104,11 @@ protected:
 } // namespace
 
 QString MenuMetrics::percentText(double percent) {
-    return QString::number(wholeTowardZero(percent)) + QLatin1Char('%');
+    return QString::number(MetricMeter::percent(percent)) + QLatin1Char('%');
 }
 
 QString MenuMetrics::headerText(double cpuPercent) {
-    return QString::number(wholeTowardZero(cpuPercent)) + QStringLiteral("% used");
+    return QString::number(MetricMeter::percent(cpuPercent)) + QStringLiteral("% used");
 }
 
 std::pair<QDateTime, QDateTime> MenuMetrics::xDomain(const QList<MetricPoint>& history,
@@ -127,11 +137,7 @@ MenuMetrics::Chart MenuMetrics::makeChart() {
 
     parts.mid = new QLineSeries;
     parts.mid->setName(QStringLiteral("mid"));
-    QPen rule(Theme::hairline().resolved(), 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    rule.setMiterLimit(10);
-    rule.setDashPattern({3, 3});
-    rule.setDashOffset(0);
-    parts.mid->setPen(rule);
+    parts.mid->setPen(midRulePen());
     chart->addSeries(parts.mid);
 
     parts.areaLine = new QLineSeries;
@@ -276,6 +282,9 @@ MenuMetrics::MenuMetrics(SystemMetrics& metrics, qint64 tweaksApplied, QWidget* 
     column->addLayout(block);
 
     connect(&metrics, &SystemMetrics::changed, this, &MenuMetrics::refresh);
+    // The series keep the colour they were given: the rule takes the new appearance's.
+    connect(&Appearance::notifier(), &Appearance::changed, this,
+            [this] { m_chart.mid->setPen(midRulePen()); });
     refresh();
 }
 

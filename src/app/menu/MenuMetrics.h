@@ -62,7 +62,8 @@ public:
     bool counted() const { return m_counted; }
 
     // ---- what it shows, as plain values ----
-    // The integer part cut toward zero, then "%": 37.9 reads "37%".
+    // The whole percentage as the dashboard's meters show it (halves away from zero, within
+    // 0 to 100), then "%": 37.9 reads "38%".
     static QString percentText(double percent);
     // The chart header's value: "37% used".
     static QString headerText(double cpuPercent);

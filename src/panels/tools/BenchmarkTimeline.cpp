@@ -14,9 +14,11 @@
 
 namespace {
 
-// Symbol sizes are areas: a circle of 26 and a diamond of 44 square points.
+// Symbol sizes are areas: a circle of 26 and a diamond of 44 square points. The chart takes a
+// marker's size as its width across: the circle's diameter, the diamond's diagonal (a square of
+// side sqrt(44) standing on a corner).
 const qreal kCircle = 2 * std::sqrt(26 / M_PI);
-const qreal kDiamond = std::sqrt(44.0);
+const qreal kDiamond = std::sqrt(2 * 44.0);
 
 } // namespace
 
@@ -123,7 +125,8 @@ void BenchmarkTimeline::applyAppearance() {
     m_line->setPen(pen);
     for (QScatterSeries* series : {m_scheduled, m_manual}) {
         series->setColor(accent);
-        series->setBorderColor(accent);
+        // No outline: it would add its width to the area.
+        series->setPen(Qt::NoPen);
     }
     const QColor grid = Theme::hairline().resolved();
     const QColor labels = Theme::secondary().resolved();
@@ -134,8 +137,8 @@ void BenchmarkTimeline::applyAppearance() {
 }
 
 qreal BenchmarkTimeline::markReach() {
-    // The diamond is a square standing on a corner: half its diagonal, and the pen around it.
-    return std::max(kCircle / 2, kDiamond / std::sqrt(2.0)) + 1;
+    // Half the wider mark across, and a point for the antialiased edge.
+    return std::max(kCircle, kDiamond) / 2 + 1;
 }
 
 void BenchmarkTimeline::fitDateRange() {

@@ -6,7 +6,6 @@
 #include "panels/tools/PanelControls.h"
 #include "ui/Boxes.h"
 #include "ui/Card.h"
-#include "ui/ClearScrollArea.h"
 #include "ui/ControlSize.h"
 #include "ui/Divider.h"
 #include "ui/GradientButtonStyle.h"
@@ -14,6 +13,8 @@
 #include "ui/LinkButton.h"
 #include "ui/PanelPage.h"
 #include "ui/Pill.h"
+#include "ui/ProgressLine.h"
+#include "ui/SidewaysScroll.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -22,11 +23,11 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 
 namespace {
 
@@ -48,15 +49,27 @@ void setPill(Pill* pill, const QString& content, bool up) {
     if (pill->systemImage() != symbol) pill->setSystemImage(symbol);
 }
 
-// A value column of the breakdown: at least 74 wide while there is room, giving way before the
-// names and pills when there is not.
+// A value column of the breakdown: at least 74 wide, and never narrower than its value and
+// label, which are never cut; the strip scrolls instead.
 class MetricCell : public QWidget {
 public:
+    MetricCell() {
+        auto* cell = Boxes::column(this, 1);
+        value = text(QString(), 15, QFont::DemiBold, Theme::primary());
+        label = text(QString(), 10, QFont::Normal, Theme::secondary());
+        value->setAlignment(Qt::AlignHCenter);
+        label->setAlignment(Qt::AlignHCenter);
+        cell->addWidget(value);
+        cell->addWidget(label);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
     QSize sizeHint() const override {
         const QSize natural = QWidget::sizeHint();
         return {std::max(74, natural.width()), natural.height()};
     }
-    QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    TextLabel* value;
+    TextLabel* label;
 };
 
 } // namespace
@@ -96,9 +109,8 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     runnerColumn->addLayout(buttons);
     auto* progress = new QVBoxLayout;
     progress->setSpacing(8);
-    m_progress = new QProgressBar;
+    m_progress = new ProgressLine;
     m_progress->setRange(0, 1000);
-    m_progress->setTextVisible(false);
     m_task = text(QString(), 11, QFont::Normal, Theme::secondary());
     progress->addWidget(m_progress);
     progress->addWidget(m_task);
@@ -163,26 +175,8 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     sectionTitle(overallTitle);
     overallColumn->addWidget(overallTitle);
     m_bars = new BenchmarkBarChart;
-    m_barsScroll = new QScrollArea;
-    m_barsScroll->setFrameShape(QFrame::NoFrame);
-    m_barsScroll->setWidgetResizable(true);
-    m_barsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_barsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_barsScroll = new SidewaysScroll(m_bars);
     m_barsScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_barsScroll->setMinimumWidth(0);
-    m_barsScroll->setFixedHeight(m_bars->height());
-    setClearWidget(m_barsScroll, m_bars);
-    QScrollBar* sideways = m_barsScroll->horizontalScrollBar();
-    // Taller by the bar while it is shown, so no bar stands under it; kept at the newest run
-    // unless the person has scrolled back.
-    connect(sideways, &QScrollBar::rangeChanged, this, [this, sideways](int, int max) {
-        m_barsScroll->setFixedHeight(m_bars->height() + (max > 0 ? sideways->sizeHint().height() : 0));
-        if (m_barsFollowNewest) sideways->setValue(max);
-    });
-    connect(sideways, &QScrollBar::actionTriggered, this,
-            [this, sideways] { m_barsFollowNewest = sideways->sliderPosition() >= sideways->maximum(); });
-    connect(sideways, &QScrollBar::sliderReleased, this,
-            [this, sideways] { m_barsFollowNewest = sideways->value() >= sideways->maximum(); });
     overallColumn->addWidget(m_barsScroll);
     auto* gain = new QHBoxLayout;
     gain->setSpacing(6);
@@ -194,31 +188,62 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     overallColumn->addWidget(m_gainRow);
     m_page->addWidget(m_overallCard);
 
-    // Breakdown.
+    // Breakdown: the names and the pills stand in columns of their own; the values of every run,
+    // a column each, scroll sideways between them as one strip, the four rows together.
     m_breakdownCard = new Card(21);
     QVBoxLayout* breakdownColumn = cardColumn(m_breakdownCard);
     auto* breakdownTitle = text(QStringLiteral("Breakdown"), 15, QFont::DemiBold, Theme::secondary());
     sectionTitle(breakdownTitle);
     breakdownColumn->addWidget(breakdownTitle);
+    // Rows are as tall as a value over its label, beside the name and the pill centred on them.
+    const int rowHeight = std::max(MetricCell().sizeHint().height(), Pill().sizeHint().height());
+    // The row's default spacing, kept between the names, the strip and the pills.
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(13);
+    names->setContentsMargins(0, 0, spacing, 0);
+    m_breakdownGrid = new QGridLayout;
+    m_breakdownGrid->setContentsMargins(0, 0, 0, 0);
+    m_breakdownGrid->setHorizontalSpacing(spacing);
+    m_breakdownGrid->setVerticalSpacing(13);
+    auto* pills = new QVBoxLayout;
+    pills->setSpacing(13);
+    pills->setContentsMargins(spacing, 0, 0, 0);
+    const auto inRow = [rowHeight](QWidget* w) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(w, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        QWidget* holder = Boxes::holder(line);
+        holder->setFixedHeight(rowHeight);
+        return holder;
+    };
     for (const BenchmarkLogic::MetricRow& metric : BenchmarkLogic::metricRows()) {
-        if (!m_metricRows.isEmpty()) breakdownColumn->addWidget(new Divider);
+        if (!m_metricRows.isEmpty()) {
+            const int line = m_breakdownGrid->rowCount();
+            for (QVBoxLayout* side : {names, pills})
+                side->addWidget(new Divider);
+            m_breakdownGrid->addWidget(new Divider, line, 0, 1, -1);
+        }
         MetricRowWidgets w;
-        auto* row = new QHBoxLayout;
         w.name = text(metric.name, 13, QFont::Medium, Theme::primary());
         w.name->setFixedWidth(110);
-        row->addWidget(w.name);
-        row->addStretch(1);
-        auto* columns = new QHBoxLayout;
-        w.columns = Boxes::holder(columns);
-        w.columns->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        row->addWidget(w.columns);
+        names->addWidget(inRow(w.name));
+        w.row = m_breakdownGrid->rowCount();
+        m_breakdownGrid->setRowMinimumHeight(w.row, rowHeight);
         w.pill = new Pill;
         w.pill->setFixedWidth(74);
-        row->addWidget(w.pill);
-        w.row = Boxes::holder(row);
-        breakdownColumn->addWidget(w.row);
+        pills->addWidget(inRow(w.pill));
         m_metricRows << w;
     }
+    names->addStretch(1);
+    pills->addStretch(1);
+    body->addLayout(names, 1);
+    m_strip = new SidewaysScroll(Boxes::holder(m_breakdownGrid));
+    body->addWidget(m_strip, 0, Qt::AlignTop);
+    m_pillColumn = Boxes::holder(pills);
+    body->addWidget(m_pillColumn);
+    breakdownColumn->addLayout(body);
     m_page->addWidget(m_breakdownCard);
 
     // Timeline.
@@ -300,12 +325,9 @@ void BenchmarkView::render(const BenchmarkSnapshot& s) {
         for (const BenchmarkResult& r : s.results)
             bars << BenchmarkBarChart::Bar{r.label, overallScore(r)};
         // A new run brings the newest bar into view.
-        if (bars.size() != m_bars->bars().size()) m_barsFollowNewest = true;
+        const bool more = bars.size() != m_bars->bars().size();
         m_bars->setBars(bars);
-        if (m_barsFollowNewest) {
-            QScrollBar* sideways = m_barsScroll->horizontalScrollBar();
-            sideways->setValue(sideways->maximum());
-        }
+        if (more) m_barsScroll->followNewest();
         const std::optional<BenchmarkLogic::Change> gain = BenchmarkLogic::overallGain(s);
         setShown(m_gainRow, gain.has_value());
         if (gain) {
@@ -329,27 +351,17 @@ void BenchmarkView::render(const BenchmarkSnapshot& s) {
 
 void BenchmarkView::renderBreakdown(const BenchmarkSnapshot& s) {
     const QList<BenchmarkLogic::MetricRow>& metrics = BenchmarkLogic::metricRows();
+    const qsizetype shown = s.results.size();
+    bool anyPill = false;
     for (qsizetype m = 0; m < metrics.size(); ++m) {
         MetricRowWidgets& w = m_metricRows[m];
-        auto* columns = static_cast<QHBoxLayout*>(w.columns->layout());
-        while (w.cells.size() < s.results.size()) {
-            auto* cell = new QVBoxLayout;
-            cell->setSpacing(1);
-            TextLabel* value = text(QString(), 15, QFont::DemiBold, Theme::primary());
-            TextLabel* label = text(QString(), 10, QFont::Normal, Theme::secondary());
-            value->setAlignment(Qt::AlignHCenter);
-            label->setAlignment(Qt::AlignHCenter);
-            cell->addWidget(value);
-            cell->addWidget(label);
-            auto* holder = new MetricCell;
-            cell->setContentsMargins(0, 0, 0, 0);
-            holder->setLayout(cell);
-            columns->addWidget(holder);
-            w.cells << holder;
-            w.values << value;
-            w.labels << label;
+        while (w.cells.size() < shown) {
+            auto* cell = new MetricCell;
+            m_breakdownGrid->addWidget(cell, w.row, int(w.cells.size()), Qt::AlignCenter);
+            w.cells << cell;
+            w.values << cell->value;
+            w.labels << cell->label;
         }
-        const qsizetype shown = s.results.size();
         for (qsizetype i = 0; i < w.cells.size(); ++i) {
             setShown(w.cells[i], i < shown);
             if (i >= shown) continue;
@@ -360,7 +372,13 @@ void BenchmarkView::renderBreakdown(const BenchmarkSnapshot& s) {
         const std::optional<BenchmarkLogic::Change> delta = BenchmarkLogic::metricDelta(s, metrics[m].field);
         setShown(w.pill, delta.has_value());
         if (delta) setPill(w.pill, delta->text, delta->up);
+        anyPill = anyPill || delta.has_value();
     }
+    // Without a pill in any row the values reach the card's edge.
+    setShown(m_pillColumn, anyPill);
+    // A new run brings the newest column into view, as the chart does.
+    if (shown != m_breakdownShown) m_strip->followNewest();
+    m_breakdownShown = shown;
 }
 
 BenchmarkView::RecentRowWidgets BenchmarkView::makeRecentRow() {

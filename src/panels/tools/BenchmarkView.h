@@ -14,11 +14,12 @@ class Card;
 class Divider;
 class LinkButton;
 class PanelPage;
+class SidewaysScroll;
 class Pill;
 class QComboBox;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
+class QGridLayout;
 class QVBoxLayout;
 class SymbolView;
 class TextLabel;
@@ -38,9 +39,8 @@ public:
 
     // One metric row of the breakdown.
     struct MetricRowWidgets {
-        QWidget* row = nullptr;
+        int row = 0; // in the strip's grid
         TextLabel* name = nullptr;
-        QWidget* columns = nullptr;
         QList<QWidget*> cells;
         QList<TextLabel*> values;
         QList<TextLabel*> labels;
@@ -75,12 +75,14 @@ public:
     Card* overallCard() const { return m_overallCard; }
     BenchmarkBarChart* barChart() const { return m_bars; }
     // Scrolls the chart sideways when its bars need more room than the card has.
-    QScrollArea* barScroll() const { return m_barsScroll; }
+    SidewaysScroll* barScroll() const { return m_barsScroll; }
     QWidget* gainRow() const { return m_gainRow; }
     SymbolView* gainSymbol() const { return m_gainSymbol; }
     TextLabel* gainLabel() const { return m_gain; }
     Card* breakdownCard() const { return m_breakdownCard; }
     const QList<MetricRowWidgets>& metricRows() const { return m_metricRows; }
+    // The breakdown's value columns of all four rows, scrolled sideways as one.
+    SidewaysScroll* breakdownStrip() const { return m_strip; }
     Card* timelineCard() const { return m_timelineCard; }
     LinkButton* clearHistoryButton() const { return m_clearHistory; }
     BenchmarkTimeline* timeline() const { return m_timeline; }
@@ -113,13 +115,16 @@ private:
     TextLabel* m_note;
     Card* m_overallCard;
     BenchmarkBarChart* m_bars;
-    QScrollArea* m_barsScroll;
-    bool m_barsFollowNewest = true;
+    SidewaysScroll* m_barsScroll;
     QWidget* m_gainRow;
     SymbolView* m_gainSymbol;
     TextLabel* m_gain;
     Card* m_breakdownCard;
     QList<MetricRowWidgets> m_metricRows;
+    QGridLayout* m_breakdownGrid;
+    SidewaysScroll* m_strip;
+    QWidget* m_pillColumn;
+    qsizetype m_breakdownShown = 0;
     Card* m_timelineCard;
     LinkButton* m_clearHistory;
     BenchmarkTimeline* m_timeline;

@@ -177,7 +177,7 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
     bannerRow->addWidget(new SparklesMark, 0, Qt::AlignVCenter);
     auto* bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(2);
-    m_headline = text(QString(), 15, QFont::DemiBold, Theme::primary());
+    m_headline = text(QString(), 15, QFont::DemiBold, Theme::primary(), true);
     m_subline = text(QString(), 12, QFont::Normal, Theme::secondary(), true);
     bannerTexts->addWidget(m_headline);
     bannerTexts->addWidget(m_subline);

@@ -10,6 +10,7 @@
 #include "ui/Pill.h"
 #include "ui/Sparkline.h"
 #include "ui/Spinner.h"
+#include "ui/StableSlot.h"
 #include "ui/SymbolView.h"
 #include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
@@ -224,10 +225,14 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     verdictText->addWidget(m_explanation);
     verdictRow->addLayout(verdictText, 1);
     addSpaceOfAtLeast(verdictRow, 8);
+    // The spinner stands in the button's place, and the place keeps the widest width it has
+    // held, so the explanation beside it does not re-wrap as one turns into the other.
+    auto* trailing = new QHBoxLayout;
     m_spinner = new Spinner(ControlSize::small);
-    verdictRow->addWidget(m_spinner, 0, Qt::AlignTop);
+    trailing->addWidget(m_spinner, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_sampleButton = smallOutlined(12);
-    verdictRow->addWidget(m_sampleButton, 0, Qt::AlignTop);
+    trailing->addWidget(m_sampleButton, 0, Qt::AlignTop);
+    verdictRow->addWidget(new StableSlot(Boxes::holder(trailing)), 0, Qt::AlignTop);
     connect(m_sampleButton, &QPushButton::clicked, this, [this] {
         if (m_monitor) m_monitor->sampleFrequencies();
     });

@@ -8,6 +8,7 @@
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/LayoutSpace.h"
+#include "ui/ProgressLine.h"
 #include "ui/SymbolView.h"
 #include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
@@ -97,34 +98,6 @@ private:
     QWidget* m_slot;
 };
 
-namespace {
-
-// The bar: a capsule track with the accent filling its share.
-class ProgressLine : public QProgressBar {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(Theme::opacity(this));
-        const QRectF track = QRectF(rect());
-        const qreal radius = track.height() / 2;
-        QColor groove = Theme::secondary().resolved();
-        groove.setAlphaF(groove.alphaF() * 0.15f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(groove);
-        painter.drawRoundedRect(track, radius, radius);
-        const int span = maximum() - minimum();
-        const qreal share = span > 0 ? qreal(value() - minimum()) / span : 0;
-        if (share <= 0) return;
-        QRectF filled = track;
-        filled.setWidth(std::max(track.height(), track.width() * share));
-        painter.setBrush(Theme::accent());
-        painter.drawRoundedRect(filled, radius, radius);
-    }
-};
-
-} // namespace
-
 ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
     setObjectName(QStringLiteral("scanSheetContent"));
     setFixedWidth(width);
@@ -146,8 +119,6 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
                                                  QFont::Normal, Theme::secondary())));
     m_bar = new ProgressLine;
     m_bar->setRange(0, 10000);
-    m_bar->setTextVisible(false);
-    m_bar->setFixedHeight(6);
     scanning->addWidget(m_bar);
     auto* lines = new QHBoxLayout;
     lines->setSpacing(8);
@@ -313,9 +284,14 @@ void ScanSheet::refresh() {
         m_done->setVisible(now == Mode::done);
         m_scanning->setVisible(now == Mode::scanning);
     }
-    // The sheet takes the height of what it now shows: a summary without changes after one
-    // with them leaves no blank band around its line.
-    if (refit && window() != this) window()->adjustSize();
+    // The sheet takes the height of what it now shows, whatever it showed before: the scanning
+    // view gone leaves no blank bands between the done view's parts, nor a summary without
+    // changes after one with them around its line. The sheet's layout keeps the hints it took
+    // while both views were shown until it is told they moved.
+    if (refit && window() != this) {
+        updateGeometry();
+        window()->adjustSize();
+    }
 }
 
 void ScanSheet::showSummary(const ScanSummary& summary) {

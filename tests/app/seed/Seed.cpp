@@ -220,10 +220,12 @@ void benchmarkHistory() {
         r.id = QUuid::createUuid();
         r.date = now.addDays(-day).addSecs(-3600);
         r.trigger = day % 3 == 0 ? BenchmarkRecord::Trigger::manual : BenchmarkRecord::Trigger::scheduled;
-        r.singleCore = 2400 + 15 * (9 - day) + (day % 2) * 20;
-        r.multiCore = 11800 + 60 * (9 - day);
-        r.memoryBandwidth = 98 + (day % 4);
-        r.disk = 5200 - 40 * day;
+        // Of the size the benchmark itself reports on this kind of machine (an overall score
+        // near a thousand), rising a little, so the first real run in the demo lands beside them.
+        r.singleCore = 60 + 0.4 * (9 - day) + (day % 2) * 1.5;
+        r.multiCore = 82 + 0.6 * (9 - day);
+        r.memoryBandwidth = 31'000 + 400 * (day % 4);
+        r.disk = 170 - 2 * day;
         records << r;
     }
     BenchmarkHistoryStore::save(records);

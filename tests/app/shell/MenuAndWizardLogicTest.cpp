@@ -4,6 +4,7 @@
 #include "app/menu/MenuMetrics.h"
 #include "app/onboarding/OnboardingLogic.h"
 #include "support/ScopedLocale.h"
+#include "ui/MetricMeter.h"
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
@@ -28,20 +29,27 @@ QStringList keysOf(const QList<Tweak>& tweaks) {
 }
 
 void checkMenuTables() {
-    for (const auto& [value, text] : QList<std::pair<double, QString>>{{37.9, "37%"},
-                                                                       {99.9, "99%"},
+    // Rounded as the dashboard's meters round, halves away from zero, so the two read alike.
+    for (const auto& [value, text] : QList<std::pair<double, QString>>{{37.9, "38%"},
+                                                                       {37.4, "37%"},
+                                                                       {50.5, "51%"},
+                                                                       {2.5, "3%"},
+                                                                       {0.4, "0%"},
+                                                                       {99.5, "100%"},
                                                                        {100, "100%"},
                                                                        {0, "0%"},
-                                                                       {62.5, "62%"},
-                                                                       {1e300, "9223372036854775807%"}}) {
+                                                                       {-3, "0%"},
+                                                                       {qQNaN(), "0%"},
+                                                                       {1e300, "100%"}}) {
         EXPECT_EQ(MenuMetrics::percentText(value), text) << value;
+        EXPECT_EQ(MenuMetrics::percentText(value), QString::number(MetricMeter::percent(value)) + u'%');
     }
-    EXPECT_EQ(MenuMetrics::headerText(37.9), QStringLiteral("37% used"));
+    EXPECT_EQ(MenuMetrics::headerText(37.9), QStringLiteral("38% used"));
     EXPECT_EQ(MenuMetrics::headerText(100), QStringLiteral("100% used"));
     EXPECT_EQ(MenuMetrics::headerText(0), QStringLiteral("0% used"));
     EXPECT_EQ(MenuMetrics::tiles(99.9, 62.5, 0),
-              (QList<MenuMetrics::TileText>{{"cpu", "99%", "CPU", false},
-                                            {"memorychip", "62%", "MEM", false},
+              (QList<MenuMetrics::TileText>{{"cpu", "100%", "CPU", false},
+                                            {"memorychip", "63%", "MEM", false},
                                             {"checkmark.seal", "0", "TWEAKS", true}}));
 
     const QDateTime now(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);

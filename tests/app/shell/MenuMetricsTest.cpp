@@ -2,12 +2,14 @@
 // chart's content.
 #include "app/menu/MenuMetrics.h"
 #include "monitoring/SystemMetrics.h"
+#include "platform/Appearance.h"
 #include "platform/GpuStatsFake.h"
 #include "platform/HostStatsFake.h"
 #include "platform/NetCountersFake.h"
 #include "platform/ThermalStateSourceFake.h"
 #include "ui/CpuHistoryMarks.h"
 #include "ui/RollingText.h"
+#include "ui/Theme.h"
 
 #include <QAbstractSeries>
 #include <QBoxLayout>
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QScopeGuard>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
@@ -70,7 +73,7 @@ TEST_F(MenuMetricsTest, CountsItselfExactlyWhileShownBesideTheDashboard) {
     EXPECT_EQ(metrics->subscribers(), 1);
     EXPECT_TRUE(sampling());
     EXPECT_EQ(metrics->history().size(), 1) << "one immediate sample on opening";
-    EXPECT_EQ(menu.block->tileValues()[1]->text(), QStringLiteral("62%"));
+    EXPECT_EQ(menu.block->tileValues()[1]->text(), QStringLiteral("63%"));
     EXPECT_EQ(menu.block->tileValues()[2]->text(), QStringLiteral("3"));
 
     metrics->addSubscriber(); // the dashboard's live card
@@ -149,6 +152,26 @@ TEST_F(MenuMetricsTest, ChartFollowsTheHistoryByReplacingItsSeries) {
     EXPECT_EQ(chart.x->min(), -90);
     EXPECT_EQ(chart.x->max(), 0);
     EXPECT_EQ(menu.block->headerValue()->text(), MenuMetrics::headerText(metrics->cpuPercent()));
+}
+
+// The 50 % rule is drawn in the hairline of the appearance in force, also after a switch while
+// the block is open.
+TEST_F(MenuMetricsTest, TheMidRuleFollowsAnAppearanceChange) {
+    const auto unpin = qScopeGuard([] { Appearance::setOverride(std::nullopt); });
+    Appearance::setOverride(Appearance::Mode::light);
+    const QColor light = Theme::hairline().resolved();
+    Window menu(*metrics);
+    menu.window->show();
+    const QLineSeries* mid = menu.block->chart().mid;
+    EXPECT_EQ(mid->pen().color(), light);
+
+    Appearance::setOverride(Appearance::Mode::dark);
+    const QColor dark = Theme::hairline().resolved();
+    ASSERT_NE(dark, light);
+    EXPECT_EQ(mid->pen().color(), dark);
+    EXPECT_EQ(mid->pen().dashPattern(), QList<qreal>({3, 3}));
+    Appearance::setOverride(Appearance::Mode::light);
+    EXPECT_EQ(mid->pen().color(), light);
 }
 
 } // namespace

@@ -392,6 +392,55 @@ TEST_F(Window, NoChangesLineKeepsThePartsSpacing) {
     }
 }
 
+// A Re-scan pressed in the sidebar at the smallest window: the scanning view comes first, and
+// the done view that follows is as tall as it asks to be, with or without changes.
+class WindowRescan : public Window {
+protected:
+    WindowRescan() {
+        catalog.clear();
+        for (int i = 0; i < 12; ++i)
+            catalog << FakeMac::tweak(QStringLiteral("t%1").arg(i));
+    }
+    void SetUp() override {
+        Window::SetUp();
+        window->resize(880, 620);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(WindowRescan, DoneViewHasTheHeightItsContentAsksFor) {
+    for (const int changes : {0, 10, 0}) {
+        SCOPED_TRACE(changes);
+        for (int i = 0; i < changes; ++i)
+            mac.outputs.insert(QStringLiteral("t%1").arg(i), QStringLiteral("ON"));
+        mac.hold = true;
+        QTest::mouseClick(sidebar().rescanButton(), Qt::LeftButton);
+        ASSERT_TRUE(awaitCondition([&] { return view().scanSheet()->content() != nullptr; }));
+        auto* content = qobject_cast<ScanSheet*>(view().scanSheet()->content());
+        ASSERT_TRUE(content);
+        ASSERT_TRUE(awaitCondition([&] { return content->scanningView()->isVisible(); }));
+        mac.hold = false;
+        ASSERT_TRUE(awaitCondition([&] { return content->doneView()->isVisible(); }));
+        QCoreApplication::processEvents();
+        QDialog* sheet = view().scanSheet()->sheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(content->changeRows().size(), changes);
+        EXPECT_EQ(sheet->height(), sheet->sizeHint().height());
+        EXPECT_EQ(content->height(), content->sizeHint().height());
+        // Nothing between the parts but the stack's spacing.
+        const auto top = [&](QWidget* w) { return w->mapTo(content, QPoint(0, 0)).y(); };
+        QWidget* chip = content->statChips().first();
+        QWidget* next = changes ? content->changesHeading() : content->noChangesLabel();
+        EXPECT_EQ(top(next) - (top(chip) + chip->height()), 21);
+        EXPECT_EQ(content->height() - (top(content->doneButton()) + content->doneButton()->height()), 34);
+        QTest::keyClick(sheet, Qt::Key_Return);
+        ASSERT_TRUE(awaitCondition([&] { return view().scanSheet()->sheet() == nullptr; }));
+        for (int i = 0; i < changes; ++i)
+            mac.outputs.insert(QStringLiteral("t%1").arg(i), QStringLiteral("OFF"));
+        ASSERT_TRUE(await(model->engine().refreshAll(false)));
+    }
+}
+
 TEST_F(Window, ToastShowsTheStatusLineUntilItsWaitEnds) {
     model->engine().setLastMessage(QStringLiteral("Dock restarted."));
     Toast* toast = view().toast();

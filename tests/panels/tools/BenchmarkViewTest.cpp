@@ -6,6 +6,7 @@
 #include "ui/Card.h"
 #include "ui/LinkButton.h"
 #include "ui/Pill.h"
+#include "ui/SidewaysScroll.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
@@ -65,6 +66,22 @@ protected:
         settle();
     }
 
+    // `count` results labelled as the engine labels them, each single-core score one above the
+    // one before, from `first`'s scores.
+    static QList<BenchmarkResult> manyResults(int count, const BenchmarkResult& first) {
+        QList<BenchmarkResult> results;
+        for (int i = 0; i < count; ++i) {
+            BenchmarkResult r = first;
+            r.id = i + 1;
+            r.label = i == 0   ? QStringLiteral("Baseline")
+                      : i == 1 ? QStringLiteral("After tweaks")
+                               : QStringLiteral("Run %1").arg(i + 1);
+            r.singleCore += i;
+            results << r;
+        }
+        return results;
+    }
+
     std::vector<std::unique_ptr<BenchmarkView>> views;
 };
 
@@ -116,6 +133,7 @@ TEST_F(BenchmarkViewTest, RunsClearAndClearHistoryAsOneSession) {
     EXPECT_FALSE(v.runButton()->isEnabled());
     EXPECT_FALSE(v.clearButton()->isEnabled());
     EXPECT_TRUE(shown(v.progressBlock()));
+    EXPECT_EQ(v.progressBar()->height(), 6) << "the thin linear bar, no framed box";
     EXPECT_EQ(v.taskLabel()->fullText(), e.currentTask());
     EXPECT_FALSE(e.currentTask().isEmpty());
     EXPECT_FALSE(shown(v.hintLabel()));
@@ -296,6 +314,56 @@ TEST(BenchmarkTimelineTest, EndPointsAreDrawnWhole) {
     }
 }
 
+// Read as areas, as a chart's symbol sizes are: a scheduled run's circle covers 26 square
+// points (about 5.8 across), a manual run's diamond 44 (about 9.4 across, corner to corner).
+TEST(BenchmarkTimelineTest, MarksCoverTheirSymbolAreas) {
+    BenchmarkTimeline timeline(DateTexts(QLocale(QStringLiteral("en_US")), QTimeZone::utc()));
+    timeline.setAttribute(Qt::WA_DontShowOnScreen);
+    timeline.resize(600, 160);
+    timeline.show();
+    const QDateTime start(QDate(2025, 3, 1), QTime(9, 0), QTimeZone::utc());
+    QList<BenchmarkRecord> records;
+    for (int i = 0; i < 4; ++i) {
+        BenchmarkRecord r;
+        r.id = QUuid::createUuid();
+        r.date = start.addDays(i);
+        r.trigger = i % 2 ? BenchmarkRecord::Trigger::manual : BenchmarkRecord::Trigger::scheduled;
+        r.singleCore = 57.5; // a score of 230, clear of the grid lines
+        records << r;
+    }
+    timeline.setRecords(records);
+    timeline.line()->setVisible(false); // the marks alone
+    QCoreApplication::processEvents();
+    QImage image(timeline.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    static_cast<QWidget&>(timeline).render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    struct Mark {
+        qsizetype index;
+        double area;
+        double across;
+    };
+    for (const Mark& mark : {Mark{2, 26, 5.75}, Mark{1, 44, 9.38}}) {
+        SCOPED_TRACE(mark.index);
+        const QPointF centre = timeline.chart()->mapToPosition(timeline.line()->points()[mark.index]);
+        // Ink of each pixel: 0 on the white ground (and on grey), 1 in the accent (245, 73, 0).
+        double area = 0, widest = 0;
+        for (int y = int(centre.y()) - 10; y <= int(centre.y()) + 10; ++y) {
+            double row = 0;
+            for (int x = int(centre.x()) - 10; x <= int(centre.x()) + 10; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                row += std::max(0, qRed(pixel) - qBlue(pixel)) / 245.0;
+            }
+            area += row;
+            widest = std::max(widest, row);
+        }
+        EXPECT_NEAR(area, mark.area, mark.area * 0.12);
+        // A pixel row through the middle falls short of a diamond's corners by up to a pixel.
+        EXPECT_GE(widest, mark.across - 1.2);
+        EXPECT_LE(widest, mark.across + 0.3);
+    }
+}
+
 // However many results, every score and label is drawn whole over and under its bar, at the
 // chart's narrowest and wider, and no two texts of a row meet.
 TEST(BenchmarkBarChartTest, ScoresAndLabelsReadWholeAtAnyNumberOfBars) {
@@ -347,16 +415,11 @@ TEST_F(BenchmarkViewTest, ManyResultsScrollSidewaysWithTheNewestInView) {
     BenchmarkEngine& e = make();
     BenchmarkView& v = show(e);
     v.resize(900, 1400);
-    QList<BenchmarkResult> results;
-    for (int i = 0; i < 18; ++i)
-        results << BenchmarkResult{
-            i + 1,    i == 0 ? QStringLiteral("Baseline") : QStringLiteral("Run %1").arg(i + 1),
-            10.0 + i, 50,
-            20'000,   1'000};
+    QList<BenchmarkResult> results = manyResults(18, {0, {}, 10, 50, 20'000, 1'000});
     e.setResults(results);
     settle();
     BenchmarkBarChart* chart = v.barChart();
-    QScrollArea* scroll = v.barScroll();
+    auto* scroll = v.barScroll();
     ASSERT_EQ(chart->bars().size(), 18);
     EXPECT_GT(chart->width(), scroll->viewport()->width());
     EXPECT_EQ(chart->scoreAnnotations(chart->size()).size(), 18);
@@ -382,6 +445,66 @@ TEST_F(BenchmarkViewTest, ManyResultsScrollSidewaysWithTheNewestInView) {
     e.setResults(results);
     settle();
     EXPECT_TRUE(inView(18));
+}
+
+// Eighteen results in the panel as wide as the detail of an 880 × 620 window: the names and
+// pills stay where they stood with two, every value column of the four rows is at least 74 wide
+// with its value and label whole, and the columns scroll sideways together, newest in view.
+TEST_F(BenchmarkViewTest, ABreakdownOfManyResultsScrollsAsOneStrip) {
+    BenchmarkEngine& e = make();
+    BenchmarkView& v = show(e);
+    v.resize(620, 620);
+    QList<BenchmarkResult> results = manyResults(18, {0, {}, 120, 900, 31'000, 2'400});
+    QWidget* card = v.breakdownCard();
+    const auto frame = [&](const QWidget* w) { return QRect(w->mapTo(card, QPoint(0, 0)), w->size()); };
+    // The part of `w` its ancestors up to the card leave in sight, in the card's coordinates.
+    const auto seen = [&](const QWidget* w) {
+        QRect part = w->rect();
+        for (; w != card; w = w->parentWidget())
+            part = part.translated(w->pos()) & w->parentWidget()->rect();
+        return part;
+    };
+    e.setResults(results.mid(0, 2));
+    settle();
+    QList<QRect> names, pills;
+    for (const BenchmarkView::MetricRowWidgets& row : v.metricRows()) {
+        names << frame(row.name);
+        pills << frame(row.pill);
+    }
+
+    for (const qsizetype count : {18, 19}) {
+        SCOPED_TRACE(count);
+        if (count == 19) results << BenchmarkResult{19, QStringLiteral("Run 19"), 140, 900, 31'000, 2'400};
+        e.setResults(results);
+        settle();
+        const QList<BenchmarkView::MetricRowWidgets>& rows = v.metricRows();
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const BenchmarkView::MetricRowWidgets& row = rows[r];
+            EXPECT_EQ(frame(row.name), names[r]);
+            EXPECT_EQ(frame(row.pill), pills[r]);
+            EXPECT_TRUE(card->rect().contains(frame(row.pill)));
+            ASSERT_EQ(row.cells.size(), count);
+            for (qsizetype i = 0; i < count; ++i) {
+                EXPECT_GE(row.cells[i]->width(), 74);
+                // One strip: a run's column stands at the same place in every row.
+                EXPECT_EQ(frame(row.cells[i]).left(), frame(rows[0].cells[i]).left());
+                for (const TextLabel* text : {row.values[i], row.labels[i]}) {
+                    EXPECT_EQ(text->shownText(), text->fullText());
+                    EXPECT_EQ(text->shownScale(), 1.0);
+                }
+            }
+            // The newest is seen whole, the first is scrolled out, names and pills are not.
+            EXPECT_EQ(seen(row.cells.last()), frame(row.cells.last()));
+            EXPECT_TRUE(seen(row.cells.first()).isEmpty());
+            EXPECT_EQ(seen(row.name), frame(row.name));
+        }
+    }
+
+    // Scrolled back by the person, all four rows show the first run.
+    v.breakdownStrip()->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    settle();
+    for (const BenchmarkView::MetricRowWidgets& row : v.metricRows())
+        EXPECT_EQ(seen(row.cells.first()), frame(row.cells.first()));
 }
 
 } // namespace

@@ -75,6 +75,8 @@ protected:
     std::unique_ptr<CoreAudioWatchdog> watchdog;
     std::unique_ptr<TweakEngine> tweaks;
     std::atomic<int> oneShots{0};
+    std::atomic<bool> holdOneShot{false};
+    QSemaphore oneShotGate;
     QSemaphore sipGate;
     std::optional<bool> sipKnown;
 
@@ -93,6 +95,7 @@ protected:
         ThermalMonitor::Environment t;
         t.thermal = &thermalSource;
         t.admin = [this](const QString&) {
+            if (holdOneShot) oneShotGate.acquire();
             ++oneShots;
             return CommandResult{kSample, {}, 0};
         };
@@ -341,6 +344,32 @@ TEST_F(DashboardTest, ARateThatChangesEasesInItsOwnValue) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Theme::opacity(down) == 1.0; }, 2000));
 }
 
+// The rate tiles name their trend's top line by the real peak, formatted as the rates are.
+TEST_F(DashboardTest, RateTilesLabelTheirTrendByTheRealPeak) {
+    LiveMetrics live(*metrics, false, [] {});
+    live.show();
+    settle();
+    const auto peakLabel = [](StatTile* tile) {
+        const QList<Sparkline::GridLevel> levels = tile->findChild<Sparkline*>()->gridLevels();
+        return levels.size() == 1 && levels[0].fraction == 1 ? levels[0].label : QStringLiteral("none");
+    };
+    for (int i = 0; i < 3; ++i) {
+        now = now.addSecs(1);
+        SystemMetricsTestAccess::sample(*metrics);
+    }
+    settle();
+    EXPECT_EQ(peakLabel(live.downloadTile()), QStringLiteral("0 KB/s")) << "a trend that is all zero";
+    EXPECT_EQ(peakLabel(live.uploadTile()), QStringLiteral("0 KB/s"));
+
+    now = now.addSecs(1);
+    net.sums = NetCounters::Totals{1536 * 1024, 300 * 1024};
+    SystemMetricsTestAccess::sample(*metrics);
+    settle();
+    EXPECT_EQ(peakLabel(live.downloadTile()), LiveMetrics::formatRate(metrics->history().last().netDown));
+    EXPECT_EQ(peakLabel(live.downloadTile()), QStringLiteral("1.5 MB/s"));
+    EXPECT_EQ(peakLabel(live.uploadTile()), QStringLiteral("300 KB/s"));
+}
+
 TEST_F(DashboardTest, WatchdogSwitchWritesOnlyWhenClicked) {
     auto e = engine({});
     auto view = dashboard(*e);
@@ -460,6 +489,34 @@ TEST_F(DashboardTest, ThermalCardRefreshesOnEachShowAndKeepsClusterRows) {
     settle();
     EXPECT_FALSE(card.liveBlockedLabel()->isHidden());
     EXPECT_EQ(card.liveBlockedLabel()->fullText(), *thermal->liveBlocked());
+}
+
+// On the dashboard of an 880 × 620 window, "Check speed" turning into its spinner and back (as
+// "Re-check") leaves the verdict's explanation where it was, on as many lines.
+TEST_F(DashboardTest, ThermalTrailingSlotKeepsOneWidth) {
+    auto e = engine({});
+    auto view = dashboard(*e);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->resize(880 - 260, 620);
+    view->show();
+    settle();
+    ThermalCard& card = *view->thermalCard();
+    TextLabel* explanation = card.explanationLabel();
+    const QRect before(explanation->mapTo(&card, QPoint(0, 0)), explanation->size());
+    ASSERT_EQ(card.sampleButton()->text(), QStringLiteral("Check speed"));
+
+    holdOneShot = true;
+    QTest::mouseClick(card.sampleButton(), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(card.spinner()->isHidden());
+    EXPECT_EQ(QRect(explanation->mapTo(&card, QPoint(0, 0)), explanation->size()), before);
+
+    oneShotGate.release();
+    ASSERT_TRUE(awaitCondition([&] { return !thermal->sampling(); }));
+    settle();
+    ASSERT_EQ(card.sampleButton()->text(), QStringLiteral("Re-check"));
+    EXPECT_EQ(QRect(explanation->mapTo(&card, QPoint(0, 0)), explanation->size()), before);
+    holdOneShot = false;
 }
 
 TEST(PresetRowTest, NamesShareOneFontSizeAndWrapTheRowRatherThanBeCut) {

@@ -135,6 +135,25 @@ TEST_F(DiskPanel, FirstShowingSpinsUntilMeasured) {
     EXPECT_EQ(v.leftoversPill()->text(), QStringLiteral("None found"));
 }
 
+// At the narrowest detail of an 880 × 620 window (beside the widest sidebar) the banner's
+// headline wraps as its sub-line does, whole and at its own size, beside the sweep's button.
+TEST_F(DiskPanel, BannerHeadlineWrapsAtTheSmallestWindow) {
+    put(".npm/_cacache/index", 13'500'000);
+    DiskCleanupView& v = showMeasured();
+    v.resize(880 - 260, 620);
+    settle();
+    ASSERT_FALSE(v.banner()->isHidden());
+    TextLabel* headline = v.bannerHeadline();
+    EXPECT_EQ(headline->fullText(), QStringLiteral("~13 MB reclaimable right now."));
+    EXPECT_EQ(headline->shownText(), headline->fullText());
+    EXPECT_EQ(headline->shownScale(), 1.0);
+    EXPECT_GE(headline->height(), headline->heightForWidth(headline->width()));
+    EXPECT_TRUE(offers(v.bannerControl()));
+    const QRect button(v.bannerControl().button->mapTo(v.banner(), QPoint(0, 0)),
+                       v.bannerControl().button->size());
+    EXPECT_TRUE(v.banner()->rect().contains(button));
+}
+
 TEST_F(DiskPanel, EmptyTrashAsksFirstAndAnEntryThatIsNotDestructiveCleansAtOnce) {
     put(".Trash/old.txt", 4096);
     put(".npm/_cacache/index", 8192);
