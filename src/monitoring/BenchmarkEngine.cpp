@@ -54,9 +54,9 @@ BenchmarkEngine::BenchmarkEngine(Environment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment)) {
     // Read as stored: none of the writers' change handling runs and nothing is written back.
     m_dailyEnabled = m_env.settings.boolValue(kDailyKey, false);
-    // An hour outside the day (a hand edit, another version) reads as the default.
-    const int hour = m_env.settings.intValue(kHourKey, kDefaultHour);
-    m_dailyHour = hour >= 0 && hour <= 23 ? hour : kDefaultHour;
+    // An hour outside the day (a hand edit) is kept as it is: the schedule then finds no due
+    // time, rather than running at an hour nobody chose.
+    m_dailyHour = m_env.settings.intValue(kHourKey, kDefaultHour);
     if (m_env.settings.contains(kLastAttemptKey))
         m_lastAttemptDay = BenchmarkHistoryStore::parseDate(m_env.settings.stringValue(kLastAttemptKey));
     m_history = BenchmarkHistoryStore::load();
