@@ -173,9 +173,14 @@ QFuture<void> BenchmarkEngine::clearHistory() {
     return BenchmarkHistoryStore::deleteInBackground();
 }
 
-bool BenchmarkEngine::attemptedOnDayOf(const QDateTime& now) const {
-    return m_lastAttemptDay &&
-           m_lastAttemptDay->toTimeZone(m_env.zone).date() == now.toTimeZone(m_env.zone).date();
+BenchmarkEngine::Attempt BenchmarkEngine::attemptOn(const QDateTime& now) const {
+    if (!m_lastAttemptDay) return Attempt::none;
+    const qint64 ahead =
+        now.toTimeZone(m_env.zone).date().daysTo(m_lastAttemptDay->toTimeZone(m_env.zone).date());
+    // A clock set back a day must not run today's again now and once more when the real day
+    // returns; one further ahead was taken from a wrong clock.
+    if (ahead == 0 || ahead == 1) return Attempt::today;
+    return ahead > 1 ? Attempt::clockError : Attempt::none;
 }
 
 std::optional<QDateTime> BenchmarkEngine::nextDueDate() const {
@@ -185,7 +190,7 @@ std::optional<QDateTime> BenchmarkEngine::nextDueDate() const {
     if (!due) return std::nullopt;
     // Today's run is still to come while its window is open and it has not been tried: a
     // postponed run is retried today, not tomorrow.
-    if (!attemptedOnDayOf(now) && double(due->msecsTo(now)) / 1000.0 <= m_graceWindow) return due;
+    if (attemptOn(now) != Attempt::today && double(due->msecsTo(now)) / 1000.0 <= m_graceWindow) return due;
     // One day after due: the same wall time on the next day (03:00 after a spring-forward day
     // whose due time was moved there), resolved like the due time itself.
     const QDateTime local = due->toTimeZone(m_env.zone);
@@ -195,8 +200,10 @@ std::optional<QDateTime> BenchmarkEngine::nextDueDate() const {
 QFuture<void> BenchmarkEngine::checkSchedule() {
     if (!m_dailyEnabled || m_isRunning) return Background::ready();
     const QDateTime now = m_env.now();
+    const Attempt attempt = attemptOn(now);
+    if (attempt == Attempt::clockError) setLastAttemptDay(std::nullopt);
     const auto due = dueTime(now, m_dailyHour, m_env.zone);
-    if (!due || now < *due || attemptedOnDayOf(now)) return Background::ready();
+    if (!due || now < *due || attempt == Attempt::today) return Background::ready();
 
     if (double(due->msecsTo(now)) / 1000.0 > m_graceWindow) {
         setLastAttemptDay(now);
