@@ -23,6 +23,7 @@ const QString kLastAttemptKey = QStringLiteral("benchmark.lastAttemptDay");
 
 const std::array<QString, 4> kTasks = {QStringLiteral("Single-core CPU"), QStringLiteral("Multi-core CPU"),
                                        QStringLiteral("Memory bandwidth"), QStringLiteral("Disk I/O")};
+const size_t kDiskStep = 3;
 
 std::optional<double> systemLoad() {
     double loads[3] = {0, 0, 0};
@@ -46,6 +47,7 @@ BenchmarkEngine::Environment BenchmarkEngine::system() {
         [] { return QDateTime::currentDateTime(); },
         QTimeZone::systemTimeZone(),
         Defaults::standard(),
+        &Bench::removeStaleScratchFiles,
     };
     return env;
 }
@@ -118,7 +120,14 @@ QFuture<void> BenchmarkEngine::run(const QString& label, BenchmarkRecord::Trigge
                                                                         &m_env.memoryBandwidth, &m_env.disk};
     auto scores = std::make_shared<Scores>();
     const auto measure = [this, measurements, scores](size_t step) {
-        return Background::run(this, *measurements[step], [this, step, scores](double score) {
+        std::function<double()> work = *measurements[step];
+        // What a run killed during its disk stage left would stay in the temporary folder for good.
+        if (step == kDiskStep && m_env.removeStaleScratch)
+            work = [sweep = m_env.removeStaleScratch, disk = std::move(work)] {
+                sweep();
+                return disk();
+            };
+        return Background::run(this, std::move(work), [this, step, scores](double score) {
             (*scores)[step] = score;
             if (step + 1 == kTasks.size()) return;
             m_progress = 0.25 * double(step + 1);

@@ -32,6 +32,8 @@ public:
         std::function<QDateTime()> now;
         QTimeZone zone; // the user's calendar
         Defaults settings = Defaults::standard();
+        // Runs before the disk stage, on its thread; none: nothing.
+        std::function<void()> removeStaleScratch;
     };
     static Environment system();
 

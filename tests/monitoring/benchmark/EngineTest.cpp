@@ -164,6 +164,30 @@ TEST_F(BenchmarkEngineTest, StoredValuesOfTheWrongKindScheduleNothing) {
     }
 }
 
+// A run killed during its disk stage leaves its scratch file; the next run clears such files
+// first, after the stages that do not touch the disk.
+TEST_F(BenchmarkEngineTest, StaleScratchFilesAreRemovedRightBeforeTheDiskStage) {
+    BenchmarkEngine::Environment env = environment();
+    std::atomic<int> measured = 0;
+    std::atomic<int> sweptAfter = -1;
+    std::atomic<int> sweeps = 0;
+    for (std::function<double()>* measurement :
+         {&env.singleCore, &env.multiCore, &env.memoryBandwidth, &env.disk})
+        *measurement = [&measured, inner = *measurement] {
+            ++measured;
+            return inner();
+        };
+    env.removeStaleScratch = [&] {
+        sweptAfter = measured.load();
+        ++sweeps;
+    };
+    engine = std::make_unique<BenchmarkEngine>(env);
+    ASSERT_TRUE(await(engine->run(QStringLiteral("Baseline"), Trigger::manual)));
+    EXPECT_EQ(sweptAfter, 3);
+    ASSERT_TRUE(await(engine->run(QStringLiteral("After tweaks"), Trigger::manual)));
+    EXPECT_EQ(sweeps, 2);
+}
+
 TEST_F(BenchmarkEngineTest, DailySwitch) {
     BenchmarkEngine& e = make();
     EXPECT_FALSE(e.dailyEnabled());
