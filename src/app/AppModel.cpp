@@ -16,6 +16,8 @@
 namespace {
 const QString kAdBlockKey = QStringLiteral("hosts-adblock");
 const QString kDidOnboard = QStringLiteral("didOnboard");
+const QString kSettingsUnsaved = QStringLiteral(
+    "Settings couldn't be saved. Check that Library/Preferences in your home folder can be written.");
 } // namespace
 
 AppModel::Parts AppModel::Parts::system() {
@@ -44,6 +46,11 @@ AppModel::AppModel(Parts parts, QObject* parent)
     // What the lower libraries cannot reach themselves.
     CommandRunner::setReactivationStep(&TweakEngine::reactivate);
     TweakEngine::setPriorityLinesProvider(&PriorityCommands::revertScriptLines);
+    // A save may fail on any thread, and may have failed during start already (the migration's
+    // marker): the status line says so once, on a turn of its own.
+    Defaults::setFailureNotice([toEngine = Background::sender(m_engine.get()), engine = m_engine.get()] {
+        toEngine([engine] { engine->setLastMessage(kSettingsUnsaved); });
+    });
 
     boot();
 
@@ -61,6 +68,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
 }
 
 AppModel::~AppModel() {
+    Defaults::setFailureNotice({});
     m_engine->setOnStateChange({});
 }
 

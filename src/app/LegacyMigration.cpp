@@ -52,6 +52,9 @@ QString agentDir() {
 
 void LegacyMigration::runIfNeeded() {
     Defaults standard = Defaults::standard();
+    // Before the marker is read: a file no reader can take would keep every save of this run and
+    // the next from landing. Its line waits until the log step below has seen the former log.
+    const std::optional<QString> setAside = standard.setAsideIfUnreadable();
     if (!standard.boolValue(kMarker)) {
         const bool support = moveDirectory(Brand::legacySupportDir(), Brand::supportDir());
         const bool logs = migrateLogs();
@@ -66,6 +69,7 @@ void LegacyMigration::runIfNeeded() {
                  {QStringLiteral("logs"), logs ? QStringLiteral("moved") : QStringLiteral("none")}},
                 Log::Outcome::ok);
     }
+    if (setAside) Log::error(*setAside);
     // Last, so that its folders and its log line come after the moves above.
     migrateAdblockAgent();
 }

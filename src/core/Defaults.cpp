@@ -92,8 +92,39 @@ bool change(const QString& path, const std::function<void(QSettings&)>& edit) {
     return true;
 }
 
+// The run's failed saves: told once, through the notice of whoever shows them.
+struct Failures {
+    std::mutex mutex;
+    std::function<void()> notice;
+    bool pending = false; // failed before any notice was installed
+    bool told = false;
+};
+
+Failures& failures() {
+    static Failures f;
+    return f;
+}
+
+void noteFailure() {
+    Failures& f = failures();
+    std::function<void()> tell;
+    {
+        const std::lock_guard guard(f.mutex);
+        if (f.told) return;
+        if (!f.notice) {
+            f.pending = true;
+            return;
+        }
+        f.told = true;
+        tell = f.notice;
+    }
+    tell();
+}
+
 void changeOrLog(const QString& path, const std::function<void(QSettings&)>& edit) {
-    if (!change(path, edit)) Log::error(QStringLiteral("Preferences not saved: ") + path);
+    if (change(path, edit)) return;
+    Log::error(QStringLiteral("Preferences not saved: ") + path);
+    noteFailure();
 }
 
 } // namespace
@@ -118,6 +149,47 @@ bool Defaults::exists() const {
     return QFileInfo::exists(filePath());
 }
 
+std::optional<QString> Defaults::setAsideIfUnreadable() const {
+    const QString path = filePath();
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    // Nothing there, or a link to nothing: a save puts a file in its place.
+    if (::stat(native.constData(), &info) != 0) return std::nullopt;
+    // Checked before QSettings opens it: a FIFO would hold the start.
+    if (S_ISREG(info.st_mode)) {
+        QSettings settings = open(path);
+        // QSettings reads a section's keys only when they are asked for, and only then finds
+        // what a save would trip over.
+        settings.allKeys();
+        if (settings.status() != QSettings::FormatError) return std::nullopt;
+    }
+    if (const std::optional<QString> aside = FileOps::moveAside(path))
+        return QStringLiteral("Preferences did not read; moved aside to ") + *aside;
+    noteFailure();
+    return QStringLiteral("Preferences did not read and could not be moved aside: ") + path;
+}
+
+void Defaults::setFailureNotice(std::function<void()> notice) {
+    Failures& f = failures();
+    std::function<void()> tell;
+    {
+        const std::lock_guard guard(f.mutex);
+        if (!notice) {
+            f.notice = {};
+            f.pending = false;
+            f.told = false;
+            return;
+        }
+        f.notice = std::move(notice);
+        if (f.pending && !f.told) {
+            f.told = true;
+            tell = f.notice;
+        }
+        f.pending = false;
+    }
+    if (tell) tell();
+}
+
 QStringList Defaults::keys() const {
     return open(filePath()).allKeys();
 }
@@ -139,7 +211,13 @@ void Defaults::remove(const QString& key) {
 }
 
 bool Defaults::boolValue(const QString& key, bool fallback) const {
-    return value(key, fallback).toBool();
+    const QVariant stored = value(key);
+    if (stored.typeId() == QMetaType::Bool) return stored.toBool();
+    // QVariant would take any other text as on ("maybe" included).
+    const QString text = stored.typeId() == QMetaType::QStringList ? QString() : stored.toString();
+    if (text == u"true" || text == u"1") return true;
+    if (text == u"false" || text == u"0") return false;
+    return fallback;
 }
 
 void Defaults::setBool(const QString& key, bool value) {

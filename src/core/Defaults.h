@@ -3,11 +3,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <optional>
 
 // User defaults of one domain: an INI file $HOME/Library/Preferences/<domain>.ini, read and
 // written through QSettings. The home folder is read at every call. Thread-safe. A change is
 // saved whole or not at all; one that could not be saved leaves the file as it was and logs an
-// ERROR line.
+// ERROR line, and the first such failure of a run is told once (setFailureNotice).
 class Defaults {
 public:
     // The application's own domain.
@@ -21,12 +23,27 @@ public:
     QString filePath() const;
     bool exists() const; // the domain's file is there
 
+    // A file that QSettings cannot read (a format error), or anything at the path that is not a
+    // regular file, would make every later save fail: it is moved aside (FileOps::moveAside),
+    // never deleted, and the domain starts again from the defaults. Call before anything reads
+    // the domain. Returns the ERROR line to log, naming the new path or the file that stays,
+    // and none when the file was fine; the caller logs it (at start, once the migration has
+    // seen the former log). A file that could not be moved aside counts as a failed save.
+    std::optional<QString> setAsideIfUnreadable() const;
+
+    // How a run tells the user that its preferences are not being kept: `notice` is called once,
+    // on the saving thread, for the first failed save after it is installed, or at once for one
+    // that came before it (during start). Later failures only log. An empty notice ends the
+    // run: its failures are forgotten.
+    static void setFailureNotice(std::function<void()> notice);
+
     QStringList keys() const;
     bool contains(const QString& key) const;
     QVariant value(const QString& key, const QVariant& fallback = {}) const;
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
+    // On for "true" or "1", off for "false" or "0"; anything else (a hand edit) is the fallback.
     bool boolValue(const QString& key, bool fallback = false) const;
     void setBool(const QString& key, bool value);
     int intValue(const QString& key, int fallback = 0) const;

@@ -1,5 +1,6 @@
 #include "core/FileOps.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -189,4 +190,16 @@ bool FileOps::moveNoReplace(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     return ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
+}
+
+std::optional<QString> FileOps::moveAside(const QString& path) {
+    const QString stem = path + QStringLiteral(".unreadable-") + QDate::currentDate().toString(u"yyyy-MM-dd");
+    for (int n = 1; n < 100000; ++n) {
+        const QString aside = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
+        if (moveNoReplace(path, aside)) return aside;
+        // Taken: try the next name. Anything else: give up.
+        struct stat info {};
+        if (::lstat(QFile::encodeName(aside).constData(), &info) != 0) break;
+    }
+    return std::nullopt;
 }

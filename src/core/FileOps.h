@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
 
 // Listing, measuring, removing, writing and moving files the one careful way: walks never
 // follow links and never see "." or "..", writes are atomic, moves never replace.
@@ -37,4 +38,9 @@ public:
     // Renames `from` to `to` unless something already stands at `to`; the rename itself decides
     // (no check before it). False when the move was refused or failed; `from` then stays.
     static bool moveNoReplace(const QString& from, const QString& to);
+
+    // Sets aside a stored file that does not read, so that it is never overwritten or deleted:
+    // moves `path` (a folder with its contents) to "<path>.unreadable-<yyyy-MM-dd>", then "-2",
+    // "-3", ... while a name is taken. The new path, or none when the move failed otherwise.
+    static std::optional<QString> moveAside(const QString& path);
 };

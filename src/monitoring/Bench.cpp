@@ -1,5 +1,6 @@
 #include "monitoring/Bench.h"
 
+#include "core/FileOps.h"
 #include "core/Log.h"
 #include "platform/PlatformFacts.h"
 #include "platform/SignalStack.h"
@@ -15,8 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <new>
+#include <signal.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <time.h>
@@ -64,6 +68,17 @@ Block zeroedBlock(size_t bytes) {
 
 double elapsedSeconds(const Bench::Span& span) {
     return double(span.after - span.before) / 1'000'000'000.0;
+}
+
+const QString kScratchPrefix = QStringLiteral("zenlar-bench-");
+
+QString scratchFolder() {
+    // QDir::tempPath() is empty when TMPDIR names a folder that does not exist; the scratch file
+    // then stays where TMPDIR points (and fails there) instead of landing in "/".
+    QString folder = QDir::tempPath();
+    if (folder.isEmpty()) folder = QDir::cleanPath(qEnvironmentVariable("TMPDIR"));
+    if (folder.isEmpty()) folder = QStringLiteral("/tmp");
+    return folder;
 }
 
 const char* const kDiskFailure = "Disk benchmark: %1 failed: %2: %3";
@@ -140,13 +155,33 @@ quint64 now() {
 }
 
 QString scratchPath() {
-    // QDir::tempPath() is empty when TMPDIR names a folder that does not exist; the scratch file
-    // then stays where TMPDIR points (and fails there) instead of landing in "/".
-    QString folder = QDir::tempPath();
-    if (folder.isEmpty()) folder = QDir::cleanPath(qEnvironmentVariable("TMPDIR"));
-    if (folder.isEmpty()) folder = QStringLiteral("/tmp");
-    return folder + QStringLiteral("/zenlar-bench-") + QString::number(QCoreApplication::applicationPid()) +
-           QStringLiteral(".bin");
+    return scratchFolder() + QLatin1Char('/') + kScratchPrefix +
+           QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".bin");
+}
+
+void removeStaleScratchFiles() {
+    const QString folder = scratchFolder();
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString& name : FileOps::entryNames(folder)) {
+        // "zenlar-bench-<pid>.bin", and what its write leaves beside it (".bin.XXXXXX").
+        if (!name.startsWith(kScratchPrefix)) continue;
+        const QStringView rest = QStringView(name).mid(kScratchPrefix.size());
+        const qsizetype digits = rest.indexOf(u".bin");
+        bool number = digits > 0;
+        for (qsizetype i = 0; number && i < digits; ++i)
+            number = rest[i] >= u'0' && rest[i] <= u'9';
+        if (!number) continue;
+        bool ok = false;
+        const qint64 pid = rest.left(digits).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == self) continue;
+        // Running, or another user's process: its file may be in use.
+        if (::kill(pid_t(pid), 0) == 0 || errno == EPERM) continue;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        ::unlink(path.constData());
+    }
 }
 
 double singleCore() {

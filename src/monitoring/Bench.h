@@ -47,6 +47,10 @@ quint64 now();
 
 // The disk measurement's scratch file: <temp>/zenlar-bench-<pid>.bin.
 QString scratchPath();
+// Removes what a run killed during its disk stage left: the user's own regular files
+// "zenlar-bench-<pid>.bin*" in the scratch file's folder whose pid is neither this process nor
+// a running one. Not part of any measurement: the engine calls it before the disk stage.
+void removeStaleScratchFiles();
 
 inline constexpr qint64 kSingleCoreIterations = 30'000'000;
 inline constexpr qint64 kWorkerIterations = 15'000'000;

@@ -23,6 +23,7 @@ const QString kLastAttemptKey = QStringLiteral("benchmark.lastAttemptDay");
 
 const std::array<QString, 4> kTasks = {QStringLiteral("Single-core CPU"), QStringLiteral("Multi-core CPU"),
                                        QStringLiteral("Memory bandwidth"), QStringLiteral("Disk I/O")};
+const size_t kDiskStep = 3;
 
 std::optional<double> systemLoad() {
     double loads[3] = {0, 0, 0};
@@ -46,6 +47,7 @@ BenchmarkEngine::Environment BenchmarkEngine::system() {
         [] { return QDateTime::currentDateTime(); },
         QTimeZone::systemTimeZone(),
         Defaults::standard(),
+        &Bench::removeStaleScratchFiles,
     };
     return env;
 }
@@ -54,9 +56,9 @@ BenchmarkEngine::BenchmarkEngine(Environment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment)) {
     // Read as stored: none of the writers' change handling runs and nothing is written back.
     m_dailyEnabled = m_env.settings.boolValue(kDailyKey, false);
-    // An hour outside the day (a hand edit, another version) reads as the default.
-    const int hour = m_env.settings.intValue(kHourKey, kDefaultHour);
-    m_dailyHour = hour >= 0 && hour <= 23 ? hour : kDefaultHour;
+    // An hour outside the day (a hand edit) is kept as it is: the schedule then finds no due
+    // time, rather than running at an hour nobody chose.
+    m_dailyHour = m_env.settings.intValue(kHourKey, kDefaultHour);
     if (m_env.settings.contains(kLastAttemptKey))
         m_lastAttemptDay = BenchmarkHistoryStore::parseDate(m_env.settings.stringValue(kLastAttemptKey));
     m_history = BenchmarkHistoryStore::load();
@@ -118,7 +120,14 @@ QFuture<void> BenchmarkEngine::run(const QString& label, BenchmarkRecord::Trigge
                                                                         &m_env.memoryBandwidth, &m_env.disk};
     auto scores = std::make_shared<Scores>();
     const auto measure = [this, measurements, scores](size_t step) {
-        return Background::run(this, *measurements[step], [this, step, scores](double score) {
+        std::function<double()> work = *measurements[step];
+        // What a run killed during its disk stage left would stay in the temporary folder for good.
+        if (step == kDiskStep && m_env.removeStaleScratch)
+            work = [sweep = m_env.removeStaleScratch, disk = std::move(work)] {
+                sweep();
+                return disk();
+            };
+        return Background::run(this, std::move(work), [this, step, scores](double score) {
             (*scores)[step] = score;
             if (step + 1 == kTasks.size()) return;
             m_progress = 0.25 * double(step + 1);
@@ -173,9 +182,14 @@ QFuture<void> BenchmarkEngine::clearHistory() {
     return BenchmarkHistoryStore::deleteInBackground();
 }
 
-bool BenchmarkEngine::attemptedOnDayOf(const QDateTime& now) const {
-    return m_lastAttemptDay &&
-           m_lastAttemptDay->toTimeZone(m_env.zone).date() == now.toTimeZone(m_env.zone).date();
+BenchmarkEngine::Attempt BenchmarkEngine::attemptOn(const QDateTime& now) const {
+    if (!m_lastAttemptDay) return Attempt::none;
+    const qint64 ahead =
+        now.toTimeZone(m_env.zone).date().daysTo(m_lastAttemptDay->toTimeZone(m_env.zone).date());
+    // A clock set back a day must not run today's again now and once more when the real day
+    // returns; one further ahead was taken from a wrong clock.
+    if (ahead == 0 || ahead == 1) return Attempt::today;
+    return ahead > 1 ? Attempt::clockError : Attempt::none;
 }
 
 std::optional<QDateTime> BenchmarkEngine::nextDueDate() const {
@@ -185,7 +199,7 @@ std::optional<QDateTime> BenchmarkEngine::nextDueDate() const {
     if (!due) return std::nullopt;
     // Today's run is still to come while its window is open and it has not been tried: a
     // postponed run is retried today, not tomorrow.
-    if (!attemptedOnDayOf(now) && double(due->msecsTo(now)) / 1000.0 <= m_graceWindow) return due;
+    if (attemptOn(now) != Attempt::today && double(due->msecsTo(now)) / 1000.0 <= m_graceWindow) return due;
     // One day after due: the same wall time on the next day (03:00 after a spring-forward day
     // whose due time was moved there), resolved like the due time itself.
     const QDateTime local = due->toTimeZone(m_env.zone);
@@ -195,8 +209,10 @@ std::optional<QDateTime> BenchmarkEngine::nextDueDate() const {
 QFuture<void> BenchmarkEngine::checkSchedule() {
     if (!m_dailyEnabled || m_isRunning) return Background::ready();
     const QDateTime now = m_env.now();
+    const Attempt attempt = attemptOn(now);
+    if (attempt == Attempt::clockError) setLastAttemptDay(std::nullopt);
     const auto due = dueTime(now, m_dailyHour, m_env.zone);
-    if (!due || now < *due || attemptedOnDayOf(now)) return Background::ready();
+    if (!due || now < *due || attempt == Attempt::today) return Background::ready();
 
     if (double(due->msecsTo(now)) / 1000.0 > m_graceWindow) {
         setLastAttemptDay(now);

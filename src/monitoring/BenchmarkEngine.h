@@ -32,6 +32,8 @@ public:
         std::function<QDateTime()> now;
         QTimeZone zone; // the user's calendar
         Defaults settings = Defaults::standard();
+        // Runs before the disk stage, on its thread; none: nothing.
+        std::function<void()> removeStaleScratch;
     };
     static Environment system();
 
@@ -101,7 +103,10 @@ private:
 
     QFuture<void> checkSchedule();
     void setLastAttemptDay(const std::optional<QDateTime>& day);
-    bool attemptedOnDayOf(const QDateTime& now) const;
+    // The stored attempt against now's day: none, today's (on now's day or the next), or one
+    // that a wrong clock put further ahead.
+    enum class Attempt { none, today, clockError };
+    Attempt attemptOn(const QDateTime& now) const;
     void startScheduleTimer();
     void finishRun(const QString& label, BenchmarkRecord::Trigger trigger, const Scores& scores);
 

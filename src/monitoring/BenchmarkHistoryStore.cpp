@@ -86,18 +86,11 @@ std::optional<BenchmarkRecord> parseRecord(const QJsonValue& value) {
     return BenchmarkRecord{*id, *date, *trigger, *singleCore, *multiCore, *memoryBandwidth, *disk};
 }
 
-// Moves an unreadable file to "<name>.unreadable-<yyyy-MM-dd>", then "-2", "-3", … while a name
-// is taken. False when the move failed for another reason.
+// Sets an unreadable file aside. False when it could not be moved.
 bool moveAside(const QString& path) {
-    const QString stem = path + QStringLiteral(".unreadable-") + QDate::currentDate().toString(u"yyyy-MM-dd");
-    for (int n = 1; n < 100000; ++n) {
-        const QString aside = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
-        if (FileOps::moveNoReplace(path, aside)) {
-            Log::error(QStringLiteral("Benchmark history did not read; moved aside to ") + aside);
-            return true;
-        }
-        // Taken: try the next name. Anything else: give up.
-        if (!QFileInfo(aside).exists() && !QFileInfo(aside).isSymLink()) break;
+    if (const std::optional<QString> aside = FileOps::moveAside(path)) {
+        Log::error(QStringLiteral("Benchmark history did not read; moved aside to ") + *aside);
+        return true;
     }
     Log::error(QStringLiteral("Benchmark history did not read and could not be moved aside; not saved: ") +
                path);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
@@ -38,6 +39,12 @@ void lay(Kind kind, const QString& path, const QByteArray& head, const QByteArra
         return;
     }
     }
+}
+
+QByteArray damaged() {
+    QByteArray bytes(4000, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return bytes;
 }
 
 const char* name(Encoding encoding) {

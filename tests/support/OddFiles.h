@@ -16,6 +16,10 @@ const char* name(Kind kind);
 // if its size were allowed.
 void lay(Kind kind, const QString& path, const QByteArray& head = {}, const QByteArray& tail = {});
 
+// 4,000 random bytes (always the same), as a disk fault or a bad copy leaves a file. QSettings
+// finds no fault in them until it reads their keys.
+QByteArray damaged();
+
 // The forms besides plain UTF-8 that a Mac reads a text property list in.
 enum class Encoding { utf8WithMark, utf16LittleEndian, utf16BigEndian };
 inline constexpr Encoding kEncodings[] = {Encoding::utf8WithMark, Encoding::utf16LittleEndian,

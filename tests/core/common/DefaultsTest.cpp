@@ -1,7 +1,11 @@
 #include "core/Defaults.h"
+#include "support/OddFiles.h"
 #include "support/TestSupport.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +64,122 @@ TEST(Defaults, AnotherDomainIsItsOwnFileAndFollowsHome) {
     TemporaryHome other;
     EXPECT_FALSE(
         Defaults::domain(QStringLiteral("com.drosmi.Corvanel")).contains(QStringLiteral("didOnboard")));
+}
+
+// What a hand edit or another program may leave under a flag: only the texts that mean on or
+// off are read as such, anything else is the default.
+TEST(Defaults, AFlagReadsOnlyWhatItCanMean) {
+    TemporaryHome home;
+    const struct {
+        const char* stored;
+        std::optional<bool> reads; // none: the fallback
+    } rows[] = {
+        {"true", true}, {"1", true},  {"false", false}, {"0", false}, {"maybe", {}},
+        {"yes", {}},    {"TRUE", {}}, {"2", {}},        {"", {}},     {"true, false", {}},
+    };
+    Defaults defaults = Defaults::standard();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        if (QByteArray(row.stored).contains(','))
+            defaults.setStringList(QStringLiteral("benchmark.daily"),
+                                   QString::fromLatin1(row.stored).split(QStringLiteral(", ")));
+        else
+            defaults.setString(QStringLiteral("benchmark.daily"), QString::fromLatin1(row.stored));
+        for (const bool fallback : {false, true})
+            EXPECT_EQ(Defaults::standard().boolValue(QStringLiteral("benchmark.daily"), fallback),
+                      row.reads.value_or(fallback));
+    }
+}
+
+QString asidePath(const QString& path) {
+    return path + QStringLiteral(".unreadable-") + QDate::currentDate().toString(u"yyyy-MM-dd");
+}
+
+TEST(Defaults, AFileThatDoesNotReadIsSetAsideAndSavesLandAgain) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> lay;
+        std::function<void(const QString& aside)> check;
+    } rows[] = {
+        {"random bytes",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(odd::damaged());
+         },
+         [](const QString& aside) {
+             QFile file(aside);
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             EXPECT_EQ(file.readAll(), odd::damaged());
+         }},
+        {"a folder",
+         [](const QString& path) {
+             QDir().mkpath(path);
+             QFile file(path + QStringLiteral("/inside"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         [](const QString& aside) { EXPECT_TRUE(QFile::exists(aside + QStringLiteral("/inside"))); }},
+        {"a FIFO", [](const QString& path) { odd::lay(odd::Kind::fifo, path); },
+         [](const QString& aside) { EXPECT_FALSE(QFileInfo(aside).isFile()); }},
+        {"a link to a device", [](const QString& path) { odd::lay(odd::Kind::device, path); },
+         [](const QString& aside) { EXPECT_TRUE(QFileInfo(aside).isSymLink()); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TemporaryHome home;
+        const LogCapture log;
+        Defaults defaults = Defaults::standard();
+        const QString path = defaults.filePath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        row.lay(path);
+
+        std::optional<QString> line;
+        EXPECT_TRUE(odd::returnsUnaided(path, [&] { line = defaults.setAsideIfUnreadable(); }));
+        ASSERT_EQ(line, QStringLiteral("Preferences did not read; moved aside to ") + asidePath(path));
+        row.check(asidePath(path));
+        EXPECT_FALSE(defaults.boolValue(QStringLiteral("didOnboard")));
+
+        defaults.setBool(QStringLiteral("didOnboard"), true);
+        EXPECT_TRUE(Defaults::standard().boolValue(QStringLiteral("didOnboard")));
+        EXPECT_EQ(defaults.setAsideIfUnreadable(), std::nullopt);
+        EXPECT_EQ(log.messages(QStringLiteral("ERROR")), QStringList());
+    }
+}
+
+TEST(Defaults, AReadableOrMissingFileStaysWhereItIs) {
+    TemporaryHome home;
+    Defaults defaults = Defaults::standard();
+    EXPECT_EQ(defaults.setAsideIfUnreadable(), std::nullopt);
+    defaults.setInt(QStringLiteral("benchmark.dailyHour"), 7);
+    EXPECT_EQ(defaults.setAsideIfUnreadable(), std::nullopt);
+    EXPECT_EQ(Defaults::standard().intValue(QStringLiteral("benchmark.dailyHour")), 7);
+    EXPECT_EQ(QDir(QFileInfo(defaults.filePath()).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("app.zenlar.ini")});
+}
+
+TEST(Defaults, TheFirstFailedSaveOfARunIsToldOnce) {
+    TemporaryHome home;
+    Defaults defaults = Defaults::standard();
+    // A folder where the file belongs: no save lands.
+    QDir().mkpath(defaults.filePath());
+    int told = 0;
+    const auto notice = [&told] { ++told; };
+
+    defaults.setBool(QStringLiteral("didOnboard"), true); // before anyone listens, as during start
+    Defaults::setFailureNotice(notice);
+    EXPECT_EQ(told, 1) << "told as the notice arrives";
+    defaults.setBool(QStringLiteral("didOnboard"), true);
+    defaults.remove(QStringLiteral("didOnboard"));
+    EXPECT_EQ(told, 1) << "later failures only log";
+
+    Defaults::setFailureNotice({}); // the run ends
+    Defaults::setFailureNotice(notice);
+    EXPECT_EQ(told, 1) << "nothing failed in this run yet";
+    defaults.setInt(QStringLiteral("benchmark.dailyHour"), 9);
+    defaults.setInt(QStringLiteral("benchmark.dailyHour"), 9);
+    EXPECT_EQ(told, 2);
+    Defaults::setFailureNotice({});
 }
 
 } // namespace

@@ -140,15 +140,52 @@ TEST_F(BenchmarkEngineTest, StoredSettingsReadAsTheyAreAndStayUntouched) {
     EXPECT_EQ(BenchmarkEngineTestAccess::lastAttemptDay(e), now);
 }
 
-TEST_F(BenchmarkEngineTest, StoredHourOutsideTheDayReadsAsNoon) {
+// Hand edits: a flag that is no flag leaves the schedule off, and an hour outside the day is
+// kept as it stands and never comes due, rather than running at an hour nobody chose.
+TEST_F(BenchmarkEngineTest, StoredValuesOfTheWrongKindScheduleNothing) {
+    now = utc("2025-03-05T12:30:00");
+    settings().setString(QStringLiteral("benchmark.daily"), QStringLiteral("maybe"));
+    BenchmarkEngine& off = make();
+    EXPECT_FALSE(off.dailyEnabled());
+    EXPECT_EQ(off.scheduleTimer(), nullptr);
+    EXPECT_EQ(off.nextDueDate(), std::nullopt);
+
     settings().setBool(QStringLiteral("benchmark.daily"), true);
-    now = utc("2025-03-05T08:00:00");
-    for (const int stored : {99, -1}) {
+    for (const int stored : {99, 24, -1}) {
+        SCOPED_TRACE(stored);
         settings().setInt(QStringLiteral("benchmark.dailyHour"), stored);
         BenchmarkEngine& e = make();
-        EXPECT_EQ(e.dailyHour(), 12) << stored;
-        EXPECT_EQ(e.nextDueDate(), utc("2025-03-05T12:00:00")) << stored;
+        EXPECT_EQ(e.dailyHour(), stored);
+        EXPECT_EQ(e.nextDueDate(), std::nullopt);
+        ASSERT_TRUE(await(BenchmarkEngineTestAccess::checkSchedule(e)));
+        EXPECT_TRUE(e.history().isEmpty());
+        EXPECT_EQ(BenchmarkEngineTestAccess::lastAttemptDay(e), std::nullopt);
+        EXPECT_EQ(settings().intValue(QStringLiteral("benchmark.dailyHour")), stored);
     }
+}
+
+// A run killed during its disk stage leaves its scratch file; the next run clears such files
+// first, after the stages that do not touch the disk.
+TEST_F(BenchmarkEngineTest, StaleScratchFilesAreRemovedRightBeforeTheDiskStage) {
+    BenchmarkEngine::Environment env = environment();
+    std::atomic<int> measured = 0;
+    std::atomic<int> sweptAfter = -1;
+    std::atomic<int> sweeps = 0;
+    for (std::function<double()>* measurement :
+         {&env.singleCore, &env.multiCore, &env.memoryBandwidth, &env.disk})
+        *measurement = [&measured, inner = *measurement] {
+            ++measured;
+            return inner();
+        };
+    env.removeStaleScratch = [&] {
+        sweptAfter = measured.load();
+        ++sweeps;
+    };
+    engine = std::make_unique<BenchmarkEngine>(env);
+    ASSERT_TRUE(await(engine->run(QStringLiteral("Baseline"), Trigger::manual)));
+    EXPECT_EQ(sweptAfter, 3);
+    ASSERT_TRUE(await(engine->run(QStringLiteral("After tweaks"), Trigger::manual)));
+    EXPECT_EQ(sweeps, 2);
 }
 
 TEST_F(BenchmarkEngineTest, DailySwitch) {

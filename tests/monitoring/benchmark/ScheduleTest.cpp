@@ -18,6 +18,7 @@ struct CheckRow {
     bool running = false;
     Expect expect = Expect::nothing;
     const char* note = nullptr; // the waiting note
+    bool cleared = false;       // the stored attempt is dropped
 };
 
 TEST_F(BenchmarkEngineTest, CheckScheduleTable) {
@@ -31,6 +32,19 @@ TEST_F(BenchmarkEngineTest, CheckScheduleTable) {
          .now = "2025-03-05T10:00:00",
          .lastAttempt = "2025-03-04T09:00:00Z",
          .expect = Expect::runs},
+        // A clock set back a day would otherwise run today's again, and once more when the real
+        // day returns.
+        {.name = "attempted on the next day: the clock went back",
+         .now = "2025-03-05T10:00:00",
+         .lastAttempt = "2025-03-06T09:30:00Z"},
+        {.name = "attempted two days ahead: a clock error",
+         .now = "2025-03-05T10:00:00",
+         .lastAttempt = "2025-03-07T09:00:00Z",
+         .expect = Expect::runs},
+        {.name = "a clock error before due",
+         .now = "2025-03-05T08:00:00",
+         .lastAttempt = "2025-03-09T09:00:00Z",
+         .cleared = true},
         {.name = "warm",
          .now = "2025-03-05T10:00:00",
          .thermal = ThermalStateSource::Fair,
@@ -115,11 +129,15 @@ TEST_F(BenchmarkEngineTest, CheckScheduleTable) {
             EXPECT_EQ(e.history().last().trigger, BenchmarkRecord::Trigger::scheduled);
         }
         const bool attempted = row.expect == Expect::runs || row.expect == Expect::missed;
-        EXPECT_EQ(BenchmarkEngineTestAccess::lastAttemptDay(e), attempted ? std::optional(now) : stored);
+        EXPECT_EQ(BenchmarkEngineTestAccess::lastAttemptDay(e), attempted     ? std::optional(now)
+                                                                : row.cleared ? std::nullopt
+                                                                              : stored);
         if (attempted) {
             EXPECT_EQ(s.stringValue(QStringLiteral("benchmark.lastAttemptDay")),
                       QString::fromLatin1(row.now) + QLatin1Char('Z'));
         }
+        EXPECT_EQ(s.contains(QStringLiteral("benchmark.lastAttemptDay")),
+                  attempted || (stored && !row.cleared));
         switch (row.expect) {
         case Expect::missed:
             EXPECT_EQ(e.scheduleNote(), kMissed);
@@ -195,6 +213,14 @@ TEST_F(BenchmarkEngineTest, NextDueDateTable) {
         {.name = "attempted yesterday, before due",
          .now = "2025-03-05T08:00:00",
          .lastAttempt = "2025-03-04T09:00:00Z",
+         .due = "2025-03-05T09:00:00"},
+        {.name = "attempted on the next day, as after the clock went back: tomorrow",
+         .now = "2025-03-05T08:00:00",
+         .lastAttempt = "2025-03-06T09:00:00Z",
+         .due = "2025-03-06T09:00:00"},
+        {.name = "attempted further ahead, a clock error: today",
+         .now = "2025-03-05T08:00:00",
+         .lastAttempt = "2025-03-08T09:00:00Z",
          .due = "2025-03-05T09:00:00"},
         {.name = "spring gap: 03:00 the same day",
          .now = "2025-03-09T05:00:00",
