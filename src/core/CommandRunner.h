@@ -71,7 +71,8 @@ public:
     class StreamHandle; // core/AdminStream.h
 
     // Installs the sudoers drop-in /etc/sudoers.d/zenlar, always behind the password prompt
-    // (then the reactivation step). The caller judges the outcome by probing afterwards.
+    // (then the reactivation step). The caller judges the outcome by probing afterwards. A
+    // user name that does not fit a rule is refused before the prompt, and nothing is written.
     static CommandResult enablePasswordlessAdmin();
     // Removes the drop-in and the former product's one: silently through sudo -n while
     // passwordless mode holds, otherwise behind the prompt.
@@ -89,6 +90,8 @@ public:
     static QString passwordlessInstallScript(const QString& userName);
     // "/bin/rm -f /etc/sudoers.d/zenlar; /bin/rm -f /etc/sudoers.d/corvanel"
     static QString passwordlessRemoveCommand();
-    // The login name of the user running the process.
+    // The login name of the process's user id in the user database; empty when it has none.
     static QString processUserName();
+    // False for an empty name and one holding a blank or a control character.
+    static bool fitsSudoersRule(const QString& userName);
 };

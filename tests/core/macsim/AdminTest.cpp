@@ -6,6 +6,8 @@
 #include "core/SystemInfo.h"
 
 #include "support/MacSim.h"
+#include "support/SimFiles.h"
+#include "support/SimUser.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QThread>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,27 +213,15 @@ TEST_F(AdminTest, DismissedEnablingTouchesNothing) {
     EXPECT_EQ(reactivations.load(), 1);
 }
 
-// The login name comes from the user database; a fixture puts a name of its choice first for
-// the process's user id.
+// The login name comes from the user database; a fixture names the process's user id there.
 class UserNameTest : public AdminTest {
 protected:
-    void SetUp() override {
-        AdminTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_passwd = readFile(QStringLiteral("/etc/passwd"));
-    }
-    void TearDown() override {
-        if (!m_passwd.isEmpty()) writeFile(QStringLiteral("/etc/passwd"), m_passwd);
-        AdminTest::TearDown();
-    }
     void nameUser(const QString& name) {
-        writeFile(QStringLiteral("/etc/passwd"), name.toUtf8() + ":x:" + QByteArray::number(::getuid()) +
-                                                     ":0::/Users/tester:/bin/zsh\n" + m_passwd);
+        user.name(name);
         ASSERT_EQ(CommandRunner::processUserName(), name);
     }
 
-private:
-    QByteArray m_passwd;
+    sim::UserEntry user;
 };
 
 TEST_F(UserNameTest, NameWithASingleQuoteStaysOneWord) {
@@ -267,6 +258,47 @@ TEST_F(UserNameTest, RejectedDropInLeavesNoneBehind) {
         EXPECT_FALSE(QFileInfo::exists(pending)) << c.name;
         EXPECT_FALSE(QFileInfo::exists(former)) << c.name;
         EXPECT_FALSE(CommandRunner::hasPasswordlessAdmin()) << c.name;
+    }
+}
+
+// A name that does not fit a sudoers rule is refused before the prompt, and nothing is written.
+// $USER is never the name: whoever starts the application sets it.
+TEST_F(UserNameTest, NameThatDoesNotFitARuleIsRefusedBeforeThePrompt) {
+    const std::optional<QByteArray> shellUser =
+        qEnvironmentVariableIsSet("USER") ? std::optional(qgetenv("USER")) : std::nullopt;
+    struct Case {
+        const char* name;
+        std::optional<QString> login; // none: no entry in the user database
+    };
+    const Case cases[] = {
+        {"no entry, with a $USER that writes a rule of its own", std::nullopt},
+        {"a blank", QStringLiteral("bad name")},
+        {"a tab", QStringLiteral("bad\tname")},
+        {"an escape", QStringLiteral("bad\x1b[2Jname")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacSim::reset();
+        reactivations = 0;
+        qputenv("USER", "mallory ALL=(ALL) NOPASSWD: ALL\n#");
+        if (c.login) {
+            nameUser(*c.login);
+        } else {
+            user.remove();
+            EXPECT_EQ(CommandRunner::processUserName(), QString());
+        }
+        const CommandResult result = CommandRunner::enablePasswordlessAdmin();
+        if (shellUser)
+            qputenv("USER", *shellUser);
+        else
+            qunsetenv("USER");
+        EXPECT_EQ(result.error, QLatin1String("This account's name can't be used in a sudoers rule."));
+        EXPECT_EQ(result.output, QString());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(MacSim::promptCount(), 0);
+        EXPECT_TRUE(MacSim::calls(QStringLiteral("osascript")).empty());
+        EXPECT_EQ(reactivations.load(), 0);
+        EXPECT_TRUE(QDir(QStringLiteral("/etc/sudoers.d")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 
