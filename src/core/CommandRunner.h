@@ -34,7 +34,14 @@ public:
     // force, otherwise behind the administrator password prompt (then the reactivation step).
     static CommandResult admin(const QString& command);
 
-    // "/bin/echo <base64 of the UTF-8 bytes> | /usr/bin/base64 -D | /bin/zsh"
+    // Every root shell starts "/bin/zsh -f" (none of the user's startup files) and fixes its
+    // PATH first: nothing a program of the user can write reaches a shell that runs as root.
+    // The sudoers rule allows /bin/zsh alone, so "sudo env PATH=..." is no way.
+    static constexpr char kRootPath[] = "export PATH=/usr/bin:/bin:/usr/sbin:/sbin";
+    // kRootPath, "; " and the command line.
+    static QString rootShellLine(const QString& command);
+
+    // "<kRootPath>; /bin/echo <base64 of the UTF-8 bytes> | /usr/bin/base64 -D | /bin/zsh -f"
     static QString rootPayload(const QString& command);
 
     // The AppleScript source that runs the command's root payload behind the password prompt.
@@ -59,7 +66,10 @@ private:
     static CommandResult run(const QString& executable, const QStringList& arguments,
                              std::optional<std::chrono::seconds> timeLimit = std::nullopt);
 
-    // sudo -n /bin/zsh -c <root payload>
+    // sudo's arguments for a root shell that runs a line beginning with kRootPath:
+    // -n /bin/zsh -f -c <line>
+    static QStringList sudoShellArguments(const QString& rootLine);
+    // sudo -n /bin/zsh -f -c <root payload>
     static CommandResult runPasswordless(const QString& command);
     // osascript -e <prompt source>, then the reactivation step.
     static CommandResult runWithPrompt(const QString& command);

@@ -25,6 +25,7 @@ namespace {
 const QString dropIn = QStringLiteral("/etc/sudoers.d/zenlar");
 const QString pending = QStringLiteral("/etc/sudoers.d/zenlar.new");
 const QString former = QStringLiteral("/etc/sudoers.d/corvanel");
+const QString probeLine = QStringLiteral("export PATH=/usr/bin:/bin:/usr/sbin:/sbin; true");
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -103,7 +104,7 @@ echo second line; echo; echo after blank)~");
         if (road.passwordless) {
             EXPECT_TRUE(MacSim::calls(QStringLiteral("osascript")).empty());
             EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("sudo")).back(),
-                      QStringList({"-n", "/bin/zsh", "-c", CommandRunner::rootPayload(command)}));
+                      QStringList({"-n", "/bin/zsh", "-f", "-c", CommandRunner::rootPayload(command)}));
         } else {
             EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("osascript")),
                       std::vector<QStringList>({{"-e", CommandRunner::promptSource(command)}}));
@@ -359,7 +360,7 @@ TEST_F(StreamTest, DeliversCompleteLinesInOrderUntilTheEnd) {
     EXPECT_EQ(reactivations.load(), 0);
     // Standard error is discarded, and sudo was asked exactly the passwordless way.
     EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("sudo")).back(),
-              QStringList({"-n", "/bin/zsh", "-c", CommandRunner::rootPayload(command)}));
+              QStringList({"-n", "/bin/zsh", "-f", "-c", CommandRunner::rootPayload(command)}));
     handle.reset();
     EXPECT_EQ(sink->ends.load(), 1);
     EXPECT_TRUE(MacSim::argumentsOf(QStringLiteral("sudo-signal")).empty());
@@ -441,7 +442,7 @@ TEST_F(StreamTest, WithoutPasswordlessModeThereIsNoStream) {
     EXPECT_EQ(MacSim::promptCount(), 0);
     EXPECT_TRUE(MacSim::calls(QStringLiteral("osascript")).empty());
     EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("sudo")),
-              std::vector<QStringList>({{"-n", "/bin/zsh", "-c", "true"}}));
+              std::vector<QStringList>({{"-n", "/bin/zsh", "-f", "-c", probeLine}}));
     EXPECT_EQ(sink->ends.load(), 0);
 }
 
@@ -521,6 +522,72 @@ TEST_F(StreamTest, ManyStartsAndStopsLeakNothing) {
     const size_t relayed = MacSim::argumentsOf(QStringLiteral("sudo-signal")).size();
     EXPECT_GE(relayed, 100u);
     EXPECT_LE(relayed, 200u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Root shells and what a program of the user can write: the user's startup files and PATH.
+
+class PlantedTest : public AdminTest {
+protected:
+    void SetUp() override {
+        AdminTest::SetUp();
+        if (HasFatalFailure()) return;
+        // Each planted piece, when it runs, adds its word to the marks.
+        sim::write(home.file(QStringLiteral(".zshenv")), "print -r -- zshenv >>" + marks().toUtf8() + "\n");
+        const QString cat = home.file(QStringLiteral("bin/cat"));
+        sim::write(cat, "#!/bin/sh\necho cat >>" + marks().toUtf8() + "\nexec /usr/bin/cat \"$@\"\n");
+        ASSERT_TRUE(QFile::setPermissions(cat, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        m_path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(home.file(QStringLiteral("bin"))) + ':' + m_path);
+    }
+    void TearDown() override {
+        if (!m_path.isEmpty()) qputenv("PATH", m_path);
+        AdminTest::TearDown();
+    }
+
+    QString marks() const { return home.file(QStringLiteral("marks")); }
+    // The words of the pieces that ran since the last call.
+    QStringList takeMarks() const {
+        const QStringList words =
+            QString::fromUtf8(readFile(marks())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QFile::remove(marks());
+        return words;
+    }
+
+    TemporaryHome home;
+
+private:
+    QByteArray m_path;
+};
+
+TEST_F(PlantedTest, NoRootShellReadsTheUsersStartupFilesOrPath) {
+    // The plant works: the user's own shell runs both.
+    EXPECT_EQ(CommandRunner::shell(QStringLiteral("printf x | cat")).output, QLatin1String("x"));
+    EXPECT_EQ(takeMarks(), QStringList({"zshenv", "cat"}));
+
+    const QString fixedPath = QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin");
+    for (const bool passwordless : {true, false}) {
+        SCOPED_TRACE(passwordless ? "sudo -n" : "password prompt");
+        MacSim::reset();
+        if (passwordless) MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
+        EXPECT_EQ(CommandRunner::hasPasswordlessAdmin(), passwordless);
+        const CommandResult piped = CommandRunner::admin(QStringLiteral("printf ok | cat"));
+        EXPECT_EQ(piped.output, QLatin1String("ok")) << piped.error.toStdString();
+        // What the command's own children are handed.
+        EXPECT_EQ(CommandRunner::admin(QStringLiteral("/usr/bin/printenv PATH")).output, fixedPath);
+        if (passwordless) {
+            auto sink = std::make_shared<Sink>();
+            auto handle = CommandRunner::streamAdmin(QStringLiteral("printf 'ok\\n' | cat"), sink->onLine(),
+                                                     sink->onEnd());
+            ASSERT_TRUE(handle);
+            ASSERT_TRUE(sink->waitForEnd());
+            EXPECT_EQ(sink->received(), QStringList({"ok"}));
+            EXPECT_EQ(CommandRunner::disablePasswordlessAdmin().exitCode, 0);
+        } else {
+            EXPECT_EQ(CommandRunner::enablePasswordlessAdmin().output, QLatin1String("OK"));
+        }
+        EXPECT_EQ(takeMarks(), QStringList());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

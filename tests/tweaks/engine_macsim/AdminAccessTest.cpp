@@ -52,7 +52,8 @@ protected:
     static size_t probes() {
         size_t n = 0;
         for (const QStringList& args : MacSim::argumentsOf(QStringLiteral("sudo")))
-            n += args == QStringList{"-n", "/bin/zsh", "-c", "true"};
+            n += args ==
+                 QStringList{"-n", "/bin/zsh", "-f", "-c", "export PATH=/usr/bin:/bin:/usr/sbin:/sbin; true"};
         return n;
     }
 
