@@ -1,5 +1,6 @@
 #include "app/InstanceLock.h"
 
+#include "core/Log.h"
 #include "platform/AppActivator.h"
 
 #include <QCoreApplication>
@@ -49,14 +50,41 @@ bool sameUser(int fd) {
 #endif
 }
 
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString octal(mode_t mode) {
+    return QStringLiteral("0") + QString::number(uint(mode & 07777), 8);
+}
+
 // The user's own folder: made when missing, refused unless it is a real folder of this user
-// that nobody else may enter (a link or another user's folder could hand the lock to anyone).
-bool ownFolder(const QString& folder) {
+// (a link or another user's folder could hand the lock to anyone); one of the user's own that
+// others may enter is closed to them first. Why it cannot be used, or nothing.
+QString makeOwnFolder(const QString& folder) {
     const QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("couldn't be made (") + systemError(errno) + QLatin1Char(')');
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode)) return QStringLiteral("is a link");
+        if (error == ENOTDIR) return QStringLiteral("is not a folder");
+        return QStringLiteral("couldn't be opened (") + systemError(error) + QLatin1Char(')');
+    }
+    QString why;
     struct stat st {};
-    return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
+    if (::fstat(fd, &st) != 0) {
+        why = QStringLiteral("couldn't be read (") + systemError(errno) + QLatin1Char(')');
+    } else if (st.st_uid != ::getuid()) {
+        why = QStringLiteral("belongs to another user (uid ") + QString::number(st.st_uid) + QLatin1Char(')');
+    } else if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        why = QStringLiteral("has mode ") + octal(st.st_mode) +
+              QStringLiteral(" and couldn't be set to 0700 (") + systemError(errno) + QLatin1Char(')');
+    }
+    ::close(fd);
+    return why;
 }
 
 } // namespace
@@ -76,10 +104,22 @@ InstanceLock::~InstanceLock() {
 
 InstanceLock::Claim InstanceLock::claim() {
     if (m_lockFd >= 0) return Claim::held;
-    if (!ownFolder(m_folder)) return Claim::unavailable;
-    const QByteArray path = QFile::encodeName(m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock"));
+    m_unavailableReason.clear();
+    const QString folderProblem = makeOwnFolder(m_folder);
+    if (!folderProblem.isEmpty()) return refuse(m_folder + QLatin1Char(' ') + folderProblem);
+    const QString lockPath = m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock");
+    const QByteArray path = QFile::encodeName(lockPath);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return Claim::unavailable;
+    if (fd < 0)
+        return refuse(lockPath + QStringLiteral(" couldn't be opened (") + systemError(errno) +
+                      QLatin1Char(')'));
+    // A folder that was open to others may hold their file under the lock's name, which would
+    // let them hold the lock in our place.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+        ::close(fd);
+        return refuse(lockPath + QStringLiteral(" is not a file of this user"));
+    }
     // A record lock, not flock: it belongs to this process alone, so a command the application
     // has just started, caught between its fork and its exec, cannot keep it past our death.
     struct flock whole {};
@@ -91,7 +131,13 @@ InstanceLock::Claim InstanceLock::claim() {
     }
     const int error = errno;
     ::close(fd);
-    return error == EACCES || error == EAGAIN ? Claim::another : Claim::unavailable;
+    if (error == EACCES || error == EAGAIN) return Claim::another;
+    return refuse(lockPath + QStringLiteral(" couldn't be locked (") + systemError(error) + QLatin1Char(')'));
+}
+
+InstanceLock::Claim InstanceLock::refuse(const QString& reason) {
+    m_unavailableReason = reason;
+    return Claim::unavailable;
 }
 
 void InstanceLock::listen(std::function<void()> onRequest) {
@@ -155,6 +201,12 @@ bool InstanceLock::claimForThisStart() {
 
 void InstanceLock::answerRequests() {
     if (!g_processLock) return;
+    // Said only now: the claim comes before the migration, which must find no log file open.
+    if (!g_processLock->unavailableReason().isEmpty()) {
+        Log::error(QStringLiteral("instance lock unavailable, starting without one: ") +
+                   g_processLock->unavailableReason());
+        return;
+    }
     g_processLock->listen([] {
         // From the event loop's notifier, on the main thread, as the Dock icon's click.
         AppActivator::current().activate();

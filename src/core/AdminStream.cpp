@@ -127,10 +127,9 @@ CommandRunner::streamAdmin(const QString& command, std::function<void(const QStr
         return nullptr;
     }
     QString reason;
-    const std::optional<ChildProcess> child = ChildProcess::launch(
-        QStringLiteral("/usr/bin/sudo"),
-        {QStringLiteral("-n"), QStringLiteral("/bin/zsh"), QStringLiteral("-c"), rootPayload(command)},
-        ChildProcess::ErrorOutput::discard, &reason);
+    const std::optional<ChildProcess> child =
+        ChildProcess::launch(QStringLiteral("/usr/bin/sudo"), sudoShellArguments(rootPayload(command)),
+                             ChildProcess::ErrorOutput::discard, &reason);
     if (!child) {
         Log::error(QStringLiteral("admin stream launch failed: ") + reason);
         return nullptr;

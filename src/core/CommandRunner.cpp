@@ -158,8 +158,7 @@ CommandResult CommandRunner::shellWithin(const QString& command, std::chrono::se
 }
 
 bool CommandRunner::hasPasswordlessAdmin() {
-    return run(QStringLiteral("/usr/bin/sudo"), {QStringLiteral("-n"), QStringLiteral("/bin/zsh"),
-                                                 QStringLiteral("-c"), QStringLiteral("true")})
+    return run(QStringLiteral("/usr/bin/sudo"), sudoShellArguments(rootShellLine(QStringLiteral("true"))))
                .exitCode == 0;
 }
 
@@ -171,9 +170,20 @@ CommandResult CommandRunner::admin(const QString& command) {
     return result;
 }
 
+QString CommandRunner::rootShellLine(const QString& command) {
+    return QLatin1String(kRootPath) + QStringLiteral("; ") + command;
+}
+
+QStringList CommandRunner::sudoShellArguments(const QString& rootLine) {
+    return {QStringLiteral("-n"), QStringLiteral("/bin/zsh"), QStringLiteral("-f"), QStringLiteral("-c"),
+            rootLine};
+}
+
 QString CommandRunner::rootPayload(const QString& command) {
-    return QStringLiteral("/bin/echo ") + QString::fromLatin1(command.toUtf8().toBase64()) +
-           QStringLiteral(" | /usr/bin/base64 -D | /bin/zsh");
+    // The inner shell inherits the exported PATH; the prompt road's /bin/sh reads no startup
+    // file of the user.
+    return rootShellLine(QStringLiteral("/bin/echo ") + QString::fromLatin1(command.toUtf8().toBase64()) +
+                         QStringLiteral(" | /usr/bin/base64 -D | /bin/zsh -f"));
 }
 
 QString CommandRunner::promptSource(const QString& command) {
@@ -210,8 +220,7 @@ QString CommandRunner::adminDoneLine(const CommandResult& result) {
 }
 
 CommandResult CommandRunner::runPasswordless(const QString& command) {
-    return run(QStringLiteral("/usr/bin/sudo"), {QStringLiteral("-n"), QStringLiteral("/bin/zsh"),
-                                                 QStringLiteral("-c"), rootPayload(command)});
+    return run(QStringLiteral("/usr/bin/sudo"), sudoShellArguments(rootPayload(command)));
 }
 
 CommandResult CommandRunner::runWithPrompt(const QString& command) {

@@ -34,7 +34,14 @@ public:
     // force, otherwise behind the administrator password prompt (then the reactivation step).
     static CommandResult admin(const QString& command);
 
-    // "/bin/echo <base64 of the UTF-8 bytes> | /usr/bin/base64 -D | /bin/zsh"
+    // Every root shell starts "/bin/zsh -f" (none of the user's startup files) and fixes its
+    // PATH first: nothing a program of the user can write reaches a shell that runs as root.
+    // The sudoers rule allows /bin/zsh alone, so "sudo env PATH=..." is no way.
+    static constexpr char kRootPath[] = "export PATH=/usr/bin:/bin:/usr/sbin:/sbin";
+    // kRootPath, "; " and the command line.
+    static QString rootShellLine(const QString& command);
+
+    // "<kRootPath>; /bin/echo <base64 of the UTF-8 bytes> | /usr/bin/base64 -D | /bin/zsh -f"
     static QString rootPayload(const QString& command);
 
     // The AppleScript source that runs the command's root payload behind the password prompt.
@@ -59,7 +66,10 @@ private:
     static CommandResult run(const QString& executable, const QStringList& arguments,
                              std::optional<std::chrono::seconds> timeLimit = std::nullopt);
 
-    // sudo -n /bin/zsh -c <root payload>
+    // sudo's arguments for a root shell that runs a line beginning with kRootPath:
+    // -n /bin/zsh -f -c <line>
+    static QStringList sudoShellArguments(const QString& rootLine);
+    // sudo -n /bin/zsh -f -c <root payload>
     static CommandResult runPasswordless(const QString& command);
     // osascript -e <prompt source>, then the reactivation step.
     static CommandResult runWithPrompt(const QString& command);
@@ -71,7 +81,8 @@ public:
     class StreamHandle; // core/AdminStream.h
 
     // Installs the sudoers drop-in /etc/sudoers.d/zenlar, always behind the password prompt
-    // (then the reactivation step). The caller judges the outcome by probing afterwards.
+    // (then the reactivation step). The caller judges the outcome by probing afterwards. A
+    // user name that does not fit a rule is refused before the prompt, and nothing is written.
     static CommandResult enablePasswordlessAdmin();
     // Removes the drop-in and the former product's one: silently through sudo -n while
     // passwordless mode holds, otherwise behind the prompt.
@@ -89,6 +100,8 @@ public:
     static QString passwordlessInstallScript(const QString& userName);
     // "/bin/rm -f /etc/sudoers.d/zenlar; /bin/rm -f /etc/sudoers.d/corvanel"
     static QString passwordlessRemoveCommand();
-    // The login name of the user running the process.
+    // The login name of the process's user id in the user database; empty when it has none.
     static QString processUserName();
+    // False for an empty name and one holding a blank or a control character.
+    static bool fitsSudoersRule(const QString& userName);
 };

@@ -145,6 +145,34 @@ private:
     quint64 m_written = 0;
 };
 
+// Bidirectional formatting characters: they reorder what a viewer shows around them.
+bool directionMark(char16_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+// A name from the system (a process, a job) can neither repaint a terminal that shows the log
+// nor forge a field: control characters and direction marks become \u{XXXX}, and the two
+// characters that would start such an escape or end a quoted value are escaped themselves.
+QString escapeAuditText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\') {
+            out += QStringLiteral("\\\\");
+        } else if (u == u'"') {
+            out += QStringLiteral("\\\"");
+        } else if (c.category() == QChar::Other_Control || directionMark(u)) {
+            out += QStringLiteral("\\u{") +
+                   QStringLiteral("%1").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper() + QLatin1Char('}');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QByteArray fileLine(const QString& timestamp, const QString& level, const QString& message) {
     return (timestamp + QStringLiteral(" [") + level + QStringLiteral("] ") + message + QLatin1Char('\n'))
         .toUtf8();
@@ -252,7 +280,9 @@ QString Log::cleanAuditValue(const QString& value) {
     while (end > start && blank(v.at(end - 1)))
         --end;
     v = v.mid(start, end - start);
+    // The cut counts what the value says, not the escapes that stand for it.
     if (graphemeCount(v) > 120) v = graphemePrefix(v, 120) + QStringLiteral("…");
+    v = escapeAuditText(v);
     if (v.contains(QLatin1Char(' '))) return QLatin1Char('"') + v + QLatin1Char('"');
     if (v.isEmpty()) return QStringLiteral("-");
     return v;

@@ -21,9 +21,19 @@ QString CommandRunner::processUserName() {
     std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
     struct passwd entry {};
     struct passwd* found = nullptr;
+    // Never $USER: whoever starts the process sets it, and it would be written into the rule.
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return QString::fromUtf8(found->pw_name);
-    return qEnvironmentVariable("USER");
+    return {};
+}
+
+bool CommandRunner::fitsSudoersRule(const QString& userName) {
+    // A blank would end the name inside the rule and a line feed would start a rule of its
+    // own; other characters are quoted, and visudo judges the rest.
+    if (userName.isEmpty()) return false;
+    for (const QChar c : userName)
+        if (c == QLatin1Char(' ') || c.category() == QChar::Other_Control) return false;
+    return true;
 }
 
 QString CommandRunner::passwordlessInstallScript(const QString& userName) {
@@ -54,8 +64,11 @@ QString CommandRunner::passwordlessRemoveCommand() {
 }
 
 CommandResult CommandRunner::enablePasswordlessAdmin() {
+    const QString userName = processUserName();
+    if (!fitsSudoersRule(userName))
+        return {QString(), QStringLiteral("This account's name can't be used in a sudoers rule."), 1};
     // Always the prompt, even when passwordless mode already holds: the user confirms.
-    return runWithPrompt(passwordlessInstallScript(processUserName()));
+    return runWithPrompt(passwordlessInstallScript(userName));
 }
 
 CommandResult CommandRunner::disablePasswordlessAdmin() {

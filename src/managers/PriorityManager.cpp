@@ -53,6 +53,8 @@ bool nothingAt(const QString& path) {
 
 PriorityManager::PriorityManager(QObject* parent)
     : QObject(parent), m_launchAgentDir(QDir::homePath() + QStringLiteral("/Library/LaunchAgents")) {
+    for (const QString& label : PriorityAgent::renewAgents(m_launchAgentDir))
+        Log::info(QStringLiteral("priority agent renewed: ") + label);
     m_managedCount = PriorityAgent::managedAgentNames(m_launchAgentDir).size();
 }
 

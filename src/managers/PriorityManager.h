@@ -20,7 +20,8 @@ class PriorityManager : public QObject {
     Q_OBJECT
 
 public:
-    // Counts the agents already in the LaunchAgents folder; runs no command.
+    // Brings the agents of earlier versions to this version's text and counts the agents
+    // already in the LaunchAgents folder; runs no command.
     explicit PriorityManager(QObject* parent = nullptr);
 
     // ---- published state (main thread) ----

@@ -741,7 +741,8 @@ QString TweakEngine::buildRevertScript(const QList<Tweak>& tweaks) {
     lines << QString() << QStringLiteral("# Admin tweaks (prompt for your password):");
     for (const Tweak& tweak : tweaks) {
         if (revertedWithAll(tweak) && tweak.privilege == Privilege::admin)
-            lines << QStringLiteral("sudo /bin/zsh -c ") + shellQuote(tweak.revertCommand);
+            lines << QStringLiteral("sudo /bin/zsh -f -c ") +
+                         shellQuote(CommandRunner::rootShellLine(tweak.revertCommand));
     }
     lines << QString();
     lines << priorityLines;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,9 +20,10 @@ namespace {
 // The probe, started in a process group of its own, as the application starts.
 class Start {
 public:
-    explicit Start(const QString& mode) {
+    explicit Start(const QString& mode, const QString& temporaryFolder = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!temporaryFolder.isEmpty()) env.insert(QStringLiteral("TMPDIR"), temporaryFolder);
         m_process.setProcessEnvironment(env);
         m_process.setChildProcessModifier([] { ::setsid(); });
         m_process.start(binaryDir() + QStringLiteral("/tests/app/probe/zenlar_probe"), {mode});
@@ -113,6 +115,26 @@ TEST_F(Instance, SecondStartBringsTheFirstForwardAndEndsAfterAKillTheNextRuns) {
     EXPECT_TRUE(readAll(logPath()).contains(launchLine(third.pid())));
     EXPECT_FALSE(QFileInfo::exists(formerLog())) << "the next start did not migrate";
     EXPECT_TRUE(Defaults::standard().contains(QStringLiteral("migrated.from.corvanel")));
+}
+
+// A lock folder that a link stands in for is not used: the start runs without a lock and says
+// why, once its log is open (the migration before it must find no log file open).
+TEST_F(Instance, StartWithAnUnsafeLockFolderRunsAndLogsWhy) {
+    QTemporaryDir temporary;
+    const QString folder = temporary.path() + QStringLiteral("/zenlar-") + QString::number(::getuid());
+    ASSERT_TRUE(QDir().mkpath(temporary.path() + QStringLiteral("/elsewhere")));
+    ASSERT_TRUE(QFile::link(temporary.path() + QStringLiteral("/elsewhere"), folder));
+    Start start(QStringLiteral("--quit"), temporary.path());
+    ASSERT_TRUE(start.awaitLine("first paint of main")) << "the start did not go on";
+    ASSERT_TRUE(start.process().waitForFinished(30000));
+    const QByteArray log = readAll(logPath());
+    const qsizetype launch = log.indexOf(launchLine(start.pid()));
+    ASSERT_GE(launch, 0);
+    const QByteArray why =
+        "[ERROR] instance lock unavailable, starting without one: " + folder.toUtf8() + " is a link\n";
+    EXPECT_EQ(log.count(why), 1);
+    EXPECT_GT(log.indexOf(why), launch);
+    EXPECT_TRUE(QDir(temporary.path() + QStringLiteral("/elsewhere")).isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "core/SystemInfo.h"
 
 #include "support/MacSim.h"
+#include "support/SimFiles.h"
+#include "support/SimUser.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QThread>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@ namespace {
 const QString dropIn = QStringLiteral("/etc/sudoers.d/zenlar");
 const QString pending = QStringLiteral("/etc/sudoers.d/zenlar.new");
 const QString former = QStringLiteral("/etc/sudoers.d/corvanel");
+const QString probeLine = QStringLiteral("export PATH=/usr/bin:/bin:/usr/sbin:/sbin; true");
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -100,7 +104,7 @@ echo second line; echo; echo after blank)~");
         if (road.passwordless) {
             EXPECT_TRUE(MacSim::calls(QStringLiteral("osascript")).empty());
             EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("sudo")).back(),
-                      QStringList({"-n", "/bin/zsh", "-c", CommandRunner::rootPayload(command)}));
+                      QStringList({"-n", "/bin/zsh", "-f", "-c", CommandRunner::rootPayload(command)}));
         } else {
             EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("osascript")),
                       std::vector<QStringList>({{"-e", CommandRunner::promptSource(command)}}));
@@ -210,27 +214,15 @@ TEST_F(AdminTest, DismissedEnablingTouchesNothing) {
     EXPECT_EQ(reactivations.load(), 1);
 }
 
-// The login name comes from the user database; a fixture puts a name of its choice first for
-// the process's user id.
+// The login name comes from the user database; a fixture names the process's user id there.
 class UserNameTest : public AdminTest {
 protected:
-    void SetUp() override {
-        AdminTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_passwd = readFile(QStringLiteral("/etc/passwd"));
-    }
-    void TearDown() override {
-        if (!m_passwd.isEmpty()) writeFile(QStringLiteral("/etc/passwd"), m_passwd);
-        AdminTest::TearDown();
-    }
     void nameUser(const QString& name) {
-        writeFile(QStringLiteral("/etc/passwd"), name.toUtf8() + ":x:" + QByteArray::number(::getuid()) +
-                                                     ":0::/Users/tester:/bin/zsh\n" + m_passwd);
+        user.name(name);
         ASSERT_EQ(CommandRunner::processUserName(), name);
     }
 
-private:
-    QByteArray m_passwd;
+    sim::UserEntry user;
 };
 
 TEST_F(UserNameTest, NameWithASingleQuoteStaysOneWord) {
@@ -267,6 +259,47 @@ TEST_F(UserNameTest, RejectedDropInLeavesNoneBehind) {
         EXPECT_FALSE(QFileInfo::exists(pending)) << c.name;
         EXPECT_FALSE(QFileInfo::exists(former)) << c.name;
         EXPECT_FALSE(CommandRunner::hasPasswordlessAdmin()) << c.name;
+    }
+}
+
+// A name that does not fit a sudoers rule is refused before the prompt, and nothing is written.
+// $USER is never the name: whoever starts the application sets it.
+TEST_F(UserNameTest, NameThatDoesNotFitARuleIsRefusedBeforeThePrompt) {
+    const std::optional<QByteArray> shellUser =
+        qEnvironmentVariableIsSet("USER") ? std::optional(qgetenv("USER")) : std::nullopt;
+    struct Case {
+        const char* name;
+        std::optional<QString> login; // none: no entry in the user database
+    };
+    const Case cases[] = {
+        {"no entry, with a $USER that writes a rule of its own", std::nullopt},
+        {"a blank", QStringLiteral("bad name")},
+        {"a tab", QStringLiteral("bad\tname")},
+        {"an escape", QStringLiteral("bad\x1b[2Jname")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacSim::reset();
+        reactivations = 0;
+        qputenv("USER", "mallory ALL=(ALL) NOPASSWD: ALL\n#");
+        if (c.login) {
+            nameUser(*c.login);
+        } else {
+            user.remove();
+            EXPECT_EQ(CommandRunner::processUserName(), QString());
+        }
+        const CommandResult result = CommandRunner::enablePasswordlessAdmin();
+        if (shellUser)
+            qputenv("USER", *shellUser);
+        else
+            qunsetenv("USER");
+        EXPECT_EQ(result.error, QLatin1String("This account's name can't be used in a sudoers rule."));
+        EXPECT_EQ(result.output, QString());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(MacSim::promptCount(), 0);
+        EXPECT_TRUE(MacSim::calls(QStringLiteral("osascript")).empty());
+        EXPECT_EQ(reactivations.load(), 0);
+        EXPECT_TRUE(QDir(QStringLiteral("/etc/sudoers.d")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 
@@ -327,7 +360,7 @@ TEST_F(StreamTest, DeliversCompleteLinesInOrderUntilTheEnd) {
     EXPECT_EQ(reactivations.load(), 0);
     // Standard error is discarded, and sudo was asked exactly the passwordless way.
     EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("sudo")).back(),
-              QStringList({"-n", "/bin/zsh", "-c", CommandRunner::rootPayload(command)}));
+              QStringList({"-n", "/bin/zsh", "-f", "-c", CommandRunner::rootPayload(command)}));
     handle.reset();
     EXPECT_EQ(sink->ends.load(), 1);
     EXPECT_TRUE(MacSim::argumentsOf(QStringLiteral("sudo-signal")).empty());
@@ -409,7 +442,7 @@ TEST_F(StreamTest, WithoutPasswordlessModeThereIsNoStream) {
     EXPECT_EQ(MacSim::promptCount(), 0);
     EXPECT_TRUE(MacSim::calls(QStringLiteral("osascript")).empty());
     EXPECT_EQ(MacSim::argumentsOf(QStringLiteral("sudo")),
-              std::vector<QStringList>({{"-n", "/bin/zsh", "-c", "true"}}));
+              std::vector<QStringList>({{"-n", "/bin/zsh", "-f", "-c", probeLine}}));
     EXPECT_EQ(sink->ends.load(), 0);
 }
 
@@ -489,6 +522,72 @@ TEST_F(StreamTest, ManyStartsAndStopsLeakNothing) {
     const size_t relayed = MacSim::argumentsOf(QStringLiteral("sudo-signal")).size();
     EXPECT_GE(relayed, 100u);
     EXPECT_LE(relayed, 200u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Root shells and what a program of the user can write: the user's startup files and PATH.
+
+class PlantedTest : public AdminTest {
+protected:
+    void SetUp() override {
+        AdminTest::SetUp();
+        if (HasFatalFailure()) return;
+        // Each planted piece, when it runs, adds its word to the marks.
+        sim::write(home.file(QStringLiteral(".zshenv")), "print -r -- zshenv >>" + marks().toUtf8() + "\n");
+        const QString cat = home.file(QStringLiteral("bin/cat"));
+        sim::write(cat, "#!/bin/sh\necho cat >>" + marks().toUtf8() + "\nexec /usr/bin/cat \"$@\"\n");
+        ASSERT_TRUE(QFile::setPermissions(cat, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        m_path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(home.file(QStringLiteral("bin"))) + ':' + m_path);
+    }
+    void TearDown() override {
+        if (!m_path.isEmpty()) qputenv("PATH", m_path);
+        AdminTest::TearDown();
+    }
+
+    QString marks() const { return home.file(QStringLiteral("marks")); }
+    // The words of the pieces that ran since the last call.
+    QStringList takeMarks() const {
+        const QStringList words =
+            QString::fromUtf8(readFile(marks())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QFile::remove(marks());
+        return words;
+    }
+
+    TemporaryHome home;
+
+private:
+    QByteArray m_path;
+};
+
+TEST_F(PlantedTest, NoRootShellReadsTheUsersStartupFilesOrPath) {
+    // The plant works: the user's own shell runs both.
+    EXPECT_EQ(CommandRunner::shell(QStringLiteral("printf x | cat")).output, QLatin1String("x"));
+    EXPECT_EQ(takeMarks(), QStringList({"zshenv", "cat"}));
+
+    const QString fixedPath = QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin");
+    for (const bool passwordless : {true, false}) {
+        SCOPED_TRACE(passwordless ? "sudo -n" : "password prompt");
+        MacSim::reset();
+        if (passwordless) MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
+        EXPECT_EQ(CommandRunner::hasPasswordlessAdmin(), passwordless);
+        const CommandResult piped = CommandRunner::admin(QStringLiteral("printf ok | cat"));
+        EXPECT_EQ(piped.output, QLatin1String("ok")) << piped.error.toStdString();
+        // What the command's own children are handed.
+        EXPECT_EQ(CommandRunner::admin(QStringLiteral("/usr/bin/printenv PATH")).output, fixedPath);
+        if (passwordless) {
+            auto sink = std::make_shared<Sink>();
+            auto handle = CommandRunner::streamAdmin(QStringLiteral("printf 'ok\\n' | cat"), sink->onLine(),
+                                                     sink->onEnd());
+            ASSERT_TRUE(handle);
+            ASSERT_TRUE(sink->waitForEnd());
+            EXPECT_EQ(sink->received(), QStringList({"ok"}));
+            EXPECT_EQ(CommandRunner::disablePasswordlessAdmin().exitCode, 0);
+        } else {
+            EXPECT_EQ(CommandRunner::enablePasswordlessAdmin().output, QLatin1String("OK"));
+        }
+        EXPECT_EQ(takeMarks(), QStringList());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

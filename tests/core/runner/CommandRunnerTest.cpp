@@ -251,8 +251,9 @@ TEST(RootPayload, CarriesTheCommandByteForByte) {
                                            "echo second line: Grüße — 東京 🇩🇪 e\u0301\n");
     const QString payload = CommandRunner::rootPayload(command);
 
-    const QString head = QStringLiteral("/bin/echo ");
-    const QString tail = QStringLiteral(" | /usr/bin/base64 -D | /bin/zsh");
+    // A root shell fixes its PATH first and reads no startup file of the user.
+    const QString head = QStringLiteral("export PATH=/usr/bin:/bin:/usr/sbin:/sbin; /bin/echo ");
+    const QString tail = QStringLiteral(" | /usr/bin/base64 -D | /bin/zsh -f");
     ASSERT_TRUE(payload.startsWith(head));
     ASSERT_TRUE(payload.endsWith(tail));
     const QString encoded = payload.mid(head.size(), payload.size() - head.size() - tail.size());

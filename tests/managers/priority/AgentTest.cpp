@@ -3,10 +3,12 @@
 
 #include "managers/PriorityAgent.h"
 #include "platform/PropertyList.h"
+#include "support/SimFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -35,19 +37,72 @@ QString agentText(const char* label, const char* script) {
         .arg(QString::fromUtf8(label), QString::fromUtf8(script));
 }
 
+// The root shell reads none of the user's startup files and fixes its PATH first.
 TEST(PriorityAgent, GoldenText) {
-    EXPECT_EQ(PriorityAgent::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), -5),
-              agentText("app.zenlar.priority.docker",
-                        "sleep 15; /usr/bin/sudo -n /bin/zsh -c &apos;renice -5 -p $(pgrep -f "
-                        "&quot;com.docker&quot;)&apos; 2&gt;/dev/null; true"));
-    EXPECT_EQ(PriorityAgent::agentPlistText(QStringLiteral("mdns"), QStringLiteral("mDNSResponder"), -5),
-              agentText("app.zenlar.priority.mdns",
-                        "sleep 15; /usr/bin/sudo -n /bin/zsh -c &apos;renice -5 -p $(pgrep -f "
-                        "&quot;mDNSResponder&quot;)&apos; 2&gt;/dev/null; true"));
+    EXPECT_EQ(
+        PriorityAgent::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), -5),
+        agentText(
+            "app.zenlar.priority.docker",
+            "sleep 15; /usr/bin/sudo -n /bin/zsh -f -c &apos;export PATH=/usr/bin:/bin:/usr/sbin:/sbin; "
+            "renice -5 -p $(pgrep -f &quot;com.docker&quot;)&apos; 2&gt;/dev/null; true"));
+    EXPECT_EQ(
+        PriorityAgent::agentPlistText(QStringLiteral("mdns"), QStringLiteral("mDNSResponder"), -5),
+        agentText(
+            "app.zenlar.priority.mdns",
+            "sleep 15; /usr/bin/sudo -n /bin/zsh -f -c &apos;export PATH=/usr/bin:/bin:/usr/sbin:/sbin; "
+            "renice -5 -p $(pgrep -f &quot;mDNSResponder&quot;)&apos; 2&gt;/dev/null; true"));
     EXPECT_EQ(
         PriorityAgent::agentScript(QStringLiteral("mediaanalysisd"), 10),
         QStringLiteral(
-            R"~(sleep 15; /usr/bin/sudo -n /bin/zsh -c 'renice 10 -p $(pgrep -f "mediaanalysisd")' 2>/dev/null; true)~"));
+            R"~(sleep 15; /usr/bin/sudo -n /bin/zsh -f -c 'export PATH=/usr/bin:/bin:/usr/sbin:/sbin; renice 10 -p $(pgrep -f "mediaanalysisd")' 2>/dev/null; true)~"));
+}
+
+// Agents that an earlier version wrote run a root shell that reads the user's startup files:
+// a manager's start rewrites each of ours, keeping its nice value, and leaves what is not
+// plainly one of them.
+TEST(PriorityAgent, EarlierAgentsAreRewrittenAtStart) {
+    TemporaryHome home;
+    const QString dir = home.file(QStringLiteral("Library/LaunchAgents"));
+    const auto earlier = [](const char* id, const char* pattern, const char* renice) {
+        return agentText((std::string("app.zenlar.priority.") + id).c_str(),
+                         (std::string("sleep 15; /usr/bin/sudo -n /bin/zsh -c &apos;") + renice +
+                          " -p $(pgrep -f &quot;" + pattern + "&quot;)&apos; 2&gt;/dev/null; true")
+                             .c_str())
+            .toUtf8();
+    };
+    const QByteArray current =
+        PriorityAgent::agentPlistText(QStringLiteral("mdns"), QStringLiteral("mDNSResponder"), 3).toUtf8();
+    const QByteArray edited = "<plist>the user's own text</plist>";
+    const QString elsewhere = home.file(QStringLiteral("elsewhere.plist"));
+    sim::write(dir + QStringLiteral("/app.zenlar.priority.docker.plist"),
+               earlier("docker", "com.docker", "renice -5"));
+    sim::write(dir + QStringLiteral("/app.zenlar.priority.firefox.plist"),
+               earlier("firefox", "Firefox.app", "renice -n 7"));
+    sim::write(dir + QStringLiteral("/app.zenlar.priority.mdns.plist"), current);
+    sim::write(dir + QStringLiteral("/app.zenlar.priority.chrome.plist"), edited);
+    sim::write(elsewhere, earlier("ssh", "sshd", "renice 4"));
+    ASSERT_TRUE(QFile::link(elsewhere, dir + QStringLiteral("/app.zenlar.priority.ssh.plist")));
+    sim::write(dir + QStringLiteral("/com.corvanel.priority.mediaanalysisd.plist"),
+               earlier("mediaanalysisd", "mediaanalysisd", "renice 10"));
+    const QByteArray former = sim::read(dir + QStringLiteral("/com.corvanel.priority.mediaanalysisd.plist"));
+
+    LogCapture log;
+    PriorityManager manager;
+    EXPECT_EQ(
+        sim::read(dir + QStringLiteral("/app.zenlar.priority.docker.plist")),
+        PriorityAgent::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), -5).toUtf8());
+    EXPECT_EQ(
+        sim::read(dir + QStringLiteral("/app.zenlar.priority.firefox.plist")),
+        PriorityAgent::agentPlistText(QStringLiteral("firefox"), QStringLiteral("Firefox.app"), 7).toUtf8());
+    EXPECT_EQ(sim::read(dir + QStringLiteral("/app.zenlar.priority.mdns.plist")), current);
+    EXPECT_EQ(sim::read(dir + QStringLiteral("/app.zenlar.priority.chrome.plist")), edited);
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/app.zenlar.priority.ssh.plist")).isSymLink());
+    EXPECT_EQ(sim::read(elsewhere), earlier("ssh", "sshd", "renice 4"));
+    EXPECT_EQ(sim::read(dir + QStringLiteral("/com.corvanel.priority.mediaanalysisd.plist")), former);
+    EXPECT_EQ(log.messages(QStringLiteral("INFO")),
+              QStringList({QStringLiteral("priority agent renewed: app.zenlar.priority.firefox"),
+                           QStringLiteral("priority agent renewed: app.zenlar.priority.docker")}));
+    EXPECT_EQ(manager.managedCount(), 6);
 }
 
 // Eighteen lines, no line feed after the last, and inside the strings nothing raw that XML

@@ -45,7 +45,7 @@ defaults delete -g "Some Key" 2>/dev/null; true
 killall Dock
 
 # Admin tweaks (prompt for your password):
-sudo /bin/zsh -c 'echo '\''x'\'''
+sudo /bin/zsh -f -c 'export PATH=/usr/bin:/bin:/usr/sbin:/sbin; echo '\''x'\'''
 
 # Process priorities → reset to default (nice 0):
 sudo /usr/bin/renice 0 -p $(pgrep -f 'mDNSResponder' 2>/dev/null) 2>/dev/null; true
@@ -92,8 +92,11 @@ TEST_F(EngineScript, AdminLinesPassTheirCommandAsOneWord) {
     EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
     QStringList words = QString::fromUtf8(bash.readAllStandardOutput()).split(QChar(u'\0'));
     ASSERT_EQ(words.takeLast(), QString());
-    EXPECT_EQ(words, (QStringList{QStringLiteral("/bin/zsh"), QStringLiteral("-c"), odd.revertCommand,
-                                  QStringLiteral("/bin/zsh"), QStringLiteral("-c"), plain.revertCommand}));
+    // A root shell without the user's startup files, its PATH fixed first.
+    const QString path = QStringLiteral("export PATH=/usr/bin:/bin:/usr/sbin:/sbin; ");
+    EXPECT_EQ(words, (QStringList{QStringLiteral("/bin/zsh"), QStringLiteral("-f"), QStringLiteral("-c"),
+                                  path + odd.revertCommand, QStringLiteral("/bin/zsh"), QStringLiteral("-f"),
+                                  QStringLiteral("-c"), path + plain.revertCommand}));
 }
 
 TEST_F(EngineScript, ScriptOfTheRealCatalogParsesAsBash) {

@@ -5,6 +5,7 @@
 #include "tweaks/TweakEngine.h"
 
 #include "support/MacSim.h"
+#include "support/SimUser.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
@@ -51,7 +52,8 @@ protected:
     static size_t probes() {
         size_t n = 0;
         for (const QStringList& args : MacSim::argumentsOf(QStringLiteral("sudo")))
-            n += args == QStringList{"-n", "/bin/zsh", "-c", "true"};
+            n += args ==
+                 QStringList{"-n", "/bin/zsh", "-f", "-c", "export PATH=/usr/bin:/bin:/usr/sbin:/sbin; true"};
         return n;
     }
 
@@ -195,4 +197,21 @@ TEST_F(EngineAdminAccess, UnlockAndLockTable) {
         }
         EXPECT_EQ(QFileInfo::exists(sudoers), row.dropInAfter);
     }
+}
+
+// A name that a sudoers rule cannot hold is refused before the prompt, in the failure sentence.
+TEST_F(EngineAdminAccess, UnlockRefusesANameThatDoesNotFitARule) {
+    sim::UserEntry user;
+    user.name(QStringLiteral("bad name"));
+    TweakEngine engine(environment());
+    LogCapture log;
+    ASSERT_TRUE(await(engine.unlockAdmin()));
+    ASSERT_TRUE(engine.lastMessage());
+    EXPECT_EQ(*engine.lastMessage(),
+              QLatin1String("Couldn't unlock admin. This account's name can't be used in a sudoers rule."));
+    EXPECT_EQ(
+        log.auditLines(),
+        QStringList{QStringLiteral("event=admin.unlock exit=1 sudoers=/etc/sudoers.d/zenlar result=failed")});
+    EXPECT_EQ(MacSim::promptCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/sudoers.d/zenlar")));
 }
