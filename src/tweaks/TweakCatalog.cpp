@@ -645,8 +645,7 @@ const QList<Tweak>& TweakCatalog::all() {
                     .sipRequired = false,
                     .applyCommand = AdBlock::rebuildCommand(),
                     .revertCommand = AdBlock::removeCommand(),
-                    .statusCommand = QStringLiteral(
-                        R"~(grep -qE '# zenlar-adblock-start|# Corvanel-adblock-start' /etc/hosts && echo ON || echo OFF)~"),
+                    .statusCommand = AdBlock::statusCommand(),
                     .appliedWhenOutputContains = QStringLiteral(R"~(ON)~"),
                     .tags = {T::privacyFocused, T::security},
                     .recommended = false,

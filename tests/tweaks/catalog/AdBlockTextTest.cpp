@@ -18,10 +18,13 @@ TEST(AdBlockText, BlockListAddressIsOneSafeHttpsWord) {
     EXPECT_EQ(AdBlock::rebuildCommand().count(AdBlock::blockListUrl()), 1);
 }
 
-TEST(AdBlockText, RefreshWrapsTheRebuild) {
+// The refresh and the status ask the same question of the file.
+TEST(AdBlockText, RefreshWrapsTheRebuildInTheStatusTest) {
+    const QString status = AdBlock::statusCommand();
+    const QString onOff = QStringLiteral(" && echo ON || echo OFF");
+    ASSERT_TRUE(status.endsWith(onOff)) << status.toStdString();
     EXPECT_EQ(AdBlock::refreshIfActiveCommand(),
-              QStringLiteral(
-                  R"~(if grep -qE '# zenlar-adblock-start|# Corvanel-adblock-start' /etc/hosts; then )~") +
+              QStringLiteral("if ") + status.chopped(onOff.size()) + QStringLiteral("; then ") +
                   AdBlock::rebuildCommand() +
                   QStringLiteral(R"~(; else echo 'Enable "Block Ads & Trackers" first.'; fi)~"));
 }

@@ -24,6 +24,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -265,6 +266,63 @@ TEST_F(HostsCommands, CatalogAndActionCarryTheSameTexts) {
     EXPECT_EQ(run(t.statusCommand).output, t.appliedWhenOutputContains);
     EXPECT_EQ(run(t.revertCommand).exitCode, 0);
     EXPECT_EQ(hosts(), kUserHosts);
+}
+
+// A marker counts only alone on its line (trailing blanks or a carriage return aside), or glued
+// by an earlier version to the end of a last user line when a whole block follows it. A user line
+// that merely mentions one is kept byte for byte by every command.
+TEST_F(HostsCommands, MarkersCountOnlyAsWholeLines) {
+    const QByteArray mention = "10.0.0.1 nas   # keep above # zenlar-adblock-start\n";
+    const QByteArray formerMention = "10.0.0.2 box # was # Corvanel-adblock-start, now gone\n";
+    const QByteArray printer = "10.0.0.6 printer.local\n";
+    const QByteArray stale = "# zenlar-adblock-start\n0.0.0.0 stale.example\n# zenlar-adblock-end\n";
+    const struct {
+        const char* name;
+        QByteArray before;
+        bool on;
+        QByteArray rebuilt; // after the rebuild (and the refresh, when on)
+        QByteArray removed; // after the remove, of `before` and of `rebuilt` alike
+    } rows[] = {
+        {"a mention above a block", kUserHosts + mention + formerMention + stale + printer, true,
+         kUserHosts + mention + formerMention + printer + kBlock,
+         kUserHosts + mention + formerMention + printer},
+        {"a mention alone", kUserHosts + mention, false, kUserHosts + mention + kBlock, kUserHosts + mention},
+        {"a mention followed by entries to the end", kUserHosts + mention + "0.0.0.0 mine.example\n", false,
+         kUserHosts + mention + "0.0.0.0 mine.example\n" + kBlock,
+         kUserHosts + mention + "0.0.0.0 mine.example\n"},
+        {"markers with trailing blanks and carriage returns",
+         kUserHosts + "# zenlar-adblock-start \r\n0.0.0.0 stale.example\r\n# zenlar-adblock-end\t\r\n" +
+             printer,
+         true, kUserHosts + printer + kBlock, kUserHosts + printer},
+        {"glued to a user line",
+         kUserHosts + "10.0.0.4 after# zenlar-adblock-start\n0.0.0.0 stale.example\n\n" +
+             "# zenlar-adblock-end\n" + printer,
+         true, kUserHosts + "10.0.0.4 after\n" + printer + kBlock, kUserHosts + "10.0.0.4 after\n" + printer},
+        {"former marker glued to a user line",
+         kUserHosts +
+             "10.0.0.4 after# Corvanel-adblock-start\n0.0.0.0 older.example\n# Corvanel-adblock-end\n",
+         true, kUserHosts + "10.0.0.4 after\n" + kBlock, kUserHosts + "10.0.0.4 after\n"},
+    };
+    const QString status = TweakCatalog::all().at(31).statusCommand;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::write(QStringLiteral("/etc/hosts"), row.before);
+        EXPECT_EQ(run(status).output, row.on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+
+        CommandResult r = run(AdBlock::refreshIfActiveCommand());
+        EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+        EXPECT_EQ(hosts(), row.on ? row.rebuilt : row.before);
+
+        for (const auto& [command, before, after] :
+             {std::tuple{AdBlock::removeCommand(), row.before, row.removed},
+              std::tuple{AdBlock::rebuildCommand(), row.before, row.rebuilt},
+              std::tuple{AdBlock::removeCommand(), row.rebuilt, row.removed}}) {
+            sim::write(QStringLiteral("/etc/hosts"), before);
+            r = run(command);
+            EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+            EXPECT_EQ(hosts(), after);
+        }
+    }
 }
 
 // What a write cut off midway leaves: the start marker and entries to the end of the file, the
