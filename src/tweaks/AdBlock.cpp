@@ -147,21 +147,35 @@ if [ -z "$L" ] || [ -z "$T" ]; then
     echo 'ad-block: could not create temporary files; /etc/hosts unchanged.' >&2
 elif ! curl -fsSL --max-time 30 %2 -o "$L"; then
     echo 'ad-block: the block list could not be downloaded; /etc/hosts unchanged.' >&2
+# The list is a few MB; a server need not say how much it sends, so the file itself is measured.
+elif [ -n "$(find "$L" -size +67108864c)" ]; then
+    echo 'ad-block: the downloaded block list is larger than 64 MiB; /etc/hosts unchanged.' >&2
 elif ! [ -s "$L" ]; then
     echo 'ad-block: the downloaded block list is empty; /etc/hosts unchanged.' >&2
 # A page without a single entry (a captive portal's, say) would swap a working block for an empty one.
-elif ! grep -q '^0\.0\.0\.0 ' "$L"; then
+elif ! LC_ALL=C grep -q '^0\.0\.0\.0 ' "$L"; then
     echo 'ad-block: the downloaded block list holds no entries; /etc/hosts unchanged.' >&2
 # A start marker without its end marker would leave no end to the block, and the user's own lines
 # below it would go with it. No file at all is no such file.
 elif ! { { ! [ -e "$H" ] && ! [ -L "$H" ]; } || %3; }; then
     :
 # The user's lines, each ended by a line feed, then the block. Carriage returns (a list kept for
-# Windows) and NUL bytes (for which grep takes the list for binary and passes on none of it) go
-# first; an entry that holds a marker stays out.
+# Windows) and NUL bytes go first; the list is read as bytes, so a line that is not UTF-8 is
+# filtered like any other. An entry that mentions a marker anywhere stays out, and so does one
+# without a name or naming the machine itself, which would cut it off from its own services.
 elif { ! [ -e "$H" ] || %4; } > "$T" &&
     echo '# zenlar-adblock-start' >> "$T" &&
-    tr -d '\r\000' < "$L" | grep '^0\.0\.0\.0 ' | grep -vF -e '# zenlar-adblock-start' -e '# zenlar-adblock-end' -e '# Corvanel-adblock-start' -e '# Corvanel-adblock-end' >> "$T" &&
+    LC_ALL=C tr -d '\r\000' < "$L" | LC_ALL=C awk '
+        BEGIN {
+            split("localhost localhost.localdomain local broadcasthost ip6-localhost ip6-loopback 0.0.0.0", a, " ")
+            for (i in a) own[a[i]] = 1
+        }
+        /^0\.0\.0\.0 / && !index($0, "# zenlar-adblock-start") && !index($0, "# zenlar-adblock-end") &&
+            !index($0, "# Corvanel-adblock-start") && !index($0, "# Corvanel-adblock-end") {
+            h = tolower($2)
+            if (h != "" && substr(h, 1, 1) != "#" && !(h in own)) { print; n++ }
+        }
+        END { exit !n }' >> "$T" &&
     echo '# zenlar-adblock-end' >> "$T"
 then
 %5

@@ -407,6 +407,55 @@ TEST_F(HostsCommands, ListWithANulByteGoesInWhole) {
     }
 }
 
+// Entries naming the machine itself, in any case, or no name at all, never become blocks; a line
+// that is not UTF-8 is filtered as bytes, also under a UTF-8 locale.
+TEST_F(HostsCommands, ListLinesForTheMachineItselfStayOutAndOddBytesGoIn) {
+    sim::serveList(
+        "0.0.0.0 localhost\n0.0.0.0 LocalHost.LocalDomain\n0.0.0.0 local\n0.0.0.0 BroadcastHost\n"
+        "0.0.0.0 ip6-localhost\n0.0.0.0 IP6-Loopback\n0.0.0.0 0.0.0.0\n0.0.0.0 \n0.0.0.0 # no name\n"
+        "0.0.0.0 ads.example.com\n0.0.0.0 localhost.example.com\n"
+        "0.0.0.0 caf\xe9.example\n0.0.0.0 bad-\xc3\x28.example # \xff\n0.0.0.0 tracker.example.net\n");
+    sim::write(QStringLiteral("/etc/hosts"), kUserHosts);
+    const CommandResult r = run(QStringLiteral("export LC_ALL=C.UTF-8\n") + AdBlock::rebuildCommand());
+    EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+    EXPECT_EQ(hosts(), kUserHosts +
+                           "# zenlar-adblock-start\n0.0.0.0 ads.example.com\n0.0.0.0 localhost.example.com\n"
+                           "0.0.0.0 caf\xe9.example\n0.0.0.0 bad-\xc3\x28.example # \xff\n"
+                           "0.0.0.0 tracker.example.net\n# zenlar-adblock-end\n");
+}
+
+// A list past 64 MiB is refused on its size alone, whatever it holds: the switch fails with its
+// sentence and the file keeps its bytes. One of exactly 64 MiB still goes in.
+TEST_F(HostsCommands, ListPast64MiBIsRefused) {
+    const qint64 limit = 64 * 1024 * 1024;
+    QByteArray list = entries(0, 2);
+    const QByteArray comment = "# " + QByteArray(1021, '-') + '\n';
+    while (list.size() + comment.size() <= limit)
+        list += comment;
+    list += QByteArray(limit - list.size() - 1, '#') + '\n';
+    ASSERT_EQ(list.size(), limit);
+    sim::serveList(list);
+    const QByteArray user = kUserHosts + "10.0.0.5 nas.local\n";
+    sim::write(QStringLiteral("/etc/hosts"), user);
+    CommandResult r = run(AdBlock::rebuildCommand());
+    EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+    EXPECT_EQ(hosts(), user + "# zenlar-adblock-start\n" + entries(0, 2) + "# zenlar-adblock-end\n");
+
+    sim::serveList(list + '\n');
+    sim::write(QStringLiteral("/etc/hosts"), user);
+    TweakEngine::Environment env = TweakEngine::system();
+    env.tweaks = {TweakCatalog::all().at(31)};
+    env.actions.clear();
+    TweakEngine engine(env);
+    ASSERT_TRUE(await(engine.set(env.tweaks.first(), TweakState::applied), 60000));
+    EXPECT_EQ(engine.stateOf(env.tweaks.first().key), TweakState::notApplied);
+    EXPECT_EQ(engine.lastMessage(),
+              QStringLiteral(
+                  "Couldn't apply Block Ads & Trackers (hosts file). ad-block: the downloaded block list "
+                  "is larger than 64 MiB; /etc/hosts unchanged."));
+    EXPECT_EQ(hosts(), user);
+}
+
 // A full disk: the replacement cannot be written, so the file the link leads to keeps its bytes,
 // the command fails and flushes nothing, and the switch reads what the file holds, so it is no
 // success. Once there is room, both ways go through.
