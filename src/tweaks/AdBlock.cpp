@@ -138,7 +138,8 @@ const QString& AdBlock::blockListUrl() {
 // %1 ... %5 are filled in one pass, so a "%" in what they bring stays as it is.
 const QString& AdBlock::rebuildCommand() {
     static const QString command =
-        QStringLiteral(R"~(%1
+        QStringLiteral(R"~(# zenlar ad-block: rebuild the block in /etc/hosts
+%1
 L=$(mktemp)
 T=$(mktemp)
 N=
@@ -191,7 +192,8 @@ rm -f "$L" "$T" 2>/dev/null
 
 const QString& AdBlock::removeCommand() {
     static const QString command =
-        QStringLiteral(R"~(%1
+        QStringLiteral(R"~(# zenlar ad-block: remove the block from /etc/hosts
+%1
 T=$(mktemp)
 N=
 r=1

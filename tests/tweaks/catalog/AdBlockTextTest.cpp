@@ -18,6 +18,14 @@ TEST(AdBlockText, BlockListAddressIsOneSafeHttpsWord) {
     EXPECT_EQ(AdBlock::rebuildCommand().count(AdBlock::blockListUrl()), 1);
 }
 
+// The log shows a root command by its first 80 characters: the first line says which one ran.
+TEST(AdBlockText, RebuildAndRemoveOpenWithWhatTheyDo) {
+    EXPECT_EQ(AdBlock::rebuildCommand().section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("# zenlar ad-block: rebuild the block in /etc/hosts"));
+    EXPECT_EQ(AdBlock::removeCommand().section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("# zenlar ad-block: remove the block from /etc/hosts"));
+}
+
 // The refresh and the status ask the same question of the file.
 TEST(AdBlockText, RefreshWrapsTheRebuildInTheStatusTest) {
     const QString status = AdBlock::statusCommand();
