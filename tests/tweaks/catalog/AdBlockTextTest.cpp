@@ -50,7 +50,7 @@ TEST(AdBlockText, PropertyListForAnAwkwardSupportPath) {
     <array>
         <string>/bin/sh</string>
         <string>-c</string>
-        <string>/usr/bin/sudo -n /bin/zsh &apos;/Users/o&apos;\&apos;&apos;neil &amp; co/Library/Application Support/zenlar/adblock-update.sh&apos; 2&gt;/dev/null; true</string>
+        <string>/usr/bin/sudo -n /bin/zsh -f &apos;/Users/o&apos;\&apos;&apos;neil &amp; co/Library/Application Support/zenlar/adblock-update.sh&apos; 2&gt;/dev/null; true</string>
     </array>
     <key>StartCalendarInterval</key>
     <dict>
@@ -91,7 +91,7 @@ TEST(AdBlockText, PropertyListForAnAwkwardSupportPath) {
     EXPECT_EQ(runLine, AdBlockManager::runLine(script));
 
     // Let a real shell split the run line: with printf standing in for sudo, its words come back
-    // as "-n", "/bin/zsh" and the script path as one argument.
+    // as "-n", "/bin/zsh", "-f" and the script path as one argument.
     const QString sudo = QStringLiteral("/usr/bin/sudo ");
     ASSERT_TRUE(runLine.startsWith(sudo));
     QProcess sh;
@@ -100,7 +100,7 @@ TEST(AdBlockText, PropertyListForAnAwkwardSupportPath) {
     ASSERT_TRUE(sh.waitForFinished());
     EXPECT_EQ(sh.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()),
-              QStringLiteral("-n\n/bin/zsh\n") + script + QLatin1Char('\n'));
+              QStringLiteral("-n\n/bin/zsh\n-f\n") + script + QLatin1Char('\n'));
 }
 
 // The simulated Mac runs GNU tools, so a GNU-only form would pass there and fail on a Mac: the
