@@ -111,10 +111,11 @@ QFuture<void> AdBlockManager::reconcile(bool adBlockApplied) {
 }
 
 QFuture<void> AdBlockManager::renew() {
-    // An agent installed by an earlier version runs the files it was installed with: they are
-    // written anew where they differ, and a new property list is loaded in place of the old.
+    // An agent installed by an earlier version runs the files it was installed with, and one whose
+    // load failed has no job: the files are written anew where they differ, and the job loaded
+    // where it is missing. A load that keeps failing is audited once a run, not at every switch.
     return track(true, [plist = agentPlistPath(), script = scriptPath(), support = m_supportDir,
-                        agents = m_launchAgentDir] {
+                        agents = m_launchAgentDir, audited = m_loadFailureAudited] {
         if (!QFile::exists(plist)) return QString();
         if (!holds(script, scriptText())) {
             const QString failed = writeScript(script, support);
@@ -124,26 +125,34 @@ QFuture<void> AdBlockManager::renew() {
                 Log::error(QStringLiteral("ad-block agent script not updated (") + failed +
                            QStringLiteral("): ") + script);
         }
+        bool rewritten = false;
         if (!holds(plist, plistText(script))) {
             const QString failed = writePlist(plist, script, agents);
-            if (failed.isEmpty()) {
+            rewritten = failed.isEmpty();
+            if (rewritten)
                 Log::info(QStringLiteral("ad-block agent property list updated: ") + plist);
-                load(plist);
-            } else {
+            else
                 Log::error(QStringLiteral("ad-block agent property list not updated (") + failed +
                            QStringLiteral("): ") + plist);
-            }
         }
-        return QString();
+        if (!rewritten && jobLoaded()) return QString();
+        if (load(plist)) {
+            if (!rewritten) Log::info(QStringLiteral("ad-block agent loaded again: ") + plist);
+            return QString();
+        }
+        Log::error(QStringLiteral("ad-block agent not loaded: ") + plist);
+        if (!audited->exchange(true)) audit(kInstallFields, QStringLiteral("load"));
+        return QStringLiteral("load");
     });
 }
 
 QFuture<void> AdBlockManager::install() {
     setAutoUpdating(true);
     return track(true, [script = scriptPath(), plist = agentPlistPath(), support = m_supportDir,
-                        agents = m_launchAgentDir] {
+                        agents = m_launchAgentDir, audited = m_loadFailureAudited] {
         QString failed;
         installOffMain(script, plist, support, agents, &failed);
+        if (failed == QLatin1String("load")) *audited = true;
         audit(kInstallFields, failed);
         return failed;
     });
@@ -174,7 +183,7 @@ QFuture<void> AdBlockManager::track(bool presentAfter, std::function<QString()> 
     ++m_pendingWork;
     return agentWorker().run(this, std::move(work), [this, presentAfter](const QString& failed) {
         --m_pendingWork;
-        // A failed install leaves no agent to count on; work queued after it decides instead.
+        // The agent counts only with its job loaded; work queued after this decides instead.
         if (presentAfter && m_pendingWork == 0) setAutoUpdating(failed.isEmpty());
     });
 }

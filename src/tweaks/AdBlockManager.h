@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class AdBlockManager : public QObject {
     Q_OBJECT
@@ -26,10 +28,11 @@ public:
     QString scriptPath() const;
 
     // Installs or removes the agent to match the tweak; an agent kept for an applied tweak gets
-    // the current update script and property list when its own differ. The returned future
-    // finishes when the queued agent work has run (already finished when nothing was needed).
-    // The audit event is written once that work has ended, with its real outcome; a failed
-    // install turns autoUpdating back off.
+    // the current update script and property list when its own differ, and is loaded again when
+    // launchd lists no job for it. The returned future finishes when the queued agent work has
+    // run (already finished when nothing was needed). The audit event is written once that work
+    // has ended, with its real outcome (a failed load of a kept agent once a run); an agent left
+    // without a loaded job turns autoUpdating off.
     QFuture<void> reconcile(bool adBlockApplied);
 
     // Writes the script and property list and (re)loads the agent. Blocks the caller. True when
@@ -66,4 +69,6 @@ private:
     bool m_autoUpdating = false;
     int m_pendingWork = 0;
     bool m_presentAfterPendingWork = false;
+    // Shared with the queued work, which may outlive the manager.
+    std::shared_ptr<std::atomic_bool> m_loadFailureAudited = std::make_shared<std::atomic_bool>(false);
 };

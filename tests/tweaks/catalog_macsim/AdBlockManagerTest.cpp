@@ -8,6 +8,7 @@
 #include "support/SmallDisk.h"
 #include "tweaks/AdBlock.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -287,6 +288,59 @@ TEST_F(AgentTest, AuditTellsWhatTheAgentWorkDid) {
         // A failed install announces both turns: on as it starts, off once it has failed.
         EXPECT_EQ(changed.count(), row.applied && !row.autoUpdating ? 2 : 1);
         MacSim::clearKnob(QStringLiteral("launchctl-load-fails"));
+    }
+}
+
+// An agent whose job launchd did not load counts as absent: each later reconcile loads it again,
+// rewriting nothing that already matches, and a load that keeps failing is audited once a run.
+TEST_F(AgentTest, AgentWithoutALoadedJobIsLoadedAgain) {
+    const QString failedLoad = QStringLiteral(
+        "event=adblock.autoUpdate enabled=yes error=load schedule=weekly-mon-03:00 result=failed");
+    MacSim::setKnob(QStringLiteral("launchctl-load-fails"));
+    QString plist;
+    {
+        AdBlockManager m;
+        plist = m.agentPlistPath();
+        LogCapture log;
+        ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_TRUE(QFile::exists(plist));
+        EXPECT_FALSE(m.autoUpdating());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            sim::Calls calls;
+            ASSERT_TRUE(await(m.reconcile(true)));
+            EXPECT_EQ(loads(calls), 1);
+            EXPECT_FALSE(m.autoUpdating());
+        }
+        EXPECT_EQ(log.auditLines(), QStringList{failedLoad});
+    }
+    // The next run finds the property list and no job: it audits its own first failure.
+    {
+        AdBlockManager m;
+        EXPECT_TRUE(m.autoUpdating());
+        LogCapture log;
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_EQ(log.auditLines(), QStringList{failedLoad});
+        EXPECT_FALSE(m.autoUpdating());
+
+        // Once launchd takes it, the job is there and the files as they were.
+        MacSim::clearKnob(QStringLiteral("launchctl-load-fails"));
+        const QDateTime written = QFileInfo(plist).lastModified();
+        QSignalSpy changed(&m, &AdBlockManager::changed);
+        sim::Calls calls;
+        ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_EQ(loads(calls), 1);
+        EXPECT_TRUE(loaded("app.zenlar.adblock"));
+        EXPECT_TRUE(m.autoUpdating());
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(QFileInfo(plist).lastModified(), written);
+        EXPECT_EQ(log.auditLines(), QStringList{failedLoad});
+
+        // Loaded, it is left alone.
+        sim::Calls later;
+        ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_EQ(loads(later), 0);
     }
 }
 
