@@ -35,36 +35,67 @@ done
 find "${H%/*}/" -maxdepth 1 -type f -name "${H##*/}.zenlar-*" -exec rm -f {} + 2>/dev/null)~");
 }
 
-// Succeeds when every start marker in "$H" has its end marker (or, with `cutOffTail`, when the
-// one left open is followed only by what a cut-off write leaves); otherwise says so and fails.
-// It walks the file exactly as the two sed ranges of strip() do. awk reports an unreadable file
-// itself.
-QString unmatchedCheck(bool cutOffTail) {
-    return QStringLiteral("awk") + (cutOffTail ? QStringLiteral(" -v cut=1") : QString()) +
-           QStringLiteral(R"~( '
-        # In an open section, l: this line is neither an entry nor empty; p: such a line had
-        # another after it; g: this line is an entry or the end marker, cut short.
-        function w() {
-            if (l) p = 1
-            l = !/^0\.0\.0\.0 / && !/^$/
-            g = index("0.0.0.0 ", $0) == 1 || index(e, $0) == 1
+// The one walk over a hosts file that every test of a block makes. A marker counts only alone on
+// its line, trailing blanks or a carriage return aside: a user line that merely mentions one is a
+// user line. Earlier versions glued the start marker to a last user line that had no line feed;
+// such a line opens a block too, but only when nothing but entries and empty lines lead from it to
+// a whole-line end marker, and its text before the marker stays as the user's line. `options`
+// picks the use:
+// - "-v find=1": exits 0 when the file holds a block (a whole-line start marker, or a glued one
+//   that opens a block), 1 otherwise;
+// - "-v check=1": succeeds when every block opened has its end marker, or with "-v cut=1" also
+//   when the one left open is followed only by what a cut-off write leaves; else says so and fails;
+// - none: prints the file without its blocks, every line ended by a line feed.
+// Bytes are bytes (LC_ALL=C), whatever the user's lines hold. awk reports an unreadable file itself.
+QString walk(const QString& options, const QString& file) {
+    return QStringLiteral("LC_ALL=C awk ") + (options.isEmpty() ? QString() : options + QLatin1Char(' ')) +
+           QStringLiteral(R"~('
+    BEGIN {
+        zs = "# zenlar-adblock-start"; ze = "# zenlar-adblock-end"
+        cs = "# Corvanel-adblock-start"; ce = "# Corvanel-adblock-end"
+    }
+    function keep(s) { if (!find && !check) print s }
+    function ends(t, m) { return length(t) > length(m) && substr(t, length(t) - length(m) + 1) == m }
+    # The glued line and the lines held after it are user lines after all.
+    function release(  i) { keep(glued); for (i = 1; i <= n; i++) keep(held[i]); wait = ""; n = 0 }
+    {
+        t = $0
+        sub(/[[:space:]]+$/, "", t)
+        # In an open block, odd: this line is neither an entry nor empty; inner: such a line had
+        # another after it; short: this line is an entry or the end marker, cut short.
+        if (open != "") {
+            if (t == open) { open = ""; next }
+            if (odd) inner = 1
+            odd = !/^0\.0\.0\.0 / && $0 != ""
+            short = index("0.0.0.0 ", $0) == 1 || index(open, $0) == 1
+            next
         }
-        z { if (/# zenlar-adblock-end/) z = 0; else w(); next }
-        /# zenlar-adblock-start/ { z = 1; p = 0; l = 0; e = "# zenlar-adblock-end"; next }
-        c { if (/# Corvanel-adblock-end/) c = 0; else w(); next }
-        /# Corvanel-adblock-start/ { c = 1; p = 0; l = 0; e = "# Corvanel-adblock-end"; next }
-        END {
-            if ((z || c) && (!cut || p || (l && !g))) {
-                print "ad-block: /etc/hosts has an ad-block start marker without its end marker; nothing was removed." > "/dev/stderr"
-                exit 1
-            }
-        }' "$H")~");
-}
-
-// "$H" without the marked sections, current and former.
-QString strip() {
-    return QStringLiteral(
-        R"~(sed -e '/# zenlar-adblock-start/,/# zenlar-adblock-end/d' -e '/# Corvanel-adblock-start/,/# Corvanel-adblock-end/d' "$H")~");
+        if (wait != "") {
+            if (t == wait) { keep(before); wait = ""; n = 0; found = 1; if (find) exit; next }
+            if (/^0\.0\.0\.0 / || $0 == "") { held[++n] = $0; next }
+            release()
+        }
+        open = (t == zs) ? ze : ((t == cs) ? ce : "")
+        if (open != "") { found = 1; odd = 0; inner = 0; if (find) exit; next }
+        m = ends(t, zs) ? zs : (ends(t, cs) ? cs : "")
+        if (m != "") {
+            wait = (m == zs) ? ze : ce
+            glued = $0
+            before = substr(t, 1, length(t) - length(m))
+            n = 0
+            next
+        }
+        keep($0)
+    }
+    END {
+        if (find) exit !found
+        if (wait != "") release()
+        if (check && open != "" && (!cut || inner || (odd && !short))) {
+            print "ad-block: /etc/hosts has an ad-block start marker without its end marker; nothing was removed." > "/dev/stderr"
+            exit 1
+        }
+    }' )~") +
+           file;
 }
 
 // Puts the content of "$T" in place of "$H" in one rename and sets r=0 (then flushes the
@@ -91,6 +122,11 @@ QString replace(bool flush) {
     fi)~");
 }
 
+// Succeeds when /etc/hosts holds a block, current or former.
+QString blockPresent() {
+    return walk(QStringLiteral("-v find=1"), QStringLiteral("/etc/hosts"));
+}
+
 } // namespace
 
 const QString& AdBlock::blockListUrl() {
@@ -102,7 +138,8 @@ const QString& AdBlock::blockListUrl() {
 // %1 ... %5 are filled in one pass, so a "%" in what they bring stays as it is.
 const QString& AdBlock::rebuildCommand() {
     static const QString command =
-        QStringLiteral(R"~(%1
+        QStringLiteral(R"~(# zenlar ad-block: rebuild the block in /etc/hosts
+%1
 L=$(mktemp)
 T=$(mktemp)
 N=
@@ -111,23 +148,35 @@ if [ -z "$L" ] || [ -z "$T" ]; then
     echo 'ad-block: could not create temporary files; /etc/hosts unchanged.' >&2
 elif ! curl -fsSL --max-time 30 %2 -o "$L"; then
     echo 'ad-block: the block list could not be downloaded; /etc/hosts unchanged.' >&2
+# The list is a few MB; a server need not say how much it sends, so the file itself is measured.
+elif [ -n "$(find "$L" -size +67108864c)" ]; then
+    echo 'ad-block: the downloaded block list is larger than 64 MiB; /etc/hosts unchanged.' >&2
 elif ! [ -s "$L" ]; then
     echo 'ad-block: the downloaded block list is empty; /etc/hosts unchanged.' >&2
 # A page without a single entry (a captive portal's, say) would swap a working block for an empty one.
-elif ! grep -q '^0\.0\.0\.0 ' "$L"; then
+elif ! LC_ALL=C grep -q '^0\.0\.0\.0 ' "$L"; then
     echo 'ad-block: the downloaded block list holds no entries; /etc/hosts unchanged.' >&2
-# A start marker without its end marker would make the sed ranges delete to the end of the file,
-# the user's own lines with it. No file at all is no such file.
+# A start marker without its end marker would leave no end to the block, and the user's own lines
+# below it would go with it. No file at all is no such file.
 elif ! { { ! [ -e "$H" ] && ! [ -L "$H" ]; } || %3; }; then
     :
-# The user's lines, the last one ended by a line feed (or the start marker would be glued to it
-# and deleted with it next time), then the block. Carriage returns (a list kept for Windows) and
-# NUL bytes (for which grep takes the list for binary and passes on none of it) go first; an
-# entry that holds a marker stays out.
+# The user's lines, each ended by a line feed, then the block. Carriage returns (a list kept for
+# Windows) and NUL bytes go first; the list is read as bytes, so a line that is not UTF-8 is
+# filtered like any other. An entry that mentions a marker anywhere stays out, and so does one
+# without a name or naming the machine itself, which would cut it off from its own services.
 elif { ! [ -e "$H" ] || %4; } > "$T" &&
-    { ! [ -s "$T" ] || [ -z "$(tail -c 1 "$T")" ] || echo >> "$T"; } &&
     echo '# zenlar-adblock-start' >> "$T" &&
-    tr -d '\r\000' < "$L" | grep '^0\.0\.0\.0 ' | grep -vF -e '# zenlar-adblock-start' -e '# zenlar-adblock-end' -e '# Corvanel-adblock-start' -e '# Corvanel-adblock-end' >> "$T" &&
+    LC_ALL=C tr -d '\r\000' < "$L" | LC_ALL=C awk '
+        BEGIN {
+            split("localhost localhost.localdomain local broadcasthost ip6-localhost ip6-loopback 0.0.0.0", a, " ")
+            for (i in a) own[a[i]] = 1
+        }
+        /^0\.0\.0\.0 / && !index($0, "# zenlar-adblock-start") && !index($0, "# zenlar-adblock-end") &&
+            !index($0, "# Corvanel-adblock-start") && !index($0, "# Corvanel-adblock-end") {
+            h = tolower($2)
+            if (h != "" && substr(h, 1, 1) != "#" && !(h in own)) { print; n++ }
+        }
+        END { exit !n }' >> "$T" &&
     echo '# zenlar-adblock-end' >> "$T"
 then
 %5
@@ -136,20 +185,23 @@ else
 fi
 rm -f "$L" "$T" 2>/dev/null
 [ $r -eq 0 ])~")
-            .arg(target(), blockListUrl(), unmatchedCheck(false), strip(), replace(true));
+            .arg(target(), blockListUrl(), walk(QStringLiteral("-v check=1"), QStringLiteral(R"~("$H")~")),
+                 walk(QString(), QStringLiteral(R"~("$H")~")), replace(true));
     return command;
 }
 
 const QString& AdBlock::removeCommand() {
-    static const QString command = QStringLiteral(R"~(%1
+    static const QString command =
+        QStringLiteral(R"~(# zenlar ad-block: remove the block from /etc/hosts
+%1
 T=$(mktemp)
 N=
 r=1
 if [ -z "$T" ]; then
     echo 'ad-block: could not create a temporary file; /etc/hosts unchanged.' >&2
-# Besides whole sections, the check lets through the one open section that a write cut off in
-# place (by an earlier version) leaves, which the sed range takes without a line of the user's:
-# after the start marker, entries or empty lines to the end of the file, the last perhaps cut.
+# Besides whole blocks, the check lets through the one open block that a write cut off in place
+# (by an earlier version) leaves, which the walk takes without a line of the user's: after the
+# start marker, entries or empty lines to the end of the file, the last perhaps cut.
 elif ! %2; then
     :
 elif %3 > "$T"; then
@@ -163,14 +215,19 @@ if [ $r -eq 0 ]; then
     killall -HUP mDNSResponder
 fi
 [ $r -eq 0 ])~")
-                                       .arg(target(), unmatchedCheck(true), strip(), replace(false));
+            .arg(target(), walk(QStringLiteral("-v check=1 -v cut=1"), QStringLiteral(R"~("$H")~")),
+                 walk(QString(), QStringLiteral(R"~("$H")~")), replace(false));
     return command;
 }
 
 const QString& AdBlock::refreshIfActiveCommand() {
     static const QString command =
-        QStringLiteral(
-            R"~(if grep -qE '# zenlar-adblock-start|# Corvanel-adblock-start' /etc/hosts; then )~") +
-        rebuildCommand() + QStringLiteral(R"~(; else echo 'Enable "Block Ads & Trackers" first.'; fi)~");
+        QStringLiteral("if ") + blockPresent() + QStringLiteral("; then ") + rebuildCommand() +
+        QStringLiteral(R"~(; else echo 'Enable "Block Ads & Trackers" first.'; fi)~");
+    return command;
+}
+
+const QString& AdBlock::statusCommand() {
+    static const QString command = blockPresent() + QStringLiteral(" && echo ON || echo OFF");
     return command;
 }

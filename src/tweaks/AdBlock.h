@@ -1,6 +1,6 @@
 #pragma once
-// Shell commands that keep the marked ad-block section of /etc/hosts. All need root. Each is a
-// multi-line zsh script that ends without a line feed.
+// Shell commands that keep the marked ad-block section of /etc/hosts. All but the status need
+// root. Each is a multi-line zsh script that ends without a line feed.
 
 #include <QString>
 
@@ -15,6 +15,8 @@ struct AdBlock {
     static const QString& removeCommand();
     // Rebuilds only when a section is present; else prints a hint and exits 0.
     static const QString& refreshIfActiveCommand();
+    // Prints ON when a section is present (by the refresh's own test), else OFF.
+    static const QString& statusCommand();
 
     // HTTPS address of the hosts-format list; inserted unquoted into the rebuild's download line.
     static const QString& blockListUrl();

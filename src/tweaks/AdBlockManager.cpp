@@ -23,8 +23,11 @@ SerialQueue& agentWorker() {
     return queue;
 }
 
+// The agent's shell runs as root with -f, so no startup file of the user's runs in it; the
+// script sets its own PATH before anything else for the same reason.
 QString scriptText() {
-    return QStringLiteral("#!/bin/zsh\n") + AdBlock::rebuildCommand() + QLatin1Char('\n');
+    return QStringLiteral("#!/bin/zsh\nexport PATH=/usr/bin:/bin:/usr/sbin:/sbin\n") +
+           AdBlock::rebuildCommand() + QLatin1Char('\n');
 }
 
 // Writes the update script and makes it runnable; the step that failed, empty on success.
@@ -35,11 +38,44 @@ QString writeScript(const QString& script, const QString& supportDir) {
     return QString();
 }
 
+// Writes the property list; the step that failed, empty on success.
+QString writePlist(const QString& plist, const QString& script, const QString& launchAgentDir) {
+    if (!QDir().mkpath(launchAgentDir)) return QStringLiteral("launch-agents-folder");
+    FileOps::removeWriteLeftovers(plist);
+    if (!FileOps::writeUtf8(plist, AdBlockManager::plistText(script))) return QStringLiteral("property-list");
+    return QString();
+}
+
+bool jobLoaded() {
+    return CommandRunner::shell(QStringLiteral("launchctl list ") + QLatin1String(AdBlockManager::agentLabel))
+               .exitCode == 0;
+}
+
+// (Re)loads the agent; true when launchd then lists its job. launchctl load reports a failure in
+// words only and exits 0: the job list tells.
+bool load(const QString& plist) {
+    CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
+                         QStringLiteral(" 2>/dev/null; launchctl load ") + shellQuote(plist));
+    return jobLoaded();
+}
+
 // True when the file holds exactly `text`; reads no more than that.
 bool holds(const QString& path, const QString& text) {
     const QByteArray expected = text.toUtf8();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(expected.size() + 1) == expected;
+}
+
+const QMap<QString, QString> kInstallFields = {
+    {QStringLiteral("enabled"), QStringLiteral("yes")},
+    {QStringLiteral("schedule"), QStringLiteral("weekly-mon-03:00")}};
+
+// Written on the agent worker, not on the manager's thread: the trail keeps what happened even
+// when the manager is gone by now.
+void audit(QMap<QString, QString> fields, const QString& failed) {
+    if (!failed.isEmpty()) fields.insert(QStringLiteral("error"), failed);
+    Log::audit(QStringLiteral("adblock.autoUpdate"), fields,
+               failed.isEmpty() ? Log::Outcome::ok : Log::Outcome::failed);
 }
 
 } // namespace
@@ -70,39 +106,61 @@ QFuture<void> AdBlockManager::reconcile(bool adBlockApplied) {
                              : QFile::exists(agentPlistPath()) || QFile::exists(formerAgentPlistPath());
     if (adBlockApplied && !present) return install();
     if (!adBlockApplied && present) return remove();
-    if (adBlockApplied) return renewScript();
+    if (adBlockApplied) return renew();
     return Background::ready();
 }
 
-QFuture<void> AdBlockManager::renewScript() {
-    // An agent installed by an earlier version runs the script it was installed with.
-    return runOnAgentWorker([plist = agentPlistPath(), script = scriptPath(), support = m_supportDir] {
-        if (!QFile::exists(plist) || holds(script, scriptText())) return;
-        const QString failed = writeScript(script, support);
-        if (failed.isEmpty())
-            Log::info(QStringLiteral("ad-block agent script updated: ") + script);
-        else
-            Log::error(QStringLiteral("ad-block agent script not updated (") + failed +
-                       QStringLiteral("): ") + script);
+QFuture<void> AdBlockManager::renew() {
+    // An agent installed by an earlier version runs the files it was installed with, and one whose
+    // load failed has no job: the files are written anew where they differ, and the job loaded
+    // where it is missing. A load that keeps failing is audited once a run, not at every switch.
+    return track(true, [plist = agentPlistPath(), script = scriptPath(), support = m_supportDir,
+                        agents = m_launchAgentDir, audited = m_loadFailureAudited] {
+        if (!QFile::exists(plist)) return QString();
+        if (!holds(script, scriptText())) {
+            const QString failed = writeScript(script, support);
+            if (failed.isEmpty())
+                Log::info(QStringLiteral("ad-block agent script updated: ") + script);
+            else
+                Log::error(QStringLiteral("ad-block agent script not updated (") + failed +
+                           QStringLiteral("): ") + script);
+        }
+        bool rewritten = false;
+        if (!holds(plist, plistText(script))) {
+            const QString failed = writePlist(plist, script, agents);
+            rewritten = failed.isEmpty();
+            if (rewritten)
+                Log::info(QStringLiteral("ad-block agent property list updated: ") + plist);
+            else
+                Log::error(QStringLiteral("ad-block agent property list not updated (") + failed +
+                           QStringLiteral("): ") + plist);
+        }
+        if (!rewritten && jobLoaded()) return QString();
+        if (load(plist)) {
+            if (!rewritten) Log::info(QStringLiteral("ad-block agent loaded again: ") + plist);
+            return QString();
+        }
+        Log::error(QStringLiteral("ad-block agent not loaded: ") + plist);
+        if (!audited->exchange(true)) audit(kInstallFields, QStringLiteral("load"));
+        return QStringLiteral("load");
     });
 }
 
 QFuture<void> AdBlockManager::install() {
     setAutoUpdating(true);
-    return track(
-        true,
-        {{QStringLiteral("enabled"), QStringLiteral("yes")},
-         {QStringLiteral("schedule"), QStringLiteral("weekly-mon-03:00")}},
-        [script = scriptPath(), plist = agentPlistPath(), support = m_supportDir, agents = m_launchAgentDir] {
-            QString failed;
-            installOffMain(script, plist, support, agents, &failed);
-            return failed;
-        });
+    return track(true, [script = scriptPath(), plist = agentPlistPath(), support = m_supportDir,
+                        agents = m_launchAgentDir, audited = m_loadFailureAudited] {
+        QString failed;
+        installOffMain(script, plist, support, agents, &failed);
+        if (failed == QLatin1String("load")) *audited = true;
+        audit(kInstallFields, failed);
+        return failed;
+    });
 }
 
 QFuture<void> AdBlockManager::remove() {
     setAutoUpdating(false);
-    return track(false, {{QStringLiteral("enabled"), QStringLiteral("no")}},
+    return track(false,
                  [plists = QStringList{agentPlistPath(), formerAgentPlistPath()}, script = scriptPath()] {
                      for (const QString& plist : plists) {
                          CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
@@ -110,33 +168,24 @@ QFuture<void> AdBlockManager::remove() {
                          QFile::remove(plist);
                      }
                      QFile::remove(script);
-                     for (const QString& plist : plists)
-                         if (QFileInfo::exists(plist)) return QStringLiteral("property-list");
-                     return QFileInfo::exists(script) ? QStringLiteral("script") : QString();
+                     QString failed;
+                     if (QFileInfo::exists(plists.first()) || QFileInfo::exists(plists.last()))
+                         failed = QStringLiteral("property-list");
+                     else if (QFileInfo::exists(script))
+                         failed = QStringLiteral("script");
+                     audit({{QStringLiteral("enabled"), QStringLiteral("no")}}, failed);
+                     return failed;
                  });
 }
 
-QFuture<void> AdBlockManager::track(bool presentAfter, const QMap<QString, QString>& fields,
-                                    std::function<QString()> work) {
+QFuture<void> AdBlockManager::track(bool presentAfter, std::function<QString()> work) {
     m_presentAfterPendingWork = presentAfter;
     ++m_pendingWork;
-    return agentWorker().run(
-        this,
-        [fields, work = std::move(work)] {
-            const QString failed = work();
-            QMap<QString, QString> event = fields;
-            if (!failed.isEmpty()) event.insert(QStringLiteral("error"), failed);
-            // Written here, not on the manager's thread: the trail keeps what happened even when
-            // the manager is gone by now.
-            Log::audit(QStringLiteral("adblock.autoUpdate"), event,
-                       failed.isEmpty() ? Log::Outcome::ok : Log::Outcome::failed);
-            return failed;
-        },
-        [this, presentAfter](const QString& failed) {
-            --m_pendingWork;
-            // A failed install leaves no agent to count on; work queued after it decides instead.
-            if (presentAfter && !failed.isEmpty() && m_pendingWork == 0) setAutoUpdating(false);
-        });
+    return agentWorker().run(this, std::move(work), [this, presentAfter](const QString& failed) {
+        --m_pendingWork;
+        // The agent counts only with its job loaded; work queued after this decides instead.
+        if (presentAfter && m_pendingWork == 0) setAutoUpdating(failed.isEmpty());
+    });
 }
 
 void AdBlockManager::setAutoUpdating(bool on) {
@@ -147,24 +196,11 @@ void AdBlockManager::setAutoUpdating(bool on) {
 
 bool AdBlockManager::installOffMain(const QString& script, const QString& plist, const QString& supportDir,
                                     const QString& launchAgentDir, QString* failedStep) {
-    auto fail = [failedStep](const char* step) {
-        if (failedStep) *failedStep = QString::fromLatin1(step);
-        return false;
-    };
-    if (const QString step = writeScript(script, supportDir); !step.isEmpty()) {
-        if (failedStep) *failedStep = step;
-        return false;
-    }
-    if (!QDir().mkpath(launchAgentDir)) return fail("launch-agents-folder");
-    FileOps::removeWriteLeftovers(plist);
-    if (!FileOps::writeUtf8(plist, plistText(script))) return fail("property-list");
-    // launchctl load reports a failure in words only and exits 0: judge by the job list.
-    CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
-                         QStringLiteral(" 2>/dev/null; launchctl load ") + shellQuote(plist));
-    if (CommandRunner::shell(QStringLiteral("launchctl list ") + QLatin1String(agentLabel)).exitCode != 0)
-        return fail("load");
-    if (failedStep) failedStep->clear();
-    return true;
+    QString failed = writeScript(script, supportDir);
+    if (failed.isEmpty()) failed = writePlist(plist, script, launchAgentDir);
+    if (failed.isEmpty() && !load(plist)) failed = QStringLiteral("load");
+    if (failedStep) *failedStep = failed;
+    return failed.isEmpty();
 }
 
 QFuture<void> AdBlockManager::runOnAgentWorker(std::function<void()> work) {
@@ -172,7 +208,7 @@ QFuture<void> AdBlockManager::runOnAgentWorker(std::function<void()> work) {
 }
 
 QString AdBlockManager::runLine(const QString& script) {
-    return QStringLiteral("/usr/bin/sudo -n /bin/zsh ") + shellQuote(script) +
+    return QStringLiteral("/usr/bin/sudo -n /bin/zsh -f ") + shellQuote(script) +
            QStringLiteral(" 2>/dev/null; true");
 }
 

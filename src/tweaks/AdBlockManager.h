@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class AdBlockManager : public QObject {
     Q_OBJECT
@@ -26,10 +28,11 @@ public:
     QString scriptPath() const;
 
     // Installs or removes the agent to match the tweak; an agent kept for an applied tweak gets
-    // the current update script when its own differs. The returned future finishes when the
-    // queued agent work has run (already finished when nothing was needed). The audit event
-    // is written once that work has ended, with its real outcome; a failed install turns
-    // autoUpdating back off.
+    // the current update script and property list when its own differ, and is loaded again when
+    // launchd lists no job for it. The returned future finishes when the queued agent work has
+    // run (already finished when nothing was needed). The audit event is written once that work
+    // has ended, with its real outcome (a failed load of a kept agent once a run); an agent left
+    // without a loaded job turns autoUpdating off.
     QFuture<void> reconcile(bool adBlockApplied);
 
     // Writes the script and property list and (re)loads the agent. Blocks the caller. True when
@@ -45,7 +48,7 @@ public:
 
     // The agent's property-list text for a script path.
     static QString plistText(const QString& script);
-    // "/usr/bin/sudo -n /bin/zsh '<script>' 2>/dev/null; true"
+    // "/usr/bin/sudo -n /bin/zsh -f '<script>' 2>/dev/null; true"
     static QString runLine(const QString& script);
 
 signals:
@@ -54,17 +57,18 @@ signals:
 private:
     QFuture<void> install();
     QFuture<void> remove();
-    QFuture<void> renewScript();
+    QFuture<void> renew();
     void setAutoUpdating(bool on);
-    // Queues `work` (which returns the failed step, empty on success) on the agent worker and
-    // writes the audit event with `fields` there once it has run. The pending count is settled
-    // on this object's thread; a manager destroyed meanwhile drops that notice.
-    QFuture<void> track(bool presentAfter, const QMap<QString, QString>& fields,
-                        std::function<QString()> work);
+    // Queues `work` (which writes its audit event and returns the failed step, empty on success)
+    // on the agent worker. The pending count is settled on this object's thread; a manager
+    // destroyed meanwhile drops that notice.
+    QFuture<void> track(bool presentAfter, std::function<QString()> work);
 
     QString m_launchAgentDir;
     QString m_supportDir;
     bool m_autoUpdating = false;
     int m_pendingWork = 0;
     bool m_presentAfterPendingWork = false;
+    // Shared with the queued work, which may outlive the manager.
+    std::shared_ptr<std::atomic_bool> m_loadFailureAudited = std::make_shared<std::atomic_bool>(false);
 };

@@ -18,10 +18,21 @@ TEST(AdBlockText, BlockListAddressIsOneSafeHttpsWord) {
     EXPECT_EQ(AdBlock::rebuildCommand().count(AdBlock::blockListUrl()), 1);
 }
 
-TEST(AdBlockText, RefreshWrapsTheRebuild) {
+// The log shows a root command by its first 80 characters: the first line says which one ran.
+TEST(AdBlockText, RebuildAndRemoveOpenWithWhatTheyDo) {
+    EXPECT_EQ(AdBlock::rebuildCommand().section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("# zenlar ad-block: rebuild the block in /etc/hosts"));
+    EXPECT_EQ(AdBlock::removeCommand().section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("# zenlar ad-block: remove the block from /etc/hosts"));
+}
+
+// The refresh and the status ask the same question of the file.
+TEST(AdBlockText, RefreshWrapsTheRebuildInTheStatusTest) {
+    const QString status = AdBlock::statusCommand();
+    const QString onOff = QStringLiteral(" && echo ON || echo OFF");
+    ASSERT_TRUE(status.endsWith(onOff)) << status.toStdString();
     EXPECT_EQ(AdBlock::refreshIfActiveCommand(),
-              QStringLiteral(
-                  R"~(if grep -qE '# zenlar-adblock-start|# Corvanel-adblock-start' /etc/hosts; then )~") +
+              QStringLiteral("if ") + status.chopped(onOff.size()) + QStringLiteral("; then ") +
                   AdBlock::rebuildCommand() +
                   QStringLiteral(R"~(; else echo 'Enable "Block Ads & Trackers" first.'; fi)~"));
 }
@@ -39,7 +50,7 @@ TEST(AdBlockText, PropertyListForAnAwkwardSupportPath) {
     <array>
         <string>/bin/sh</string>
         <string>-c</string>
-        <string>/usr/bin/sudo -n /bin/zsh &apos;/Users/o&apos;\&apos;&apos;neil &amp; co/Library/Application Support/zenlar/adblock-update.sh&apos; 2&gt;/dev/null; true</string>
+        <string>/usr/bin/sudo -n /bin/zsh -f &apos;/Users/o&apos;\&apos;&apos;neil &amp; co/Library/Application Support/zenlar/adblock-update.sh&apos; 2&gt;/dev/null; true</string>
     </array>
     <key>StartCalendarInterval</key>
     <dict>
@@ -80,7 +91,7 @@ TEST(AdBlockText, PropertyListForAnAwkwardSupportPath) {
     EXPECT_EQ(runLine, AdBlockManager::runLine(script));
 
     // Let a real shell split the run line: with printf standing in for sudo, its words come back
-    // as "-n", "/bin/zsh" and the script path as one argument.
+    // as "-n", "/bin/zsh", "-f" and the script path as one argument.
     const QString sudo = QStringLiteral("/usr/bin/sudo ");
     ASSERT_TRUE(runLine.startsWith(sudo));
     QProcess sh;
@@ -89,7 +100,7 @@ TEST(AdBlockText, PropertyListForAnAwkwardSupportPath) {
     ASSERT_TRUE(sh.waitForFinished());
     EXPECT_EQ(sh.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()),
-              QStringLiteral("-n\n/bin/zsh\n") + script + QLatin1Char('\n'));
+              QStringLiteral("-n\n/bin/zsh\n-f\n") + script + QLatin1Char('\n'));
 }
 
 // The simulated Mac runs GNU tools, so a GNU-only form would pass there and fail on a Mac: the

@@ -28,6 +28,7 @@ QString text(const QJsonValue& v) {
     if (s == QLatin1String("@AdBlock.rebuildCommand")) return AdBlock::rebuildCommand();
     if (s == QLatin1String("@AdBlock.removeCommand")) return AdBlock::removeCommand();
     if (s == QLatin1String("@AdBlock.refreshIfActiveCommand")) return AdBlock::refreshIfActiveCommand();
+    if (s == QLatin1String("@AdBlock.statusCommand")) return AdBlock::statusCommand();
     return s;
 }
 

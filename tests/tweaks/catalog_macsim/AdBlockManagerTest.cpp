@@ -8,7 +8,9 @@
 #include "support/SmallDisk.h"
 #include "tweaks/AdBlock.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <functional>
 #include <future>
@@ -18,6 +20,27 @@ namespace {
 const QString kFormerPlist = QStringLiteral(
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n    <key>Label</key>\n"
     "    <string>com.corvanel.adblock</string>\n</dict>\n</plist>");
+
+// The update script as this version writes it.
+QByteArray currentScript() {
+    return ("#!/bin/zsh\nexport PATH=/usr/bin:/bin:/usr/sbin:/sbin\n" + AdBlock::rebuildCommand() + "\n")
+        .toUtf8();
+}
+
+// The property list as versions whose root shell read the user's startup files wrote it.
+QString earlierPlist(const QString& script) {
+    QString text = AdBlockManager::plistText(script);
+    text.replace(QStringLiteral("/bin/zsh -f "), QStringLiteral("/bin/zsh "));
+    return text;
+}
+
+// The launchctl loads among calls.
+int loads(const sim::Calls& calls) {
+    int n = 0;
+    for (const QStringList& call : calls.of(QStringLiteral("launchctl")))
+        n += !call.isEmpty() && call.first() == QLatin1String("load");
+    return n;
+}
 
 bool loaded(const char* label) {
     const CommandResult r = CommandRunner::shell(QStringLiteral("launchctl list"));
@@ -124,20 +147,35 @@ TEST_F(AgentTest, ReconcileTable) {
 TEST_F(AgentTest, InstallWritesScriptAndAgentAndLoadsIt) {
     AdBlockManager m;
     ASSERT_TRUE(await(m.reconcile(true)));
-    EXPECT_EQ(sim::read(m.scriptPath()), ("#!/bin/zsh\n" + AdBlock::rebuildCommand() + "\n").toUtf8());
+    EXPECT_EQ(sim::read(m.scriptPath()), currentScript());
     EXPECT_TRUE(QFileInfo(m.scriptPath()).isExecutable());
     EXPECT_EQ(QString::fromUtf8(sim::read(m.agentPlistPath())), AdBlockManager::plistText(m.scriptPath()));
     EXPECT_TRUE(loaded("app.zenlar.adblock"));
 
-    // What launchd would run on Monday: the run line through /bin/sh, with password-less sudo.
+    // What launchd would run on Monday: the run line through /bin/sh, with password-less sudo. The
+    // root shell runs neither the user's own startup file nor a command of the user's PATH.
+    const QString planted = m_home->file(QStringLiteral("planted-ran"));
+    sim::write(m_home->file(QStringLiteral(".zshenv")),
+               ("print zshenv >> " + shellQuote(planted) + "\n").toUtf8());
+    const QString bin = m_home->file(QStringLiteral("bin"));
+    sim::write(bin + QStringLiteral("/curl"),
+               ("#!/bin/sh\necho curl >> " + shellQuote(planted) + "\nexit 1\n").toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/curl"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QByteArray hosts = sim::read(QStringLiteral("/etc/hosts"));
     MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
-    const CommandResult run = CommandRunner::shell(QStringLiteral("/bin/sh -c ") +
-                                                   shellQuote(AdBlockManager::runLine(m.scriptPath())));
+    // Started without a shell of the user's own, which would read that file itself.
+    QProcess launchd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    launchd.setProcessEnvironment(env);
+    launchd.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), AdBlockManager::runLine(m.scriptPath())});
+    EXPECT_TRUE(launchd.waitForFinished(60000));
     MacSim::clearKnob(QStringLiteral("sudo-nopasswd"));
     const QByteArray rebuilt = sim::read(QStringLiteral("/etc/hosts"));
     sim::write(QStringLiteral("/etc/hosts"), hosts);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(launchd.exitCode(), 0);
+    EXPECT_EQ(sim::read(planted), QByteArray());
     EXPECT_TRUE(rebuilt.startsWith(hosts));
     EXPECT_TRUE(rebuilt.mid(hosts.size()).startsWith("# zenlar-adblock-start\n")) << rebuilt.toStdString();
     EXPECT_TRUE(rebuilt.contains("\n0.0.0.0 ads.example.com\n")) << rebuilt.toStdString();
@@ -253,6 +291,59 @@ TEST_F(AgentTest, AuditTellsWhatTheAgentWorkDid) {
     }
 }
 
+// An agent whose job launchd did not load counts as absent: each later reconcile loads it again,
+// rewriting nothing that already matches, and a load that keeps failing is audited once a run.
+TEST_F(AgentTest, AgentWithoutALoadedJobIsLoadedAgain) {
+    const QString failedLoad = QStringLiteral(
+        "event=adblock.autoUpdate enabled=yes error=load schedule=weekly-mon-03:00 result=failed");
+    MacSim::setKnob(QStringLiteral("launchctl-load-fails"));
+    QString plist;
+    {
+        AdBlockManager m;
+        plist = m.agentPlistPath();
+        LogCapture log;
+        ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_TRUE(QFile::exists(plist));
+        EXPECT_FALSE(m.autoUpdating());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            sim::Calls calls;
+            ASSERT_TRUE(await(m.reconcile(true)));
+            EXPECT_EQ(loads(calls), 1);
+            EXPECT_FALSE(m.autoUpdating());
+        }
+        EXPECT_EQ(log.auditLines(), QStringList{failedLoad});
+    }
+    // The next run finds the property list and no job: it audits its own first failure.
+    {
+        AdBlockManager m;
+        EXPECT_TRUE(m.autoUpdating());
+        LogCapture log;
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_EQ(log.auditLines(), QStringList{failedLoad});
+        EXPECT_FALSE(m.autoUpdating());
+
+        // Once launchd takes it, the job is there and the files as they were.
+        MacSim::clearKnob(QStringLiteral("launchctl-load-fails"));
+        const QDateTime written = QFileInfo(plist).lastModified();
+        QSignalSpy changed(&m, &AdBlockManager::changed);
+        sim::Calls calls;
+        ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_EQ(loads(calls), 1);
+        EXPECT_TRUE(loaded("app.zenlar.adblock"));
+        EXPECT_TRUE(m.autoUpdating());
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(QFileInfo(plist).lastModified(), written);
+        EXPECT_EQ(log.auditLines(), QStringList{failedLoad});
+
+        // Loaded, it is left alone.
+        sim::Calls later;
+        ASSERT_TRUE(await(m.reconcile(true)));
+        EXPECT_EQ(loads(later), 0);
+    }
+}
+
 TEST_F(AgentTest, ManagerGoneBeforeItsWorkRanDropsTheNotice) {
     // Hold the agent worker, so the manager's work is still queued when the manager goes.
     std::promise<void> gate;
@@ -320,27 +411,41 @@ TEST_F(AgentTest, FullDiskFailsTheInstallAndKeepsWhatWasThere) {
         EXPECT_EQ(after.auditLines(), QStringList{QStringLiteral("event=adblock.autoUpdate enabled=yes "
                                                                  "schedule=weekly-mon-03:00 result=ok")});
         EXPECT_TRUE(m.autoUpdating());
-        EXPECT_EQ(sim::read(m.scriptPath()), ("#!/bin/zsh\n" + AdBlock::rebuildCommand() + "\n").toUtf8());
+        EXPECT_EQ(sim::read(m.scriptPath()), currentScript());
         EXPECT_TRUE(loaded("app.zenlar.adblock"));
     }
 }
 
-// An agent that stays for an applied tweak runs the script it was installed with: one that differs
-// from the current rebuild is written anew, one that matches is left alone.
-TEST_F(AgentTest, KeptAgentGetsTheCurrentScript) {
-    const QByteArray current = ("#!/bin/zsh\n" + AdBlock::rebuildCommand() + "\n").toUtf8();
+// An agent that stays for an applied tweak runs the files it was installed with: a script or a
+// property list that differs from the current one is written anew (a new property list loaded in
+// place of the old), one that matches is left alone.
+TEST_F(AgentTest, KeptAgentGetsTheCurrentFiles) {
+    const QByteArray current = currentScript();
     const QByteArray former = "#!/bin/zsh\nL=$(mktemp); cat \"$T\" > /etc/hosts; true\n";
     const struct {
         const char* name;
-        bool agent;            // the current agent is installed
-        const char* script;    // what the script holds beforehand; nullptr: no script
-        QByteArray after;      // what it holds afterwards
-        const char* logPrefix; // the log line written, nullptr for none
+        bool agent;          // the current agent is installed
+        const char* script;  // what the script holds beforehand; nullptr: no script
+        bool earlierPlist;   // the property list of an earlier version stands (and is loaded)
+        QByteArray after;    // what the script holds afterwards
+        QStringList updated; // what the log says was updated: "script", "property list"
     } rows[] = {
-        {"former script", true, former.constData(), current, "[INFO] ad-block agent script updated: "},
-        {"no script", true, nullptr, current, "[INFO] ad-block agent script updated: "},
-        {"current script", true, current.constData(), current, nullptr},
-        {"former agent only", false, former.constData(), former, nullptr},
+        {"former script", true, former.constData(), false, current, {QStringLiteral("script")}},
+        {"no script", true, nullptr, false, current, {QStringLiteral("script")}},
+        {"current files", true, current.constData(), false, current, {}},
+        {"earlier property list",
+         true,
+         current.constData(),
+         true,
+         current,
+         {QStringLiteral("property list")}},
+        {"both earlier",
+         true,
+         former.constData(),
+         true,
+         current,
+         {QStringLiteral("script"), QStringLiteral("property list")}},
+        {"former agent only", false, former.constData(), false, former, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -353,22 +458,36 @@ TEST_F(AgentTest, KeptAgentGetsTheCurrentScript) {
                 placeFormer(probe);
             QFile::remove(probe.scriptPath());
             if (row.script) sim::write(probe.scriptPath(), row.script);
+            if (row.earlierPlist) {
+                sim::write(probe.agentPlistPath(), earlierPlist(probe.scriptPath()).toUtf8());
+                CommandRunner::shell(
+                    QStringLiteral("launchctl unload ") + shellQuote(probe.agentPlistPath()) +
+                    QStringLiteral("; launchctl load ") + shellQuote(probe.agentPlistPath()));
+            }
         }
         AdBlockManager m;
         const QFileInfo before(m.scriptPath());
+        const QByteArray plistBefore = sim::read(m.agentPlistPath());
         LogCapture log;
+        sim::Calls calls;
         ASSERT_TRUE(await(m.reconcile(true)));
         EXPECT_EQ(sim::read(m.scriptPath()), row.after);
+        EXPECT_EQ(sim::read(m.agentPlistPath()),
+                  row.agent ? AdBlockManager::plistText(m.scriptPath()).toUtf8() : plistBefore);
         EXPECT_TRUE(log.auditLines().isEmpty());
-        QStringList lines = log.fileMessages().filter(QStringLiteral("ad-block agent script"));
-        if (row.logPrefix) {
-            EXPECT_EQ(lines, QStringList{QLatin1String(row.logPrefix) + m.scriptPath()});
+        QStringList expected;
+        for (const QString& what : row.updated)
+            expected.append(QStringLiteral("[INFO] ad-block agent ") + what + QStringLiteral(" updated: ") +
+                            (what == QLatin1String("script") ? m.scriptPath() : m.agentPlistPath()));
+        EXPECT_EQ(log.fileMessages().filter(QStringLiteral("ad-block agent")), expected);
+        // Only a new property list is loaded again.
+        EXPECT_EQ(loads(calls), row.earlierPlist ? 1 : 0);
+        EXPECT_EQ(loaded("app.zenlar.adblock"), row.agent);
+        EXPECT_EQ(m.autoUpdating(), true);
+        if (row.updated.contains(QStringLiteral("script"))) {
             EXPECT_TRUE(QFileInfo(m.scriptPath()).isExecutable());
-        } else {
-            EXPECT_EQ(lines, QStringList());
-            if (row.script) {
-                EXPECT_EQ(QFileInfo(m.scriptPath()).lastModified(), before.lastModified());
-            }
+        } else if (row.script) {
+            EXPECT_EQ(QFileInfo(m.scriptPath()).lastModified(), before.lastModified());
         }
     }
 

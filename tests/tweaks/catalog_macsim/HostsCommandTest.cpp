@@ -24,6 +24,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -267,6 +268,63 @@ TEST_F(HostsCommands, CatalogAndActionCarryTheSameTexts) {
     EXPECT_EQ(hosts(), kUserHosts);
 }
 
+// A marker counts only alone on its line (trailing blanks or a carriage return aside), or glued
+// by an earlier version to the end of a last user line when a whole block follows it. A user line
+// that merely mentions one is kept byte for byte by every command.
+TEST_F(HostsCommands, MarkersCountOnlyAsWholeLines) {
+    const QByteArray mention = "10.0.0.1 nas   # keep above # zenlar-adblock-start\n";
+    const QByteArray formerMention = "10.0.0.2 box # was # Corvanel-adblock-start, now gone\n";
+    const QByteArray printer = "10.0.0.6 printer.local\n";
+    const QByteArray stale = "# zenlar-adblock-start\n0.0.0.0 stale.example\n# zenlar-adblock-end\n";
+    const struct {
+        const char* name;
+        QByteArray before;
+        bool on;
+        QByteArray rebuilt; // after the rebuild (and the refresh, when on)
+        QByteArray removed; // after the remove, of `before` and of `rebuilt` alike
+    } rows[] = {
+        {"a mention above a block", kUserHosts + mention + formerMention + stale + printer, true,
+         kUserHosts + mention + formerMention + printer + kBlock,
+         kUserHosts + mention + formerMention + printer},
+        {"a mention alone", kUserHosts + mention, false, kUserHosts + mention + kBlock, kUserHosts + mention},
+        {"a mention followed by entries to the end", kUserHosts + mention + "0.0.0.0 mine.example\n", false,
+         kUserHosts + mention + "0.0.0.0 mine.example\n" + kBlock,
+         kUserHosts + mention + "0.0.0.0 mine.example\n"},
+        {"markers with trailing blanks and carriage returns",
+         kUserHosts + "# zenlar-adblock-start \r\n0.0.0.0 stale.example\r\n# zenlar-adblock-end\t\r\n" +
+             printer,
+         true, kUserHosts + printer + kBlock, kUserHosts + printer},
+        {"glued to a user line",
+         kUserHosts + "10.0.0.4 after# zenlar-adblock-start\n0.0.0.0 stale.example\n\n" +
+             "# zenlar-adblock-end\n" + printer,
+         true, kUserHosts + "10.0.0.4 after\n" + printer + kBlock, kUserHosts + "10.0.0.4 after\n" + printer},
+        {"former marker glued to a user line",
+         kUserHosts +
+             "10.0.0.4 after# Corvanel-adblock-start\n0.0.0.0 older.example\n# Corvanel-adblock-end\n",
+         true, kUserHosts + "10.0.0.4 after\n" + kBlock, kUserHosts + "10.0.0.4 after\n"},
+    };
+    const QString status = TweakCatalog::all().at(31).statusCommand;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::write(QStringLiteral("/etc/hosts"), row.before);
+        EXPECT_EQ(run(status).output, row.on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+
+        CommandResult r = run(AdBlock::refreshIfActiveCommand());
+        EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+        EXPECT_EQ(hosts(), row.on ? row.rebuilt : row.before);
+
+        for (const auto& [command, before, after] :
+             {std::tuple{AdBlock::removeCommand(), row.before, row.removed},
+              std::tuple{AdBlock::rebuildCommand(), row.before, row.rebuilt},
+              std::tuple{AdBlock::removeCommand(), row.rebuilt, row.removed}}) {
+            sim::write(QStringLiteral("/etc/hosts"), before);
+            r = run(command);
+            EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+            EXPECT_EQ(hosts(), after);
+        }
+    }
+}
+
 // What a write cut off midway leaves: the start marker and entries to the end of the file, the
 // last one perhaps cut inside. The remove takes it away with the user's lines kept.
 TEST_F(HostsCommands, RemoveTakesACutOffBlock) {
@@ -347,6 +405,55 @@ TEST_F(HostsCommands, ListWithANulByteGoesInWhole) {
         EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
         EXPECT_EQ(hosts(), kUserHosts + "# zenlar-adblock-start\n" + row.block + "# zenlar-adblock-end\n");
     }
+}
+
+// Entries naming the machine itself, in any case, or no name at all, never become blocks; a line
+// that is not UTF-8 is filtered as bytes, also under a UTF-8 locale.
+TEST_F(HostsCommands, ListLinesForTheMachineItselfStayOutAndOddBytesGoIn) {
+    sim::serveList(
+        "0.0.0.0 localhost\n0.0.0.0 LocalHost.LocalDomain\n0.0.0.0 local\n0.0.0.0 BroadcastHost\n"
+        "0.0.0.0 ip6-localhost\n0.0.0.0 IP6-Loopback\n0.0.0.0 0.0.0.0\n0.0.0.0 \n0.0.0.0 # no name\n"
+        "0.0.0.0 ads.example.com\n0.0.0.0 localhost.example.com\n"
+        "0.0.0.0 caf\xe9.example\n0.0.0.0 bad-\xc3\x28.example # \xff\n0.0.0.0 tracker.example.net\n");
+    sim::write(QStringLiteral("/etc/hosts"), kUserHosts);
+    const CommandResult r = run(QStringLiteral("export LC_ALL=C.UTF-8\n") + AdBlock::rebuildCommand());
+    EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+    EXPECT_EQ(hosts(), kUserHosts +
+                           "# zenlar-adblock-start\n0.0.0.0 ads.example.com\n0.0.0.0 localhost.example.com\n"
+                           "0.0.0.0 caf\xe9.example\n0.0.0.0 bad-\xc3\x28.example # \xff\n"
+                           "0.0.0.0 tracker.example.net\n# zenlar-adblock-end\n");
+}
+
+// A list past 64 MiB is refused on its size alone, whatever it holds: the switch fails with its
+// sentence and the file keeps its bytes. One of exactly 64 MiB still goes in.
+TEST_F(HostsCommands, ListPast64MiBIsRefused) {
+    const qint64 limit = 64 * 1024 * 1024;
+    QByteArray list = entries(0, 2);
+    const QByteArray comment = "# " + QByteArray(1021, '-') + '\n';
+    while (list.size() + comment.size() <= limit)
+        list += comment;
+    list += QByteArray(limit - list.size() - 1, '#') + '\n';
+    ASSERT_EQ(list.size(), limit);
+    sim::serveList(list);
+    const QByteArray user = kUserHosts + "10.0.0.5 nas.local\n";
+    sim::write(QStringLiteral("/etc/hosts"), user);
+    CommandResult r = run(AdBlock::rebuildCommand());
+    EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+    EXPECT_EQ(hosts(), user + "# zenlar-adblock-start\n" + entries(0, 2) + "# zenlar-adblock-end\n");
+
+    sim::serveList(list + '\n');
+    sim::write(QStringLiteral("/etc/hosts"), user);
+    TweakEngine::Environment env = TweakEngine::system();
+    env.tweaks = {TweakCatalog::all().at(31)};
+    env.actions.clear();
+    TweakEngine engine(env);
+    ASSERT_TRUE(await(engine.set(env.tweaks.first(), TweakState::applied), 60000));
+    EXPECT_EQ(engine.stateOf(env.tweaks.first().key), TweakState::notApplied);
+    EXPECT_EQ(engine.lastMessage(),
+              QStringLiteral(
+                  "Couldn't apply Block Ads & Trackers (hosts file). ad-block: the downloaded block list "
+                  "is larger than 64 MiB; /etc/hosts unchanged."));
+    EXPECT_EQ(hosts(), user);
 }
 
 // A full disk: the replacement cannot be written, so the file the link leads to keeps its bytes,
