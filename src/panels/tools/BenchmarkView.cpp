@@ -203,16 +203,17 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     body->setSpacing(0);
     auto* names = new QVBoxLayout;
     names->setSpacing(13);
-    names->setContentsMargins(0, 0, spacing, 0);
     m_breakdownGrid = new QGridLayout;
     m_breakdownGrid->setContentsMargins(0, 0, 0, 0);
     m_breakdownGrid->setHorizontalSpacing(spacing);
     m_breakdownGrid->setVerticalSpacing(13);
     auto* pills = new QVBoxLayout;
     pills->setSpacing(13);
-    pills->setContentsMargins(spacing, 0, 0, 0);
-    const auto inRow = [rowHeight](QWidget* w) {
+    // The spacing lies inside the rows of the names and of the pills, so the rules between the
+    // rows run on under it, unbroken from the names across the strip to the pills.
+    const auto inRow = [rowHeight](QWidget* w, QMargins margins) {
         auto* line = new QHBoxLayout;
+        line->setContentsMargins(margins);
         line->addWidget(w, 0, Qt::AlignLeft | Qt::AlignVCenter);
         QWidget* holder = Boxes::holder(line);
         holder->setFixedHeight(rowHeight);
@@ -228,12 +229,12 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
         MetricRowWidgets w;
         w.name = text(metric.name, 13, QFont::Medium, Theme::primary());
         w.name->setFixedWidth(110);
-        names->addWidget(inRow(w.name));
+        names->addWidget(inRow(w.name, QMargins(0, 0, spacing, 0)));
         w.row = m_breakdownGrid->rowCount();
         m_breakdownGrid->setRowMinimumHeight(w.row, rowHeight);
         w.pill = new Pill;
         w.pill->setFixedWidth(74);
-        pills->addWidget(inRow(w.pill));
+        pills->addWidget(inRow(w.pill, QMargins(spacing, 0, 0, 0)));
         m_metricRows << w;
     }
     names->addStretch(1);

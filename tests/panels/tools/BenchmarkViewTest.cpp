@@ -4,6 +4,7 @@
 #include "panels/tools/BenchmarkLogic.h"
 #include "panels/tools/BenchmarkTimeline.h"
 #include "ui/Card.h"
+#include "ui/Divider.h"
 #include "ui/LinkButton.h"
 #include "ui/Pill.h"
 #include "ui/SidewaysScroll.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QLineSeries>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -498,6 +500,22 @@ TEST_F(BenchmarkViewTest, ABreakdownOfManyResultsScrollsAsOneStrip) {
             EXPECT_TRUE(seen(row.cells.first()).isEmpty());
             EXPECT_EQ(seen(row.name), frame(row.name));
         }
+    }
+
+    // The three rules between the rows run unbroken from the names across the strip to the pills.
+    QMap<int, QList<QRect>> rules; // by height in the card
+    for (const Divider* rule : card->findChildren<Divider*>()) {
+        const QRect part = seen(rule);
+        if (!part.isEmpty()) rules[part.top()] << part;
+    }
+    EXPECT_EQ(rules.size(), 3);
+    for (QList<QRect>& parts : rules) {
+        std::sort(parts.begin(), parts.end(),
+                  [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+        EXPECT_EQ(parts.first().left(), frame(v.metricRows()[0].name).left());
+        EXPECT_EQ(parts.last().right(), frame(v.metricRows()[0].pill).right());
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            EXPECT_EQ(parts[i].left(), parts[i - 1].right() + 1);
     }
 
     // Scrolled back by the person, all four rows show the first run.
