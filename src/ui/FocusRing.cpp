@@ -1,5 +1,6 @@
 #include "ui/FocusRing.h"
 
+#include "ui/KeyboardFocus.h"
 #include "ui/Theme.h"
 #include "ui/UiAccessibility.h"
 
@@ -12,8 +13,20 @@
 #include <QSet>
 #include <QtMath>
 
-// Learns from every focus change whether the focus came from the keyboard, and keeps one ring
-// per window around the control that holds it.
+namespace {
+
+// What the ring covers around `control`, in its coordinates: its outline and the line outside it.
+QRect ringExtent(const QWidget& control) {
+    const QPainterPath shape = FocusRing::shapeOf(control);
+    const QRectF outline = shape.isEmpty() ? QRectF(control.rect()) : shape.boundingRect();
+    const qreal w = FocusRing::lineWidth;
+    return outline.adjusted(-w, -w, w, w).toAlignedRect();
+}
+
+} // namespace
+
+// Learns from every focus change whether the focus came from the keyboard, keeps one ring per
+// window around the control that holds it and brings focus that is not a click's into sight.
 class FocusRing::Tracker : public QObject {
 public:
     using QObject::QObject;
@@ -66,6 +79,25 @@ public:
             if (ring) ring->follow(shown && ring->parentWidget() == control->window() ? control : nullptr);
     }
 
+    void focusIn(QWidget* widget, Qt::FocusReason reason) {
+        // Coming back with its window or from a popup keeps the focus as it came.
+        const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+                               reason == Qt::MenuBarFocusReason;
+        Held& h = heldIn(widget->window());
+        if (!returning || widget != h.control) {
+            // Qt marks the window when the Tab key moved the focus; a dialog that opens
+            // hands its first control the Tab reason without it.
+            const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+            h.keyboard = (tabbed && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) ||
+                         reason == Qt::ShortcutFocusReason;
+            h.control = widget;
+        }
+        follow();
+        // Focus the keyboard or the program gives is brought into sight; a click's is in sight.
+        if (!returning && reason != Qt::MouseFocusReason)
+            KeyboardFocus::scrollIntoView(widget, ringExtent(*widget));
+    }
+
     FocusRing* shownRing() const {
         for (const QPointer<FocusRing>& ring : rings)
             if (ring && ring->m_control) return ring;
@@ -77,23 +109,9 @@ protected:
         if (!watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         switch (event->type()) {
-        case QEvent::FocusIn: {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            // Coming back with its window or from a popup keeps the focus as it came.
-            const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-                                   reason == Qt::MenuBarFocusReason;
-            Held& h = heldIn(widget->window());
-            if (!returning || widget != h.control) {
-                // Qt marks the window when the Tab key moved the focus; a dialog that opens
-                // hands its first control the Tab reason without it.
-                const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-                h.keyboard = (tabbed && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) ||
-                             reason == Qt::ShortcutFocusReason;
-                h.control = widget;
-            }
-            follow();
+        case QEvent::FocusIn:
+            focusIn(widget, static_cast<QFocusEvent*>(event)->reason());
             break;
-        }
         case QEvent::FocusOut:
         case QEvent::EnabledChange:
             follow();

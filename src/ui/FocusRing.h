@@ -10,6 +10,8 @@
 // from a click shows none, and a click on the ringed control takes its ring away. One ring follows the focus
 // through the application. It lies over the control, a child of the control's window, lets every click
 // through and keeps out of scrolled views where the control is scrolled partly out of sight.
+// Following the focus, it also scrolls a control given the focus by the keyboard or the program
+// (not by a click) just into sight with its ring.
 class FocusRing : public QWidget {
     Q_OBJECT
 public:
