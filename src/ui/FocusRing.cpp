@@ -26,7 +26,8 @@ QRect ringExtent(const QWidget& control) {
 } // namespace
 
 // Learns from every focus change whether the focus came from the keyboard, keeps one ring per
-// window around the control that holds it and brings focus that is not a click's into sight.
+// window around the control that holds it, brings focus that is not a click's into sight and
+// hands a control that went away for a while its focus back.
 class FocusRing::Tracker : public QObject {
 public:
     using QObject::QObject;
@@ -34,10 +35,15 @@ public:
     QHash<const QObject*, Shape> shapes;
     QSet<const QObject*> ownLooks;
     // Per window: the control that last took its focus, and whether from the keyboard. A window
-    // that comes back to the front, or from a dialog, brings its ring back with it.
+    // that comes back to the front, or from a dialog, brings its ring back with it. A control that
+    // had to give its focus up for a while (disabled, or swapped for a spinner) is `away`, and
+    // `holder` took its focus meanwhile (its page, or what stands in for it).
     struct Held {
         QPointer<QWidget> control;
         bool keyboard = false;
+        QPointer<QWidget> away;
+        QPointer<QWidget> holder;
+        bool awayKeyboard = false;
     };
     QHash<const QObject*, Held> held;
     QHash<const QObject*, QPointer<FocusRing>> rings;
@@ -79,12 +85,36 @@ public:
             if (ring) ring->follow(shown && ring->parentWidget() == control->window() ? control : nullptr);
     }
 
+    static bool usable(const QWidget* control) { return control->isVisible() && control->isEnabled(); }
+
     void focusIn(QWidget* widget, Qt::FocusReason reason) {
         // Coming back with its window or from a popup keeps the focus as it came.
         const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
                                reason == Qt::MenuBarFocusReason;
+        const bool program = reason == Qt::OtherFocusReason;
         Held& h = heldIn(widget->window());
-        if (!returning || widget != h.control) {
+        // Focus the keyboard or the program gives is brought into sight; a click's is in sight.
+        bool reveal = !returning && reason != Qt::MouseFocusReason;
+        if (program && widget == h.away) {
+            // Back from what stood in for it: as it left.
+            h.control = widget;
+            h.keyboard = h.awayKeyboard;
+            h.away = nullptr;
+            reveal = false;
+        } else if ((returning || program) && widget == h.control) {
+            // The same control again: it keeps its look, and its page its place.
+            reveal = false;
+        } else {
+            if (program && h.control && !usable(h.control)) {
+                // The control went away: `widget` holds its focus until it comes back, where
+                // the page stands.
+                h.away = h.control;
+                h.awayKeyboard = h.keyboard;
+                h.holder = widget;
+                reveal = false;
+            } else if (!(returning && widget == h.holder)) {
+                h.away = nullptr;
+            }
             // Qt marks the window when the Tab key moved the focus; a dialog that opens
             // hands its first control the Tab reason without it.
             const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
@@ -93,9 +123,21 @@ public:
             h.control = widget;
         }
         follow();
-        // Focus the keyboard or the program gives is brought into sight; a click's is in sight.
-        if (!returning && reason != Qt::MouseFocusReason)
-            KeyboardFocus::scrollIntoView(widget, ringExtent(*widget));
+        if (reveal) KeyboardFocus::scrollIntoView(widget, ringExtent(*widget));
+    }
+
+    // A control that comes back while the focus it gave up is still where it went takes it
+    // again, with the look it had, wherever the page is scrolled now.
+    void handBack(QWidget* widget) {
+        const auto found = held.find(widget->window());
+        if (found == held.end() || widget != found->away || !usable(widget)) return;
+        Held& h = *found;
+        if (!h.holder || widget->window()->focusWidget() != h.holder) return;
+        h.control = widget;
+        h.keyboard = h.awayKeyboard;
+        h.away = nullptr;
+        widget->setFocus(Qt::OtherFocusReason);
+        follow();
     }
 
     FocusRing* shownRing() const {
@@ -112,8 +154,21 @@ protected:
         case QEvent::FocusIn:
             focusIn(widget, static_cast<QFocusEvent*>(event)->reason());
             break;
-        case QEvent::FocusOut:
         case QEvent::EnabledChange:
+        case QEvent::Show:
+            handBack(widget);
+            if (event->type() == QEvent::EnabledChange) {
+                follow();
+                break;
+            }
+            [[fallthrough]];
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Hide:
+            if (FocusRing* ring = shownRing())
+                if (widget == ring->m_control || widget->isAncestorOf(ring->m_control)) ring->place();
+            break;
+        case QEvent::FocusOut:
             follow();
             break;
         case QEvent::MouseButtonPress:
@@ -125,13 +180,6 @@ protected:
                     follow();
                 }
             }
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            if (FocusRing* ring = shownRing())
-                if (widget == ring->m_control || widget->isAncestorOf(ring->m_control)) ring->place();
             break;
         default:
             break;

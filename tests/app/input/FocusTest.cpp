@@ -126,4 +126,94 @@ TEST_F(KeyboardFocusInApp, TabAndShiftTabIntoAScrolledPanelBringTheControlJustIn
     ASSERT_TRUE(AppBoot::settle(batchEnded, AppBoot::Wait::idle, 60000));
 }
 
+TEST_F(KeyboardFocusInApp, SpaceOnABatchButtonHandsItsFocusAndRingBackWhereThePageStood) {
+    TweakEngine& engine = model().engine();
+    for (const int which : {0, 1, 2}) {
+        // Each finds work to do.
+        await(which == 1 ? engine.applyRecommended() : engine.revertAll(), 60000);
+        ASSERT_TRUE(AppBoot::settle());
+        DashboardView* panel = dashboard();
+        ASSERT_TRUE(panel);
+        QWidget* button = which == 0   ? static_cast<QWidget*>(panel->applyRecommendedButton())
+                          : which == 1 ? static_cast<QWidget*>(panel->revertAllButton())
+                                       : static_cast<QWidget*>(panel->presetButtons().first());
+        SCOPED_TRACE(button->accessibleName().isEmpty()
+                         ? static_cast<QPushButton*>(button)->text().toStdString()
+                         : button->accessibleName().toStdString());
+        QScrollArea* page = panel->page();
+        page->setFocus();
+        ASSERT_TRUE(tabTo(button));
+        ASSERT_TRUE(ringedInSight(button));
+        const int scrolled = page->verticalScrollBar()->value();
+
+        MacSim::hold(QStringLiteral("defaults"));
+        key(Qt::Key_Space);
+        const bool held = AppBoot::settle([&] { return !button->isEnabled(); }, AppBoot::Wait::busy);
+        MacSim::release(QStringLiteral("defaults"));
+        ASSERT_TRUE(held) << "the batch never disabled the button";
+        ASSERT_TRUE(AppBoot::settle(batchEnded, AppBoot::Wait::idle, 60000));
+
+        EXPECT_EQ(focus(), button);
+        EXPECT_TRUE(ringedInSight(button));
+        EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
+        // Tab goes on from the button, not from the top of the page.
+        key(Qt::Key_Tab);
+        EXPECT_NE(focus(), panel->liveMetrics()->memoryMeter()->actionButton());
+        EXPECT_GE(page->verticalScrollBar()->value(), scrolled);
+    }
+}
+
+TEST_F(KeyboardFocusInApp, ABatchStartedByAClickShowsNoRingAfterwards) {
+    await(model().engine().applyRecommended(), 60000);
+    ASSERT_TRUE(AppBoot::settle());
+    DashboardView* panel = dashboard();
+    ASSERT_TRUE(panel);
+    BusyButton* revertAll = panel->revertAllButton();
+    panel->page()->setFocus();
+    ASSERT_TRUE(tabTo(revertAll));
+    ASSERT_EQ(FocusRing::shownAround(), revertAll);
+    QTest::mouseClick(revertAll, Qt::LeftButton);
+    ASSERT_TRUE(
+        AppBoot::settle([&] { return !revertAll->isEnabled() || batchEnded(); }, AppBoot::Wait::busy));
+    ASSERT_TRUE(AppBoot::settle(batchEnded, AppBoot::Wait::idle, 60000));
+    EXPECT_EQ(focus(), revertAll);
+    EXPECT_EQ(FocusRing::shownAround(), nullptr);
+}
+
+TEST_F(KeyboardFocusInApp, SpaceOnASwitchKeepsItsRingThroughItsSpinner) {
+    model().setPanel(Panel::category(TweakCategory::performance));
+    ASSERT_TRUE(AppBoot::settle());
+    auto* list = qobject_cast<TweakListView*>(view().detailView());
+    ASSERT_TRUE(list);
+    TweakRow* row = nullptr;
+    for (TweakRow* r : list->rows())
+        if (r->tweak().key == QStringLiteral("disable-app-nap")) row = r;
+    ASSERT_TRUE(row);
+    ToggleSwitch* toggle = row->toggle();
+    TweakEngine& engine = model().engine();
+    const TweakState before = engine.stateOf(row->tweak().key);
+
+    list->scrollArea()->setFocus();
+    ASSERT_TRUE(tabTo(toggle));
+    const int scrolled = list->scrollArea()->verticalScrollBar()->value();
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        ASSERT_TRUE(ringedInSight(toggle));
+        MacSim::hold(QStringLiteral("defaults"));
+        key(Qt::Key_Space);
+        const bool spinning =
+            AppBoot::settle([&] { return row->trailingControl() != toggle; }, AppBoot::Wait::busy);
+        EXPECT_EQ(FocusRing::shownAround(), nullptr);
+        MacSim::release(QStringLiteral("defaults"));
+        ASSERT_TRUE(spinning);
+        ASSERT_TRUE(
+            AppBoot::settle([&] { return engine.busy().isEmpty() && row->trailingControl() == toggle; }));
+        EXPECT_EQ(focus(), toggle);
+        EXPECT_TRUE(ringedInSight(toggle));
+        EXPECT_EQ(list->scrollArea()->verticalScrollBar()->value(), scrolled);
+    }
+    // The second Space flipped it back.
+    EXPECT_EQ(engine.stateOf(row->tweak().key), before);
+}
+
 } // namespace
