@@ -216,4 +216,30 @@ TEST_F(KeyboardFocusInApp, SpaceOnASwitchKeepsItsRingThroughItsSpinner) {
     EXPECT_EQ(engine.stateOf(row->tweak().key), before);
 }
 
+TEST_F(KeyboardFocusInApp, TheWizardClosingAfterItsBatchHandsTheFocusBackToGuidedSetup) {
+    QPushButton* guided = sidebar().guidedSetupButton();
+    ASSERT_TRUE(tabTo(guided));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(AppBoot::settle([] { return view().onboardingSheet()->content() != nullptr; }));
+    auto* wizard = qobject_cast<OnboardingView*>(view().onboardingSheet()->content());
+    ASSERT_TRUE(wizard);
+    QDialog* sheet = view().onboardingSheet()->sheet();
+    activate(sheet);
+    // Next through every page to "Apply Setup".
+    while (wizard->step() < OnboardingView::lastStep) {
+        const int step = wizard->step();
+        ASSERT_TRUE(tabTo(wizard->forwardButton()));
+        key(Qt::Key_Space);
+        ASSERT_TRUE(AppBoot::settle([&] { return wizard->step() == step + 1; }));
+    }
+    ASSERT_TRUE(tabTo(wizard->forwardButton()));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(AppBoot::settle([] { return !view().onboardingSheet()->sheet() && batchEnded(); },
+                                AppBoot::Wait::idle, 60000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focus(), guided);
+    EXPECT_EQ(FocusRing::shownAround(), guided);
+}
+
 } // namespace
