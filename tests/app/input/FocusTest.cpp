@@ -242,4 +242,54 @@ TEST_F(KeyboardFocusInApp, TheWizardClosingAfterItsBatchHandsTheFocusBackToGuide
     EXPECT_EQ(FocusRing::shownAround(), guided);
 }
 
+TEST_F(KeyboardFocusInApp, ReturnOnATweakResultShowsItsRowAndPutsTheFocusOnItsSwitchOrStar) {
+    struct Case {
+        QString query;
+        QString key;
+        bool switchShown;
+    };
+    for (const Case& c :
+         {Case{QStringLiteral("dns"), QStringLiteral("dns-privacy"), true},
+          Case{QStringLiteral("server performance"), QStringLiteral("serverperfmode"), false}}) {
+        SCOPED_TRACE(c.query.toStdString());
+        key(Qt::Key_K, Qt::ControlModifier);
+        ASSERT_EQ(focus(), sidebar().searchField()->lineEdit());
+        QTest::keyClicks(focus(), c.query);
+        QCoreApplication::processEvents();
+        const QList<SearchResultRow> rows = model().searchResults();
+        qsizetype at = 0;
+        while (at < rows.size() && !(rows[at].tweak() && rows[at].tweak()->key == c.key))
+            ++at;
+        ASSERT_LT(at, rows.size());
+        for (qsizetype i = 0; i < at; ++i)
+            key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        const TweakCategory category = rows[at].tweak()->category;
+        ASSERT_TRUE(AppBoot::settle([&] { return model().panel() == Panel::category(category); }));
+        auto* list = qobject_cast<TweakListView*>(view().detailView());
+        ASSERT_TRUE(list);
+        TweakRow* row = nullptr;
+        for (TweakRow* r : list->rows())
+            if (r->tweak().key == c.key) row = r;
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(AppBoot::settle([&] { return focus() != view().focusRest(); }));
+
+        QWidget* expected = c.switchShown ? static_cast<QWidget*>(row->toggle()) : row->star();
+        EXPECT_EQ(row->trailingControl() == row->toggle(), c.switchShown);
+        EXPECT_EQ(focus(), expected);
+        EXPECT_TRUE(ringedInSight(expected));
+        const QRect rowInView(row->mapTo(list->scrollArea()->viewport(), QPoint()), row->size());
+        EXPECT_TRUE(list->scrollArea()->viewport()->rect().contains(rowInView));
+        EXPECT_EQ(model().searchQuery(), c.query);
+        EXPECT_FALSE(model().isSearching());
+
+        // Tab goes on in the list; the old results do not come back.
+        key(Qt::Key_Tab);
+        EXPECT_TRUE(list->isAncestorOf(focus()));
+        EXPECT_EQ(view().detailView(), list);
+        EXPECT_FALSE(model().isSearching());
+        model().clearSearch();
+    }
+}
+
 } // namespace
