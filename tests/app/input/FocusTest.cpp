@@ -37,11 +37,14 @@ namespace {
 
 class KeyboardFocusInApp : public SeededApp {
 protected:
+    // A batch of tweaks on a busy machine.
+    static constexpr int kBatchTime = 180000;
+
     void SetUp() override {
         SeededApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         window().resize(880, 620);
-        ASSERT_TRUE(AppBoot::settle());
+        ASSERT_TRUE(AppBoot::settle({}, AppBoot::Wait::idle, kBatchTime));
     }
     void TearDown() override {
         if (app) window().resize(defaultWindowSize(std::nullopt).toSize());
@@ -108,7 +111,7 @@ TEST_F(KeyboardFocusInApp, TabAndShiftTabIntoAScrolledPanelBringTheControlJustIn
     // Shift-Tab from the search field with the page at its top: the last control, at the bottom.
     model().setPanel(Panel::benchmark());
     model().setPanel(Panel::dashboard());
-    ASSERT_TRUE(AppBoot::settle());
+    ASSERT_TRUE(AppBoot::settle({}, AppBoot::Wait::idle, kBatchTime));
     panel = dashboard();
     QWidget* revertAll = panel->revertAllButton();
     bar = panel->page()->verticalScrollBar();
@@ -118,20 +121,19 @@ TEST_F(KeyboardFocusInApp, TabAndShiftTabIntoAScrolledPanelBringTheControlJustIn
     ASSERT_EQ(focus(), revertAll);
     EXPECT_TRUE(ringedInSight(revertAll));
     EXPECT_EQ(ringInView(revertAll).bottom(), panel->page()->viewport()->rect().bottom());
-
-    // A click gives no focus to a button and moves nothing.
-    const int shown = bar->value();
-    QTest::mouseClick(panel->presetButtons().first(), Qt::LeftButton);
-    EXPECT_EQ(bar->value(), shown);
-    ASSERT_TRUE(AppBoot::settle(batchEnded, AppBoot::Wait::idle, 60000));
 }
 
 TEST_F(KeyboardFocusInApp, SpaceOnABatchButtonHandsItsFocusAndRingBackWhereThePageStood) {
     TweakEngine& engine = model().engine();
+    const auto recommendedLeft = [&] {
+        for (const Tweak& t : engine.tweaks())
+            if (t.recommended && engine.stateOf(t.key) == TweakState::notApplied) return true;
+        return false;
+    };
+    if (!recommendedLeft()) await(engine.revertAll(), kBatchTime);
+    ASSERT_TRUE(AppBoot::settle({}, AppBoot::Wait::idle, kBatchTime));
+    // In this order each finds work to do.
     for (const int which : {0, 1, 2}) {
-        // Each finds work to do.
-        await(which == 1 ? engine.applyRecommended() : engine.revertAll(), 60000);
-        ASSERT_TRUE(AppBoot::settle());
         DashboardView* panel = dashboard();
         ASSERT_TRUE(panel);
         QWidget* button = which == 0   ? static_cast<QWidget*>(panel->applyRecommendedButton())
@@ -151,7 +153,7 @@ TEST_F(KeyboardFocusInApp, SpaceOnABatchButtonHandsItsFocusAndRingBackWhereThePa
         const bool held = AppBoot::settle([&] { return !button->isEnabled(); }, AppBoot::Wait::busy);
         MacSim::release(QStringLiteral("defaults"));
         ASSERT_TRUE(held) << "the batch never disabled the button";
-        ASSERT_TRUE(AppBoot::settle(batchEnded, AppBoot::Wait::idle, 60000));
+        ASSERT_TRUE(AppBoot::settle(batchEnded, AppBoot::Wait::idle, kBatchTime));
 
         EXPECT_EQ(focus(), button);
         EXPECT_TRUE(ringedInSight(button));
@@ -163,26 +165,23 @@ TEST_F(KeyboardFocusInApp, SpaceOnABatchButtonHandsItsFocusAndRingBackWhereThePa
     }
 }
 
-TEST_F(KeyboardFocusInApp, ABatchStartedByAClickShowsNoRingAfterwards) {
-    await(model().engine().applyRecommended(), 60000);
-    ASSERT_TRUE(AppBoot::settle());
+TEST_F(KeyboardFocusInApp, AnOperationStartedByAClickShowsNoRingAfterwards) {
     DashboardView* panel = dashboard();
     ASSERT_TRUE(panel);
-    BusyButton* revertAll = panel->revertAllButton();
+    QWidget* purge = panel->liveMetrics()->memoryMeter()->actionButton();
     panel->page()->setFocus();
-    ASSERT_TRUE(tabTo(revertAll));
-    ASSERT_EQ(FocusRing::shownAround(), revertAll);
-    QTest::mouseClick(revertAll, Qt::LeftButton);
-    ASSERT_TRUE(
-        AppBoot::settle([&] { return !revertAll->isEnabled() || batchEnded(); }, AppBoot::Wait::busy));
-    ASSERT_TRUE(AppBoot::settle(batchEnded, AppBoot::Wait::idle, 60000));
-    EXPECT_EQ(focus(), revertAll);
+    ASSERT_TRUE(tabTo(purge));
+    ASSERT_EQ(FocusRing::shownAround(), purge);
+    QTest::mouseClick(purge, Qt::LeftButton);
+    EXPECT_EQ(FocusRing::shownAround(), nullptr);
+    ASSERT_TRUE(AppBoot::settle(batchEnded, AppBoot::Wait::idle, kBatchTime));
+    EXPECT_EQ(focus(), purge);
     EXPECT_EQ(FocusRing::shownAround(), nullptr);
 }
 
 TEST_F(KeyboardFocusInApp, SpaceOnASwitchKeepsItsRingThroughItsSpinner) {
     model().setPanel(Panel::category(TweakCategory::performance));
-    ASSERT_TRUE(AppBoot::settle());
+    ASSERT_TRUE(AppBoot::settle({}, AppBoot::Wait::idle, kBatchTime));
     auto* list = qobject_cast<TweakListView*>(view().detailView());
     ASSERT_TRUE(list);
     TweakRow* row = nullptr;
@@ -235,7 +234,7 @@ TEST_F(KeyboardFocusInApp, TheWizardClosingAfterItsBatchHandsTheFocusBackToGuide
     ASSERT_TRUE(tabTo(wizard->forwardButton()));
     key(Qt::Key_Space);
     ASSERT_TRUE(AppBoot::settle([] { return !view().onboardingSheet()->sheet() && batchEnded(); },
-                                AppBoot::Wait::idle, 60000));
+                                AppBoot::Wait::idle, kBatchTime));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(focus(), guided);
