@@ -1,5 +1,6 @@
 #include "ui/FocusRing.h"
 
+#include "ui/KeyboardFocus.h"
 #include "ui/Theme.h"
 #include "ui/UiAccessibility.h"
 
@@ -12,8 +13,21 @@
 #include <QSet>
 #include <QtMath>
 
-// Learns from every focus change whether the focus came from the keyboard, and keeps one ring
-// per window around the control that holds it.
+namespace {
+
+// What the ring covers around `control`, in its coordinates: its outline and the line outside it.
+QRect ringExtent(const QWidget& control) {
+    const QPainterPath shape = FocusRing::shapeOf(control);
+    const QRectF outline = shape.isEmpty() ? QRectF(control.rect()) : shape.boundingRect();
+    const qreal w = FocusRing::lineWidth;
+    return outline.adjusted(-w, -w, w, w).toAlignedRect();
+}
+
+} // namespace
+
+// Learns from every focus change whether the focus came from the keyboard, keeps one ring per
+// window around the control that holds it, brings focus that is not a click's into sight and
+// hands a control that went away for a while its focus back.
 class FocusRing::Tracker : public QObject {
 public:
     using QObject::QObject;
@@ -21,10 +35,15 @@ public:
     QHash<const QObject*, Shape> shapes;
     QSet<const QObject*> ownLooks;
     // Per window: the control that last took its focus, and whether from the keyboard. A window
-    // that comes back to the front, or from a dialog, brings its ring back with it.
+    // that comes back to the front, or from a dialog, brings its ring back with it. A control that
+    // had to give its focus up for a while (disabled, or swapped for a spinner) is `away`, and
+    // `holder` took its focus meanwhile (its page, or what stands in for it).
     struct Held {
         QPointer<QWidget> control;
         bool keyboard = false;
+        QPointer<QWidget> away;
+        QPointer<QWidget> holder;
+        bool awayKeyboard = false;
     };
     QHash<const QObject*, Held> held;
     QHash<const QObject*, QPointer<FocusRing>> rings;
@@ -66,6 +85,61 @@ public:
             if (ring) ring->follow(shown && ring->parentWidget() == control->window() ? control : nullptr);
     }
 
+    static bool usable(const QWidget* control) { return control->isVisible() && control->isEnabled(); }
+
+    void focusIn(QWidget* widget, Qt::FocusReason reason) {
+        // Coming back with its window or from a popup keeps the focus as it came.
+        const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+                               reason == Qt::MenuBarFocusReason;
+        const bool program = reason == Qt::OtherFocusReason;
+        Held& h = heldIn(widget->window());
+        // Focus the keyboard or the program gives is brought into sight; a click's is in sight.
+        bool reveal = !returning && reason != Qt::MouseFocusReason;
+        if (program && widget == h.away) {
+            // Back from what stood in for it: as it left.
+            h.control = widget;
+            h.keyboard = h.awayKeyboard;
+            h.away = nullptr;
+            reveal = false;
+        } else if ((returning || program) && widget == h.control) {
+            // The same control again: it keeps its look, and its page its place.
+            reveal = false;
+        } else {
+            if (program && h.control && !usable(h.control)) {
+                // The control went away: `widget` holds its focus until it comes back, where
+                // the page stands.
+                h.away = h.control;
+                h.awayKeyboard = h.keyboard;
+                h.holder = widget;
+                reveal = false;
+            } else if (!(returning && widget == h.holder)) {
+                h.away = nullptr;
+            }
+            // Qt marks the window when the Tab key moved the focus; a dialog that opens
+            // hands its first control the Tab reason without it.
+            const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+            h.keyboard = (tabbed && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) ||
+                         reason == Qt::ShortcutFocusReason;
+            h.control = widget;
+        }
+        follow();
+        if (reveal) KeyboardFocus::scrollIntoView(widget, ringExtent(*widget));
+    }
+
+    // A control that comes back while the focus it gave up is still where it went takes it
+    // again, with the look it had, wherever the page is scrolled now.
+    void handBack(QWidget* widget) {
+        const auto found = held.find(widget->window());
+        if (found == held.end() || widget != found->away || !usable(widget)) return;
+        Held& h = *found;
+        if (!h.holder || widget->window()->focusWidget() != h.holder) return;
+        h.control = widget;
+        h.keyboard = h.awayKeyboard;
+        h.away = nullptr;
+        widget->setFocus(Qt::OtherFocusReason);
+        follow();
+    }
+
     FocusRing* shownRing() const {
         for (const QPointer<FocusRing>& ring : rings)
             if (ring && ring->m_control) return ring;
@@ -77,25 +151,24 @@ protected:
         if (!watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         switch (event->type()) {
-        case QEvent::FocusIn: {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            // Coming back with its window or from a popup keeps the focus as it came.
-            const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-                                   reason == Qt::MenuBarFocusReason;
-            Held& h = heldIn(widget->window());
-            if (!returning || widget != h.control) {
-                // Qt marks the window when the Tab key moved the focus; a dialog that opens
-                // hands its first control the Tab reason without it.
-                const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-                h.keyboard = (tabbed && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) ||
-                             reason == Qt::ShortcutFocusReason;
-                h.control = widget;
-            }
-            follow();
+        case QEvent::FocusIn:
+            focusIn(widget, static_cast<QFocusEvent*>(event)->reason());
             break;
-        }
-        case QEvent::FocusOut:
         case QEvent::EnabledChange:
+        case QEvent::Show:
+            handBack(widget);
+            if (event->type() == QEvent::EnabledChange) {
+                follow();
+                break;
+            }
+            [[fallthrough]];
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Hide:
+            if (FocusRing* ring = shownRing())
+                if (widget == ring->m_control || widget->isAncestorOf(ring->m_control)) ring->place();
+            break;
+        case QEvent::FocusOut:
             follow();
             break;
         case QEvent::MouseButtonPress:
@@ -107,13 +180,6 @@ protected:
                     follow();
                 }
             }
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            if (FocusRing* ring = shownRing())
-                if (widget == ring->m_control || widget->isAncestorOf(ring->m_control)) ring->place();
             break;
         default:
             break;

@@ -10,6 +10,10 @@
 // from a click shows none, and a click on the ringed control takes its ring away. One ring follows the focus
 // through the application. It lies over the control, a child of the control's window, lets every click
 // through and keeps out of scrolled views where the control is scrolled partly out of sight.
+// Following the focus, it also scrolls a control given the focus by the keyboard or the program
+// (not by a click) just into sight with its ring, and gives a control that lost its focus because
+// it was disabled or swapped for a stand-in its focus and look back when it returns, as long as
+// nothing else took the focus meanwhile.
 class FocusRing : public QWidget {
     Q_OBJECT
 public:

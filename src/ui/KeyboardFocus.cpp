@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +23,16 @@ QWidget* nearestPage(QWidget* from) {
     while (!page->isWindow() && !(page->property(pageProperty).toBool() && usable(page)))
         page = page->parentWidget();
     return page;
+}
+
+// Moves `bar` by as little as brings [from, to) into the `shown` units from its value on;
+// what cannot fit shows its start.
+void bringIntoRange(QScrollBar* bar, int from, int to, int shown) {
+    const int start = bar->value();
+    if (to - from > shown || from < start)
+        bar->setValue(from);
+    else if (to > start + shown)
+        bar->setValue(to - shown);
 }
 
 // A removed control only clears the focus: its page takes it once the removal is over.
@@ -65,4 +77,25 @@ bool KeyboardFocus::focusNextPrevChild(QWidget* window, bool next, const std::fu
 
 bool KeyboardFocus::tabbing() {
     return stepping;
+}
+
+void KeyboardFocus::scrollIntoView(QWidget* widget, const QRect& part) {
+    QRect wanted = part;
+    QWidget* from = widget;
+    for (QWidget* p = widget; !p->isWindow() && !wanted.isEmpty();) {
+        p = p->parentWidget();
+        auto* area = qobject_cast<QScrollArea*>(p);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(from)) continue;
+        QWidget* port = area->viewport();
+        QScrollBar* across = area->horizontalScrollBar();
+        QScrollBar* down = area->verticalScrollBar();
+        // In the bars' units: where it lies on the content.
+        const QRect r = QRect(from->mapTo(port, wanted.topLeft()), wanted.size())
+                            .translated(across->value(), down->value());
+        bringIntoRange(across, r.left(), r.right() + 1, port->width());
+        bringIntoRange(down, r.top(), r.bottom() + 1, port->height());
+        // What shows of it now is what the area around this one has to show.
+        wanted = QRect(from->mapTo(port, wanted.topLeft()), wanted.size()) & port->rect();
+        from = port;
+    }
 }

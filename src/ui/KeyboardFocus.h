@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QRect;
 class QWidget;
 
 // Where the keyboard focus goes when the control holding it is disabled, hidden or removed: to
@@ -24,4 +25,8 @@ public:
     static bool focusNextPrevChild(QWidget* window, bool next, const std::function<bool(bool)>& step);
     // A step along the focus chain from a control still in place (Tab or Shift-Tab) is under way.
     static bool tabbing();
+
+    // Scrolls each scroll area around `widget`, innermost first, just enough to show `part` (in
+    // the widget's coordinates) whole; a part larger than a view shows its top and leading edge.
+    static void scrollIntoView(QWidget* widget, const QRect& part);
 };

@@ -1,6 +1,7 @@
 // The keyboard focus ring on the shared controls, in a real window driven by real key and mouse
 // events.
 #include "ui/FocusRing.h"
+#include "ui/ClearScrollArea.h"
 #include "ui/Disclosure.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/LinkButton.h"
@@ -10,6 +11,8 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -151,6 +154,79 @@ TEST_F(FocusRingWindow, AnOpeningDialogRingsNothingUntilTabAndTheWindowGetsItsRi
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
     EXPECT_EQ(FocusRing::shownAround(), filled);
+}
+
+// A page scrolling down that holds, far below its top, a strip scrolling sideways, as panels
+// nest them.
+class FocusRingScrolled : public ::testing::Test {
+protected:
+    QWidget window;
+    QScrollArea* page = new QScrollArea;
+    QScrollArea* strip = new QScrollArea;
+    QPushButton* top = new QPushButton(QStringLiteral("Top"));
+    QPushButton* far = new QPushButton(QStringLiteral("Far"));
+    QPushButton* bottom = new QPushButton(QStringLiteral("Bottom"));
+
+    void SetUp() override {
+        FocusRing::install();
+        auto* outer = new QVBoxLayout(&window);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto* row = new QWidget;
+        auto* across = new QHBoxLayout(row);
+        across->addSpacing(600);
+        across->addWidget(far);
+        strip->setWidgetResizable(true);
+        strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        strip->setFixedHeight(row->sizeHint().height() + strip->horizontalScrollBar()->sizeHint().height());
+        setClearWidget(strip, row);
+        auto* column = new QWidget;
+        auto* down = new QVBoxLayout(column);
+        down->addWidget(top);
+        down->addSpacing(500);
+        down->addWidget(strip);
+        down->addSpacing(500);
+        down->addWidget(bottom);
+        page->setWidgetResizable(true);
+        setClearWidget(page, column);
+        outer->addWidget(page);
+        window.resize(240, 240);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+    }
+    // The ring's extent round `control`, in the viewport of `area`.
+    static QRect ringIn(const QWidget* control, const QScrollArea* area) {
+        const qreal w = FocusRing::lineWidth;
+        const QRect ring = FocusRing::shapeOf(*control).boundingRect().adjusted(-w, -w, w, w).toAlignedRect();
+        return ring.translated(control->mapTo(area->viewport(), QPoint()));
+    }
+};
+
+TEST_F(FocusRingScrolled, KeyboardAndProgramFocusScrollEveryViewJustEnoughAndAClickMovesNothing) {
+    top->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(top, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), far);
+    EXPECT_EQ(FocusRing::shownAround(), far);
+    // Sideways in the strip and down in the page, each to the edge the ring comes in at.
+    EXPECT_EQ(ringIn(far, strip).right(), strip->viewport()->rect().right());
+    EXPECT_TRUE(strip->viewport()->rect().contains(ringIn(far, strip)));
+    EXPECT_EQ(ringIn(far, page).bottom(), page->viewport()->rect().bottom());
+
+    // Given by the program: in sight too, without a ring.
+    bottom->setFocus();
+    EXPECT_EQ(ringIn(bottom, page).bottom(), page->viewport()->rect().bottom());
+    EXPECT_EQ(FocusRing::shownAround(), nullptr);
+
+    // Clicked where it shows, a control half out of sight stays where it is.
+    top->setFocus();
+    QScrollBar* bar = page->verticalScrollBar();
+    bar->setValue(bar->maximum() - bottom->height());
+    const int before = bar->value();
+    ASSERT_LT(before, bar->maximum());
+    QTest::mouseClick(bottom, Qt::LeftButton, Qt::NoModifier, QPoint(bottom->width() / 2, 2));
+    EXPECT_EQ(QApplication::focusWidget(), bottom);
+    EXPECT_EQ(bar->value(), before);
 }
 
 } // namespace

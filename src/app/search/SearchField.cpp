@@ -214,7 +214,13 @@ SearchField::SearchField(AppModel& model, QWidget* parent) : QWidget(parent), m_
     m_controller = std::make_unique<SearchFocusController>(
         SearchFocusController::Outputs{
             [this](qint64 delta) { m_model.moveSearchSelection(delta); },
-            [this] { m_model.activateSelectedSearchResult(); },
+            [this] {
+                const QList<SearchResultRow> rows = m_model.searchResults();
+                const qint64 at = m_model.searchSelection();
+                m_model.activateSelectedSearchResult();
+                if (at >= 0 && at < rows.size())
+                    if (const Tweak* tweak = rows[at].tweak()) emit tweakOpened(tweak->key);
+            },
             [this] { m_model.clearSearch(); },
             [this](qint64 selection) { m_model.setSearchSelection(selection); },
             [this](bool active) { m_model.setSearchActive(active); },

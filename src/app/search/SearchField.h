@@ -35,6 +35,10 @@ public:
     // Where the keyboard focus goes when the field gives it away; without one it goes nowhere.
     void setFocusRest(QWidget* rest) { m_rest = rest; }
 
+signals:
+    // Return opened the result of this tweak: its category is shown now.
+    void tweakOpened(const QString& key);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -8,6 +8,7 @@
 #include "app/shell/Toast.h"
 #include "app/sidebar/SidebarView.h"
 #include "panels/tweaks/ScanSheet.h"
+#include "panels/tweaks/TweakListView.h"
 #include "ui/KeyedClearTimer.h"
 #include "ui/Theme.h"
 
@@ -55,6 +56,9 @@ MainWindowView::MainWindowView(AppModel& model, Options options, QWidget* parent
     m_focusRest->setFocus();
     auto* sidebar = new SidebarView(model);
     sidebar->searchField()->setFocusRest(m_focusRest);
+    connect(sidebar->searchField(), &SearchField::tweakOpened, this, [this](const QString& key) {
+        if (auto* list = qobject_cast<TweakListView*>(m_view.data())) list->reveal(key);
+    });
     m_sidebar = sidebar;
     m_detail = new Detail;
     m_splitter->addWidget(m_sidebar);

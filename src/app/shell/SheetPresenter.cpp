@@ -137,10 +137,13 @@ void SheetPresenter::open() {
 void SheetPresenter::close() {
     QDialog* sheet = m_sheet;
     m_sheet = nullptr;
+    const bool keys = sheet->isActiveWindow();
     if (m_host) m_host->window()->removeEventFilter(this);
     dropShadow();
     static_cast<Sheet*>(sheet)->finishClose();
     sheet->deleteLater(); // its content goes with it
+    // The window under it takes the keys back, its focus where it was when the sheet came.
+    if (keys && m_host) m_host->window()->activateWindow();
 }
 
 void SheetPresenter::dropShadow() {

@@ -1,18 +1,23 @@
 #include "panels/tweaks/TweakListView.h"
 
+#include "panels/tweaks/SymbolButton.h"
 #include "panels/tweaks/TweakRow.h"
 #include "tweaks/TweakEngine.h"
 #include "ui/Boxes.h"
 #include "ui/ClearScrollArea.h"
 #include "ui/HeroHeader.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/SymbolView.h"
 #include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
+#include "ui/ToggleSwitch.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 TweakListView::TweakListView(TweakEngine& engine, TweakSection section, QWidget* parent)
     : QWidget(parent), m_engine(engine), m_section(section) {
@@ -77,6 +82,21 @@ void TweakListView::setSection(const TweakSection& section) {
     m_keys.reset();
     sync();
     m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void TweakListView::reveal(const QString& key) {
+    // A list just made is shown, and laid out, on the turns to come.
+    QTimer::singleShot(0, this, [this, key] {
+        QWidget* holder = m_holders.value(key);
+        auto* row = holder ? holder->findChild<TweakRow*>() : nullptr;
+        if (!row || !row->isVisible()) return;
+        // Rows that wrap at their new width move the ones below them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        KeyboardFocus::scrollIntoView(row, row->rect());
+        QWidget* control = row->trailingControl() == row->toggle() ? static_cast<QWidget*>(row->toggle())
+                                                                   : static_cast<QWidget*>(row->star());
+        control->setFocus(Qt::ShortcutFocusReason);
+    });
 }
 
 QList<TweakRow*> TweakListView::rows() const {

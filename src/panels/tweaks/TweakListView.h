@@ -27,6 +27,9 @@ public:
 
     // Brings the rows in line with the engine now (normally once per event-loop turn).
     void sync();
+    // Once the list is laid out, scrolls the row of `key` into view and gives the focus to its
+    // switch (its star while no switch shows) as the keyboard does, ring and all.
+    void reveal(const QString& key);
 
     HeroHeader* header() const { return m_header; }
     QScrollArea* scrollArea() const { return m_scroll; }

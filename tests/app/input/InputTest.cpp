@@ -3,6 +3,7 @@
 // sentence of the catalog's tweaks, every panel at the window's sizes and the sidebar's widths. Events reach
 // the widget under the pointer as the window system delivers them (spontaneous, so Qt passes an unaccepted
 // one on to the parent).
+#include "SeededApp.h"
 #include "support/MacSim.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -49,37 +50,8 @@ struct Page {
     QAbstractScrollArea* scroll;
 };
 
-class Input : public MacSimTest {
+class Input : public SeededApp {
 protected:
-    static inline AppBoot* app = nullptr;
-
-    static void SetUpTestSuite() {
-        if (!MacSim::inside()) return;
-        ASSERT_EQ(QProcess::execute(QStringLiteral(ZENLAR_SEED), {}), 0);
-        app = new AppBoot;
-        ASSERT_TRUE(app->boot());
-        app->window().resize(defaultWindowSize(std::nullopt).toSize());
-    }
-    static void TearDownTestSuite() {
-        delete app;
-        app = nullptr;
-    }
-
-    void SetUp() override {
-        MacSimTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(app);
-        model().clearSearch();
-        model().setPanel(Panel::dashboard());
-        view().focusRest()->setFocus();
-        window().activateWindow();
-        QApplication::setActiveWindow(&window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), 5000));
-    }
-
-    static AppModel& model() { return app->model(); }
-    static MainWindow& window() { return app->window(); }
-    static MainWindowView& view() { return *window().view(); }
     static QLineEdit* searchEdit() {
         return static_cast<SidebarView*>(view().sidebar())->searchField()->lineEdit();
     }

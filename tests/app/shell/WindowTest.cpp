@@ -590,13 +590,15 @@ TEST_F(WindowKeys, AFocusedControlThatGoesAwayHandsItsFocusToItsPageNotToTheFiel
     EXPECT_EQ(window->focusWidget(), &sidebar());
     EXPECT_FALSE(model->searchActive());
     EXPECT_EQ(FocusRing::shownAround(), nullptr);
+    // Back after the scan, while the sidebar still holds its focus, it takes it again, ring and all.
     ASSERT_TRUE(awaitCondition([&] { return !model->engine().isRefreshing(); }));
     model->engine().setScanSummary(std::nullopt);
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->focusWidget(), &sidebar());
+    EXPECT_EQ(window->focusWidget(), sidebar().rescanButton());
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 5000));
+    EXPECT_EQ(FocusRing::shownAround(), sidebar().rescanButton());
 
     // The panel's last control, disabled, hidden or removed with the focus: the next in the
     // chain would be the field.
