@@ -6,12 +6,13 @@
 // The outcome of one command run. Both texts are decoded as UTF-8 (bad bytes repaired) and
 // trimmed at both ends; a process that cannot be started has exitCode -1 and an error text that
 // begins "launch failed: ". A run stopped at its time limit has `stopped` set, a non-zero exit
-// code and an error text saying so.
+// code and an error text saying so; one stopped because its output passed a cap has `capped`.
 struct CommandResult {
     QString output;
     QString error;
     qint32 exitCode = 0;
     bool stopped = false;
+    bool capped = false;
 
     // The administrator prompt was dismissed: "User canceled" anywhere in the error text.
     bool userCancelled() const {

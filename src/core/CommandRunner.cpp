@@ -27,7 +27,7 @@ class GroupStopper {
 public:
     using Clock = std::chrono::steady_clock;
 
-    GroupStopper(pid_t group, std::optional<std::chrono::seconds> limit) : m_group(group) {
+    GroupStopper(pid_t group, std::optional<std::chrono::milliseconds> limit) : m_group(group) {
         if (limit) m_next = Clock::now() + *limit;
     }
 
@@ -61,16 +61,29 @@ public:
         }
     }
 
+    // Ends the whole group at once; its pipes are no longer read.
+    void killNow() {
+        ::kill(-m_group, SIGKILL);
+        m_stage = Stage::pipesAbandoned;
+        m_next.reset();
+    }
+
     bool stopped() const { return m_stage != Stage::running; }
     bool pipesAbandoned() const { return m_stage == Stage::pipesAbandoned; }
 
     // Reaps the process, still taking the due steps: it may have closed its pipes and run on.
+    // A stopped group is killed whole before its leader is reaped (its zombie keeps the group's
+    // id from being reused), so a member that ignored SIGTERM and let go of the pipes does not
+    // outlive the run.
     qint32 waitForExit(pid_t pid) {
         for (;;) {
-            int status = 0;
-            const pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid) return ChildProcess::exitCodeFromStatus(status);
+            siginfo_t info{};
+            const int r = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
             if (r < 0 && errno != EINTR) return -1;
+            if (r == 0 && info.si_pid == pid) {
+                if (stopped()) ::kill(-m_group, SIGKILL);
+                return ChildProcess::waitForExit(pid);
+            }
             step();
             ::usleep(useconds_t(std::clamp(pollTimeoutMs(), 1, 20)) * 1000);
         }
@@ -86,15 +99,18 @@ private:
 
 // Reads every fd to end of file at once, so a child that fills one pipe never stalls while
 // the other is drained. Closes the fds. The stopper's steps run while the pipes stay open;
-// once it abandons them, what was read is all there is.
-void drain(int outFd, int errFd, QByteArray& out, QByteArray& err, GroupStopper& stopper) {
+// once it abandons them, what was read is all there is. With a cap, reading stops as soon as
+// either output passes it (the sink then holds exactly `cap` bytes) and false is returned.
+bool drain(int outFd, int errFd, QByteArray& out, QByteArray& err, GroupStopper& stopper,
+           std::optional<qint64> cap) {
     struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     QByteArray* sinks[2] = {&out, &err};
     char buffer[65536];
     int open = 0;
+    bool withinCap = true;
     for (auto& p : fds)
         open += p.fd >= 0 ? 1 : 0;
-    while (open > 0 && !stopper.pipesAbandoned()) {
+    while (open > 0 && withinCap && !stopper.pipesAbandoned()) {
         const int ready = ::poll(fds, 2, stopper.pollTimeoutMs());
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -106,6 +122,10 @@ void drain(int outFd, int errFd, QByteArray& out, QByteArray& err, GroupStopper&
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, n);
+                if (cap && sinks[i]->size() > *cap) {
+                    sinks[i]->truncate(*cap);
+                    withinCap = false;
+                }
             } else if (n == 0 || errno != EINTR) {
                 ::close(fds[i].fd);
                 fds[i].fd = -1;
@@ -115,22 +135,27 @@ void drain(int outFd, int errFd, QByteArray& out, QByteArray& err, GroupStopper&
     }
     for (auto& p : fds)
         if (p.fd >= 0) ::close(p.fd);
+    return withinCap;
 }
 
-QString stoppedText(std::chrono::seconds limit) {
-    const auto n = limit.count();
-    return QStringLiteral("the command was stopped after ") + QString::number(n) +
-           (n == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
+QString stoppedText(std::chrono::milliseconds limit) {
+    const bool whole = limit.count() % 1000 == 0;
+    const auto n = whole ? limit.count() / 1000 : limit.count();
+    const QString unit = whole ? QStringLiteral(" second") : QStringLiteral(" millisecond");
+    return QStringLiteral("the command was stopped after ") + QString::number(n) + unit +
+           (n == 1 ? QString() : QStringLiteral("s"));
 }
 
 } // namespace
 
 CommandResult CommandRunner::run(const QString& executable, const QStringList& arguments,
-                                 std::optional<std::chrono::seconds> timeLimit) {
+                                 std::optional<std::chrono::milliseconds> timeLimit,
+                                 std::optional<qint64> outputCap) {
+    const bool bounded = timeLimit || outputCap;
     QString reason;
     const std::optional<ChildProcess> child =
         ChildProcess::launch(executable, arguments, ChildProcess::ErrorOutput::pipe, &reason,
-                             timeLimit ? ChildProcess::Group::ownGroup : ChildProcess::Group::inherit);
+                             bounded ? ChildProcess::Group::ownGroup : ChildProcess::Group::inherit);
     if (!child) {
         Log::error(QStringLiteral("process launch failed ") + executable + QStringLiteral(": ") + reason);
         return {QString(), QStringLiteral("launch failed: ") + reason, -1};
@@ -138,9 +163,17 @@ CommandResult CommandRunner::run(const QString& executable, const QStringList& a
     QByteArray out;
     QByteArray err;
     GroupStopper stopper(child->pid, timeLimit);
-    drain(child->stdoutFd, child->stderrFd, out, err, stopper);
-    const qint32 exitCode =
-        timeLimit ? stopper.waitForExit(child->pid) : ChildProcess::waitForExit(child->pid);
+    const bool withinCap = drain(child->stdoutFd, child->stderrFd, out, err, stopper, outputCap);
+    if (!withinCap) stopper.killNow();
+    const qint32 exitCode = bounded ? stopper.waitForExit(child->pid) : ChildProcess::waitForExit(child->pid);
+    if (!withinCap) {
+        CommandResult result{decodeUtf8Repaired(out).trimmed(),
+                             QStringLiteral("the command was stopped: its output passed ") +
+                                 QString::number(*outputCap) + QStringLiteral(" bytes"),
+                             exitCode != 0 ? exitCode : SIGKILL};
+        result.capped = true;
+        return result;
+    }
     if (stopper.stopped()) {
         // A child that caught SIGTERM and exited 0 still ran out of time.
         return {decodeUtf8Repaired(out).trimmed(), stoppedText(*timeLimit),

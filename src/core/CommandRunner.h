@@ -27,6 +27,21 @@ public:
     // so &CommandRunner::shell stays one function for the runners that hold it.)
     static CommandResult shellWithin(const QString& command, std::chrono::seconds timeLimit);
 
+    // The bounds of a read a scan makes of a tool: a time limit, and a cap on each output far
+    // above anything the tool prints, so that a flood cannot fill the memory.
+    struct ReadBounds {
+        std::chrono::milliseconds timeLimit;
+        qint64 outputCap = kReadOutputCap;
+    };
+    static constexpr qint64 kReadOutputCap = 16 * 1024 * 1024;
+
+    // A scan's read of a tool: the command line as shell runs it, stopped as shellWithin says at
+    // the time limit, and at once (its whole group killed) when either output passes the cap,
+    // with `capped` set and the output read up to the cap. The exit code is that of the first
+    // command of the line's last pipeline (zsh's pipestatus), so that a tool that could not
+    // run or died is not hidden by the awk that ends its pipeline. (ToolRead.cpp)
+    static CommandResult readTool(const QString& command, ReadBounds bounds);
+
     // True when sudo runs the shell as root without a password; asked anew at every call.
     static bool hasPasswordlessAdmin();
 
@@ -61,10 +76,11 @@ private:
 
     // Runs an executable by absolute path with its arguments, no shell in between; reads both
     // pipes to end of file, then reaps the process. Standard input, environment and working
-    // directory are inherited. With a time limit the process gets a group of its own, stopped
-    // as shellWithin says.
+    // directory are inherited. With a time limit or an output cap the process gets a group of
+    // its own, stopped as shellWithin and readTool say.
     static CommandResult run(const QString& executable, const QStringList& arguments,
-                             std::optional<std::chrono::seconds> timeLimit = std::nullopt);
+                             std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
+                             std::optional<qint64> outputCap = std::nullopt);
 
     // sudo's arguments for a root shell that runs a line beginning with kRootPath:
     // -n /bin/zsh -f -c <line>

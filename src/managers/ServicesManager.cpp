@@ -177,10 +177,10 @@ ServicesManager::DomainState ServicesManager::parseDomainState(const QString& ou
     return state;
 }
 
-ServicesManager::DomainState ServicesManager::domainState(const QString& domainTarget) {
-    const CommandResult result = CommandRunner::shell(printCommand(domainTarget));
-    if (result.exitCode != 0) return DomainState{};
-    return parseDomainState(result.output);
+ServicesManager::DomainState ServicesManager::domainState(const QString& domainTarget, ToolReader& reader) {
+    const std::optional<CommandResult> result = reader.read(printCommand(domainTarget));
+    if (!result || result->exitCode != 0) return DomainState{};
+    return parseDomainState(result->output);
 }
 
 std::pair<QString, QString> ServicesManager::plistJob(const std::optional<QVariant>& root,
@@ -263,9 +263,12 @@ QList<LaunchService> ServicesManager::reconcile(const QList<LaunchService>& foun
     return out;
 }
 
-ServicesManager::Discovery ServicesManager::discover(const Paths& paths) {
-    const DomainState userState = domainState(domainTarget(ServiceDomain::user));
-    const DomainState systemState = domainState(domainTarget(ServiceDomain::system));
+ServicesManager::Discovery ServicesManager::discover(const Paths& paths,
+                                                     const CommandRunner::ReadBounds& reads) {
+    ToolReader reader(reads);
+    const DomainState userState = domainState(domainTarget(ServiceDomain::user), reader);
+    const DomainState systemState = domainState(domainTarget(ServiceDomain::system), reader);
+    if (reader.failure()) return Discovery{{}, false, false, reader.failure()};
 
     const std::pair<QString, ServiceDomain> folders[] = {
         {paths.userAgents(), ServiceDomain::user},
@@ -296,7 +299,9 @@ ServicesManager::Discovery ServicesManager::discover(const Paths& paths) {
         }
     }
     list.append(reconcile(list, userState, systemState, paths));
-    return Discovery{attachRuntime(list), userState.read, systemState.read};
+    QList<LaunchService> withCosts = attachRuntime(list, reader);
+    if (reader.failure()) return Discovery{{}, false, false, reader.failure()};
+    return Discovery{std::move(withCosts), userState.read, systemState.read, std::nullopt};
 }
 
 // ---- processes and ports ----
@@ -318,11 +323,11 @@ ServicesManager::PortMap ServicesManager::parseListeningPorts(const QString& out
     return ports;
 }
 
-ServicesManager::PortMap ServicesManager::listeningPorts() {
-    const CommandResult result =
-        CommandRunner::shell(QStringLiteral("/usr/sbin/lsof -nP -iTCP -sTCP:LISTEN 2>/dev/null"));
-    if (result.exitCode != 0) return {};
-    return parseListeningPorts(result.output);
+ServicesManager::PortMap ServicesManager::listeningPorts(ToolReader& reader) {
+    const std::optional<CommandResult> result =
+        reader.read(QStringLiteral("/usr/sbin/lsof -nP -iTCP -sTCP:LISTEN 2>/dev/null"));
+    if (!result || result->exitCode != 0) return {};
+    return parseListeningPorts(result->output);
 }
 
 ServicesManager::ProcessTable ServicesManager::parseProcessTable(const QString& output) {
@@ -375,17 +380,22 @@ QList<LaunchService> ServicesManager::attachRuntime(QList<LaunchService> jobs, c
     return jobs;
 }
 
-QList<LaunchService> ServicesManager::attachRuntime(const QList<LaunchService>& jobs) {
+QList<LaunchService> ServicesManager::attachRuntime(const QList<LaunchService>& jobs, ToolReader& reader) {
     if (std::none_of(jobs.begin(), jobs.end(), [](const LaunchService& s) { return s.pid.has_value(); }))
         return jobs;
-    const CommandResult ps = CommandRunner::shell(QStringLiteral("/bin/ps -Ao pid=,ppid=,%cpu=,rss="));
-    if (ps.exitCode != 0) return jobs;
-    return attachRuntime(jobs, parseProcessTable(ps.output), listeningPorts());
+    const std::optional<CommandResult> ps = reader.read(QStringLiteral("/bin/ps -Ao pid=,ppid=,%cpu=,rss="));
+    if (!ps || ps->exitCode != 0) return jobs;
+    const ProcessTable table = parseProcessTable(ps->output);
+    return attachRuntime(jobs, table, listeningPorts(reader));
 }
 
 // ---- the manager ----
 
-ServicesManager::ServicesManager(Paths paths, QObject* parent) : QObject(parent), m_paths(std::move(paths)) {}
+ServicesManager::ServicesManager(Environment environment, QObject* parent)
+    : QObject(parent), m_paths(std::move(environment.paths)), m_reads(environment.reads) {}
+
+ServicesManager::ServicesManager(Paths paths, QObject* parent)
+    : ServicesManager(Environment{std::move(paths)}, parent) {}
 
 void ServicesManager::assertMainThread() const {
     Q_ASSERT(QThread::currentThread() == thread());
@@ -400,8 +410,15 @@ QFuture<void> ServicesManager::scan() {
     ++m_scanRuns;
     emit changed();
     return Background::run(
-        this, [paths = m_paths] { return discover(paths); },
+        this, [paths = m_paths, reads = m_reads] { return discover(paths, reads); },
         [this](Discovery found) {
+            if (found.failure) {
+                // What was shown stays; the next scan tries again.
+                m_lastMessage = found.failure->sentence(QStringLiteral("Couldn't read the services"));
+                --m_scanRuns;
+                emit changed();
+                return;
+            }
             m_services = std::move(found.services);
             m_userRead = found.userRead;
             m_systemRead = found.systemRead;

@@ -5,6 +5,7 @@
 
 #include "core/CommandResult.h"
 #include "core/CountedSet.h"
+#include "core/ToolRead.h"
 #include "managers/LaunchService.h"
 
 #include <QFuture>
@@ -59,11 +60,20 @@ public:
         QString userAgents() const { return home + QStringLiteral("/Library/LaunchAgents"); }
     };
 
-    // What a discovery found, with whether each domain's state could be read.
+    // What the manager reaches outside itself: the folders, and the bounds of every launchctl,
+    // ps and lsof read of a scan.
+    struct Environment {
+        Paths paths;
+        CommandRunner::ReadBounds reads = kToolReads;
+    };
+
+    // What a discovery found, with whether each domain's state could be read; or the read of a
+    // tool that failed, and then nothing else.
     struct Discovery {
         QList<LaunchService> services;
         bool userRead = false;
         bool systemRead = false;
+        std::optional<ToolFailure> failure;
     };
 
     // Process rows of "ps -Ao pid=,ppid=,%cpu=,rss=".
@@ -74,6 +84,7 @@ public:
 
     using PortMap = QHash<qint32, QSet<qint64>>;
 
+    explicit ServicesManager(Environment environment, QObject* parent = nullptr);
     explicit ServicesManager(Paths paths = Paths::standard(), QObject* parent = nullptr);
 
     // ---- published state (main thread) ----
@@ -88,14 +99,16 @@ public:
     const QStringList& duplicatedLabels() const { return m_duplicatedLabels; }
 
     // ---- operations (main thread); each future finishes after its last publish ----
+    // A scan whose read of a tool fails publishes nothing but the sentence saying so.
     QFuture<void> scan();
     QFuture<Outcome> stop(const LaunchService& job);
     QFuture<Outcome> setEnabled(const LaunchService& job, bool enabled, bool rescan);
     QFuture<void> disableAll(ServiceKind kind);
 
     // ---- reading the system; blocking, for background threads ----
-    static Discovery discover(const Paths& paths = Paths::standard());
-    static DomainState domainState(const QString& domainTarget);
+    static Discovery discover(const Paths& paths = Paths::standard(),
+                              const CommandRunner::ReadBounds& reads = kToolReads);
+    static DomainState domainState(const QString& domainTarget, ToolReader& reader);
     // (label, program) of a job's property list.
     static std::pair<QString, QString> readPlist(const QString& path, const QString& fallbackLabel);
     static ServiceKind classify(const QString& label, const QString& program);
@@ -103,8 +116,8 @@ public:
     static QList<LaunchService> reconcile(const QList<LaunchService>& found, const DomainState& userState,
                                           const DomainState& systemState,
                                           const Paths& paths = Paths::standard());
-    static PortMap listeningPorts();
-    static QList<LaunchService> attachRuntime(const QList<LaunchService>& jobs);
+    static PortMap listeningPorts(ToolReader& reader);
+    static QList<LaunchService> attachRuntime(const QList<LaunchService>& jobs, ToolReader& reader);
 
     // "gui/<uid>/<label>" or "system/<label>"; "gui/<uid>" or "system".
     static QString target(const LaunchService& job);
@@ -142,6 +155,7 @@ private:
     bool domainRead(ServiceDomain domain) const;
 
     Paths m_paths;
+    CommandRunner::ReadBounds m_reads;
     QList<LaunchService> m_services;
     int m_scanRuns = 0;         // scans in flight
     CountedSet<QString> m_busy; // overlapping operations on one job keep its mark

@@ -133,8 +133,9 @@ QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchServic
                   auto verdict = std::make_shared<Verdict>();
                   verdict->result = std::move(result);
                   QFuture<void> read =
-                      Background::task([domain] {
-                          return domainState(domain);
+                      Background::task([domain, reads = m_reads] {
+                          ToolReader reader(reads);
+                          return domainState(domain, reader);
                       }).then(this, [verdict](DomainState state) { verdict->state = std::move(state); });
                   if (rescan) read = read.then(this, [this] { return scan(); }).unwrap();
                   return read.then(this, [this, job, id, enabled, verdict] {

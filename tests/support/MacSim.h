@@ -67,8 +67,8 @@ public:
     // Replaces the whole table with `rows`, as they are (pids included).
     static void setProcesses(const std::vector<SimProcess>& rows);
 
-    // Takes a fake of a developer tool (brew, npm, pip, pip3, xcrun) away, so that nothing of that
-    // name is found on PATH; reset() puts it back.
+    // Takes a fake of /usr/local/bin or /usr/bin away (a developer tool such as brew, npm, pip,
+    // xcrun, or du), so that nothing of that name is found on PATH; reset() puts it back.
     static void takeAway(const QString& tool);
 
     // Forgets every knob (releasing held fakes), recorded call and prompt; removes the sudoers drop-ins of

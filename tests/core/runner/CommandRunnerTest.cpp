@@ -176,6 +176,10 @@ TEST(CommandRunner, TimeLimitStopsTheWholeGroup) {
         // The shell closes its pipes and runs on: the limit still holds while it is reaped.
         {"pipes closed early", QStringLiteral("print -r -- early; exec >&- 2>&-; ") + sleeper,
          QStringLiteral("early")},
+        // A member that ignores SIGTERM and holds no pipe goes with the group all the same.
+        {"deaf child without pipes",
+         QStringLiteral("(trap '' TERM; exec ") + sleeper + QStringLiteral(") >/dev/null 2>&1 & ") + sleeper,
+         QString()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

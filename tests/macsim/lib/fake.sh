@@ -110,4 +110,18 @@ fake_hold() {
     rm -f "$marker"
 }
 
+# fake_misbehave TOOL: a tool that goes wrong, after any hold and before the fake's work. Knob
+# "die-TOOL": the fake ends at once by that signal (the knob's value, a name such as TERM;
+# KILL when empty). Knob "flood-TOOL": it writes the same line on standard output without end.
+fake_misbehave() {
+    local knobs="${MACSIM_STATE:-/var/macsim}/knobs" signal
+    if [ -e "$knobs/die-$1" ]; then
+        signal=$(fake_knob "die-$1")
+        kill -s "${signal:-KILL}" "$$"
+    fi
+    [ -e "$knobs/flood-$1" ] && exec /usr/bin/yes "$1 floods its output"
+    return 0
+}
+
 fake_hold "${0##*/}"
+fake_misbehave "${0##*/}"
