@@ -51,6 +51,13 @@ AppModel::AppModel(Parts parts, QObject* parent)
     Defaults::setFailureNotice([toEngine = Background::sender(m_engine.get()), engine = m_engine.get()] {
         toEngine([engine] { engine->setLastMessage(kSettingsUnsaved); });
     });
+    // The priority and cleanup panels show no sentence of their own: a tool that failed their
+    // scan is told on the status line. The engine outlives both managers.
+    const auto statusLine = [engine = m_engine.get()](const QString& sentence) {
+        engine->setLastMessage(sentence);
+    };
+    m_priority->setOnReadFailure(statusLine);
+    m_diskCleanup->setOnReadFailure(statusLine);
 
     boot();
 

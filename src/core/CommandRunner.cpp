@@ -74,15 +74,21 @@ public:
     // Reaps the process, still taking the due steps: it may have closed its pipes and run on.
     // A stopped group is killed whole before its leader is reaped (its zombie keeps the group's
     // id from being reused), so a member that ignored SIGTERM and let go of the pipes does not
-    // outlive the run.
+    // outlive the run; the run returns once the group is gone (for at most two seconds).
     qint32 waitForExit(pid_t pid) {
         for (;;) {
             siginfo_t info{};
             const int r = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
             if (r < 0 && errno != EINTR) return -1;
             if (r == 0 && info.si_pid == pid) {
-                if (stopped()) ::kill(-m_group, SIGKILL);
-                return ChildProcess::waitForExit(pid);
+                if (!stopped()) return ChildProcess::waitForExit(pid);
+                ::kill(-m_group, SIGKILL);
+                const qint32 code = ChildProcess::waitForExit(pid);
+                // While a member lives the group's id is not reused, so asking is safe.
+                const auto until = Clock::now() + std::chrono::seconds(2);
+                while (::kill(-m_group, 0) == 0 && Clock::now() < until)
+                    ::usleep(1000);
+                return code;
             }
             step();
             ::usleep(useconds_t(std::clamp(pollTimeoutMs(), 1, 20)) * 1000);

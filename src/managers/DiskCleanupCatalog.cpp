@@ -35,14 +35,15 @@ QList<CleanupItem> buildCatalog() {
              R"~(du -sh ~/.Trash 2>/dev/null | awk '{print $1}')~",
              R"~(osascript -e 'tell application "Finder" to empty trash' 2>/dev/null; true)~", "Empty", true,
              nullptr),
-        // Measures each entry with its own operand, so an empty list never measures the working
-        // folder, and names with blanks stay whole; prints du's -h form.
+        // Measures each entry with its own operand, split at NUL bytes so names with blanks stay
+        // whole, and /dev/null besides, so an empty list never measures the working folder; du
+        // heads the pipeline, so a du that cannot run or dies shows; prints du's -h form.
         item(
             "user-caches", "App Caches",
             "~/Library/Caches — every app rebuilds what it needs here automatically. Apple's own protected "
             "caches (Music, CloudKit, Safari…) are skipped entirely.",
             "internaldrive", Risk::safe,
-            R"~(find ~/Library/Caches -mindepth 1 -maxdepth 1 -not -iname 'com.apple.*' -exec du -sk {} + 2>/dev/null | awk '{ s += $1 } END { u = "KMGTP"; i = 1; while (s >= 999.5 && i < 5) { s /= 1024; i++ } if (s == 0) print "0B"; else if (s < 9.95) printf "%.1f%s\n", s, substr(u, i, 1); else printf "%.0f%s\n", s, substr(u, i, 1) }')~",
+            R"~(du -sk ${(0)"$(find ~/Library/Caches -mindepth 1 -maxdepth 1 -not -iname 'com.apple.*' -print0 2>/dev/null)"} /dev/null 2>/dev/null | awk '{ s += $1 } END { u = "KMGTP"; i = 1; while (s >= 999.5 && i < 5) { s /= 1024; i++ } if (s == 0) print "0B"; else if (s < 9.95) printf "%.1f%s\n", s, substr(u, i, 1); else printf "%.0f%s\n", s, substr(u, i, 1) }')~",
             R"~(find ~/Library/Caches -mindepth 1 -maxdepth 1 -not -iname 'com.apple.*' -exec rm -rf {} + 2>/dev/null; true)~",
             "Clear", false, nullptr),
         item("xcode-derived", "Xcode DerivedData",

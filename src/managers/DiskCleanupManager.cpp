@@ -26,6 +26,19 @@ QString plural(qsizetype n) {
     return n == 1 ? QString() : QStringLiteral("s");
 }
 
+// One size command's text, or the sentence saying why there is none.
+struct Measure {
+    std::optional<QString> size;
+    QString failure;
+};
+
+Measure measure(const CleanupItem& item, const CommandRunner::ReadBounds& bounds) {
+    ToolReader reader(bounds);
+    if (const std::optional<CommandResult> r = reader.read(item.sizeCommand))
+        return {sizeText(r->output), {}};
+    return {std::nullopt, reader.failure()->sentence(QStringLiteral("Couldn't measure ") + item.title)};
+}
+
 } // namespace
 
 DiskCleanupManager::Environment DiskCleanupManager::system() {
@@ -33,10 +46,19 @@ DiskCleanupManager::Environment DiskCleanupManager::system() {
 }
 
 DiskCleanupManager::DiskCleanupManager(Environment environment, QObject* parent)
-    : QObject(parent), m_items(std::move(environment.items)), m_leftovers(std::move(environment.leftovers)) {}
+    : QObject(parent), m_items(std::move(environment.items)), m_leftovers(std::move(environment.leftovers)),
+      m_sizeReads(environment.sizeReads) {}
 
 DiskCleanupManager::DiskCleanupManager(OrphanedAppScanner::Environment leftovers, QObject* parent)
     : DiskCleanupManager(Environment{items(), std::move(leftovers)}, parent) {}
+
+void DiskCleanupManager::setOnReadFailure(std::function<void(const QString& sentence)> report) {
+    m_onReadFailure = std::move(report);
+}
+
+void DiskCleanupManager::reportReadFailure(const QString& sentence) {
+    if (m_onReadFailure) m_onReadFailure(sentence);
+}
 
 void DiskCleanupManager::addBusy(const QString& id) {
     if (m_busyRuns[id]++ == 0) m_busy.insert(id);
@@ -67,28 +89,32 @@ QFuture<void> DiskCleanupManager::scan() {
     emit changed();
     struct Measured {
         QString id;
-        QString size;
+        Measure size;
         bool available = true;
     };
     return Background::run(
         this,
-        [items = m_items] {
+        [items = m_items, bounds = m_sizeReads] {
             QList<Measured> results;
             for (const CleanupItem& item : items) {
                 if (item.checkCommand && CommandRunner::shell(*item.checkCommand).exitCode != 0) {
-                    results.append({item.id, kNoSize, false});
+                    results.append({item.id, {kNoSize, {}}, false});
                     continue;
                 }
-                results.append({item.id, sizeText(CommandRunner::shell(item.sizeCommand).output), true});
+                results.append({item.id, measure(item, bounds), true});
             }
             return results;
         },
         [this](const QList<Measured>& results) {
+            QString failure;
             for (const Measured& m : results) {
-                m_sizes.insert(m.id, m.size);
+                // A size that could not be measured leaves what was shown.
+                if (m.size.size) m_sizes.insert(m.id, *m.size.size);
+                if (failure.isEmpty()) failure = m.size.failure;
                 m_available.insert(m.id, m.available);
             }
             --m_scanRuns;
+            if (!failure.isEmpty()) reportReadFailure(failure);
             emit changed();
         });
 }
@@ -98,15 +124,18 @@ QFuture<void> DiskCleanupManager::clean(const CleanupItem& item) {
     emit changed();
     return Background::run(
         this,
-        [item] {
+        [item, bounds = m_sizeReads] {
             const CommandResult cleared = CommandRunner::shell(item.clearCommand);
             // Measured again whatever the clear's exit status was.
-            return std::make_pair(cleared, sizeText(CommandRunner::shell(item.sizeCommand).output));
+            return std::make_pair(cleared, measure(item, bounds));
         },
-        [this, item](const std::pair<CommandResult, QString>& done) {
+        [this, item](const std::pair<CommandResult, Measure>& done) {
             const auto& [cleared, size] = done;
             const QString before = m_sizes.value(item.id, QStringLiteral("-"));
-            m_sizes.insert(item.id, size);
+            if (size.size)
+                m_sizes.insert(item.id, *size.size);
+            else
+                reportReadFailure(size.failure);
             if (cleared.exitCode != 0) {
                 setLastMessage(item.title + QStringLiteral(" failed. ") + cleared.detail());
             } else {
@@ -116,7 +145,7 @@ QFuture<void> DiskCleanupManager::clean(const CleanupItem& item) {
             Log::audit(QStringLiteral("cleanup.clean"),
                        {{QStringLiteral("item"), item.id},
                         {QStringLiteral("sizeBefore"), before},
-                        {QStringLiteral("sizeAfter"), m_sizes.value(item.id, QStringLiteral("-"))},
+                        {QStringLiteral("sizeAfter"), size.size.value_or(QStringLiteral("-"))},
                         {QStringLiteral("exit"), QString::number(cleared.exitCode)}},
                        cleared.exitCode == 0 ? Log::Outcome::ok : Log::Outcome::failed);
             removeBusy(item.id);

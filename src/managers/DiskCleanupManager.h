@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ToolRead.h"
 #include "managers/CleanupItem.h"
 #include "managers/OrphanedAppScanner.h"
 
@@ -10,7 +11,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <functional>
 #include <optional>
+
+// Disk-size scans legitimately run for minutes.
+inline constexpr CommandRunner::ReadBounds kSizeReads{std::chrono::minutes(15)};
 
 // Measures and clears the cleanup catalog as the logged-in user, sweeps the safe caches, and
 // finds and removes leftovers of uninstalled applications. Lives on the main thread; every
@@ -22,12 +28,17 @@ public:
     struct Environment {
         QList<CleanupItem> items; // items()
         OrphanedAppScanner::Environment leftovers;
+        CommandRunner::ReadBounds sizeReads = kSizeReads; // each size command
     };
     static Environment system();
 
     explicit DiskCleanupManager(Environment environment = system(), QObject* parent = nullptr);
     // The catalog with leftovers looked for elsewhere.
     explicit DiskCleanupManager(OrphanedAppScanner::Environment leftovers, QObject* parent = nullptr);
+
+    // Where the sentence of a size that could not be measured goes (the application's status
+    // line).
+    void setOnReadFailure(std::function<void(const QString& sentence)> report);
 
     // The thirteen items of the catalog, in the order the panel lists them.
     static const QList<CleanupItem>& items();
@@ -48,6 +59,8 @@ public:
     int orphanedUnreadableApps() const { return m_orphanedUnreadableApps; }
 
     // ---- operations; each future finishes after the operation's last publish ----
+    // A size command that does not answer, dies or cannot run leaves the item's size as it was
+    // and reports the first such item's sentence.
     QFuture<void> scan();
     QFuture<void> clean(const CleanupItem& item);
     // Nothing at all while a sweep runs.
@@ -82,8 +95,12 @@ private:
     void setLastMessage(const QString& message);
     void setOrphaned(const OrphanedAppScanner::Result& result);
 
+    void reportReadFailure(const QString& sentence);
+
     QList<CleanupItem> m_items;
     OrphanedAppScanner::Environment m_leftovers;
+    CommandRunner::ReadBounds m_sizeReads;
+    std::function<void(const QString&)> m_onReadFailure;
     QHash<QString, QString> m_sizes;
     QHash<QString, bool> m_available;
     QSet<QString> m_busy;

@@ -28,9 +28,9 @@ struct ReadBack {
 };
 
 // A dismissed prompt changed nothing, so nothing is read back.
-ReadBack reniceAndReadBack(qint32 pid, qint64 nice) {
+ReadBack reniceAndReadBack(qint32 pid, qint64 nice, const CommandRunner::ReadBounds& reads) {
     ReadBack done{CommandRunner::admin(PriorityCommands::reniceLine(nice, {pid})), std::nullopt};
-    if (!done.result.userCancelled()) done.actual = PriorityManager::currentNice(pid);
+    if (!done.result.userCancelled()) done.actual = PriorityManager::currentNice(pid, reads);
     return done;
 }
 
@@ -51,11 +51,22 @@ bool nothingAt(const QString& path) {
 
 // ---- construction and published state ----
 
-PriorityManager::PriorityManager(QObject* parent)
-    : QObject(parent), m_launchAgentDir(QDir::homePath() + QStringLiteral("/Library/LaunchAgents")) {
+PriorityManager::PriorityManager(Environment environment, QObject* parent)
+    : QObject(parent), m_reads(environment.reads),
+      m_launchAgentDir(QDir::homePath() + QStringLiteral("/Library/LaunchAgents")) {
     for (const QString& label : PriorityAgent::renewAgents(m_launchAgentDir))
         Log::info(QStringLiteral("priority agent renewed: ") + label);
     m_managedCount = PriorityAgent::managedAgentNames(m_launchAgentDir).size();
+}
+
+PriorityManager::PriorityManager(QObject* parent) : PriorityManager(Environment{}, parent) {}
+
+void PriorityManager::setOnReadFailure(std::function<void(const QString& sentence)> report) {
+    m_onReadFailure = std::move(report);
+}
+
+void PriorityManager::reportReadFailure(const ToolFailure& failure) {
+    if (m_onReadFailure) m_onReadFailure(failure.sentence(QStringLiteral("Couldn't read the processes")));
 }
 
 QString PriorityManager::plistPath(const QString& id) const {
@@ -82,9 +93,15 @@ QFuture<void> PriorityManager::refresh() {
     ++m_refreshRuns;
     emit changed();
     return Background::run(
-        this, [] { return discoverProcesses(); },
-        [this](QList<PriorityProcess> list) {
-            m_processes = std::move(list);
+        this, [reads = m_reads] { return discoverProcesses(reads); },
+        [this](Listing listing) {
+            // A failed read leaves the list as it was shown.
+            if (listing.failure) {
+                reportReadFailure(*listing.failure);
+            } else {
+                m_processes = std::move(listing.processes);
+                m_refreshed = true;
+            }
             --m_refreshRuns;
             emit changed();
         });
@@ -94,9 +111,12 @@ QFuture<void> PriorityManager::refreshLive() {
     ++m_refreshLiveRuns;
     emit changed();
     return Background::run(
-        this, [] { return discoverLive(kLiveLimit); },
-        [this](QList<PriorityProcess> list) {
-            m_liveProcesses = std::move(list);
+        this, [reads = m_reads] { return discoverLive(kLiveLimit, reads); },
+        [this](Listing listing) {
+            if (listing.failure)
+                reportReadFailure(*listing.failure);
+            else
+                m_liveProcesses = std::move(listing.processes);
             --m_refreshLiveRuns;
             emit changed();
         });
@@ -109,7 +129,7 @@ QFuture<void> PriorityManager::setNice(const PriorityProcess& process, qint64 to
     emit changed();
 
     return Background::run(
-        this, [n, pid] { return reniceAndReadBack(pid, n); },
+        this, [n, pid, reads = m_reads] { return reniceAndReadBack(pid, n, reads); },
         [this, process, n](const ReadBack& done) {
             if (done.result.userCancelled()) {
                 noteCancelled(QStringLiteral("priority.setNice"),
@@ -152,7 +172,7 @@ QFuture<void> PriorityManager::applyTarget(const PriorityTarget& target) {
 
     // Two hops: a manager gone after the look-up prompts for nothing.
     return Background::run(
-        this, [pattern = target.pattern] { return livePIDs(pattern); },
+        this, [pattern = target.pattern, reads = m_reads] { return livePIDs(pattern, reads); },
         [this, target](const QList<qint32>& pids) {
             if (pids.isEmpty()) {
                 // Nothing to renice: no prompt, no event.
@@ -241,7 +261,8 @@ QFuture<void> PriorityManager::resetAll() {
     }
     emit changed();
     return Background::run(
-        this, [patterns, dir = m_launchAgentDir] { return resetAllOffMain(patterns, dir); },
+        this,
+        [patterns, dir = m_launchAgentDir, reads = m_reads] { return resetAllOffMain(patterns, dir, reads); },
         [this](const CommandResult& result) {
             // Published together with the refresh's start.
             m_managedCount = PriorityAgent::managedAgentNames(m_launchAgentDir).size();
@@ -266,12 +287,14 @@ QFuture<void> PriorityManager::resetAll() {
 
 // ---- blocking pieces ----
 
-QList<PriorityProcess> PriorityManager::discoverProcesses() {
+PriorityManager::Listing PriorityManager::discoverProcesses(const CommandRunner::ReadBounds& reads) {
+    ToolReader reader(reads);
     QList<qint32> pids;
     QHash<qint32, QString> targetOf;
     for (const PriorityTarget& target : PriorityCatalog::targets()) {
-        for (const qint32 pid : PriorityReadings::pidsFromPgrep(
-                 CommandRunner::shell(PriorityCommands::pgrepLine(target.pattern)))) {
+        const std::optional<CommandResult> pgrep = reader.read(PriorityCommands::pgrepLine(target.pattern));
+        if (!pgrep) return {{}, reader.failure()};
+        for (const qint32 pid : PriorityReadings::pidsFromPgrep(*pgrep)) {
             // The earlier target in catalog order keeps a pid two patterns match.
             if (targetOf.contains(pid)) continue;
             targetOf.insert(pid, target.id);
@@ -279,21 +302,26 @@ QList<PriorityProcess> PriorityManager::discoverProcesses() {
         }
     }
     if (pids.isEmpty()) return {};
-    return PriorityReadings::processesFromPs(CommandRunner::shell(PriorityCommands::psTargetsLine(pids)),
-                                             pids, targetOf);
+    const std::optional<CommandResult> ps = reader.read(PriorityCommands::psTargetsLine(pids));
+    if (!ps) return {{}, reader.failure()};
+    return {PriorityReadings::processesFromPs(*ps, pids, targetOf), std::nullopt};
 }
 
-QList<PriorityProcess> PriorityManager::discoverLive(qint64 limit) {
-    return PriorityReadings::liveFromPs(CommandRunner::shell(PriorityCommands::psLiveLine()), limit,
-                                        QCoreApplication::applicationPid());
+PriorityManager::Listing PriorityManager::discoverLive(qint64 limit, const CommandRunner::ReadBounds& reads) {
+    ToolReader reader(reads);
+    const std::optional<CommandResult> ps = reader.read(PriorityCommands::psLiveLine());
+    if (!ps) return {{}, reader.failure()};
+    return {PriorityReadings::liveFromPs(*ps, limit, QCoreApplication::applicationPid()), std::nullopt};
 }
 
-std::optional<qint64> PriorityManager::currentNice(qint32 pid) {
-    return PriorityReadings::niceFromPs(CommandRunner::shell(PriorityCommands::psNiceLine(pid)));
+std::optional<qint64> PriorityManager::currentNice(qint32 pid, const CommandRunner::ReadBounds& reads) {
+    const std::optional<CommandResult> ps = ToolReader(reads).read(PriorityCommands::psNiceLine(pid));
+    return ps ? PriorityReadings::niceFromPs(*ps) : std::nullopt;
 }
 
-QList<qint32> PriorityManager::livePIDs(const QString& pattern) {
-    return PriorityReadings::pidsFromPgrep(CommandRunner::shell(PriorityCommands::pgrepLine(pattern)));
+QList<qint32> PriorityManager::livePIDs(const QString& pattern, const CommandRunner::ReadBounds& reads) {
+    const std::optional<CommandResult> pgrep = ToolReader(reads).read(PriorityCommands::pgrepLine(pattern));
+    return pgrep ? PriorityReadings::pidsFromPgrep(*pgrep) : QList<qint32>{};
 }
 
 bool PriorityManager::installLaunchAgent(const QString& path, const QString& id, const QString& pattern,
@@ -307,10 +335,11 @@ bool PriorityManager::installLaunchAgent(const QString& path, const QString& id,
     return true;
 }
 
-CommandResult PriorityManager::resetAllOffMain(const QStringList& patterns, const QString& launchAgentDir) {
+CommandResult PriorityManager::resetAllOffMain(const QStringList& patterns, const QString& launchAgentDir,
+                                               const CommandRunner::ReadBounds& reads) {
     std::set<qint32> unique;
     for (const QString& pattern : patterns)
-        for (const qint32 pid : livePIDs(pattern))
+        for (const qint32 pid : livePIDs(pattern, reads))
             unique.insert(pid);
     CommandResult result;
     // Each pid once, ascending, so the line does not depend on the patterns' overlap.

@@ -3,6 +3,7 @@
 
 #include "core/CommandResult.h"
 #include "core/CountedSet.h"
+#include "core/ToolRead.h"
 #include "managers/PriorityCatalog.h"
 #include "managers/PriorityReadings.h"
 
@@ -14,21 +15,39 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class PriorityManager : public QObject {
     Q_OBJECT
 
 public:
+    // What the manager reaches outside itself: the bounds of every ps and pgrep read.
+    struct Environment {
+        CommandRunner::ReadBounds reads = kToolReads;
+    };
+
+    // A list as read, or the read of a tool that failed (the list is then empty).
+    struct Listing {
+        QList<PriorityProcess> processes;
+        std::optional<ToolFailure> failure;
+    };
+
     // Brings the agents of earlier versions to this version's text and counts the agents
     // already in the LaunchAgents folder; runs no command.
+    explicit PriorityManager(Environment environment, QObject* parent = nullptr);
     explicit PriorityManager(QObject* parent = nullptr);
+
+    // Where the sentence of a refresh whose read failed goes (the application's status line).
+    void setOnReadFailure(std::function<void(const QString& sentence)> report);
 
     // ---- published state (main thread) ----
     const QList<PriorityProcess>& processes() const { return m_processes; }
     const QSet<qint32>& busy() const { return m_busy.values(); }
     const QSet<QString>& busyTargets() const { return m_busyTargets.values(); }
     bool refreshing() const { return m_refreshRuns > 0; }
+    // A refresh of the target list has published: until then no count is known.
+    bool refreshed() const { return m_refreshed; }
     const QList<PriorityProcess>& liveProcesses() const { return m_liveProcesses; }
     bool refreshingLive() const { return m_refreshLiveRuns > 0; }
     const std::optional<QString>& lastMessage() const { return m_lastMessage; }
@@ -42,6 +61,7 @@ public:
     void recountManaged();
 
     // ---- operations (main thread); each future finishes after its last publish ----
+    // A refresh whose read of a tool fails publishes nothing and reports its sentence.
     QFuture<void> refresh();
     QFuture<void> refreshLive();
     // Renices one process to `to` clamped to -10 ... 20; judged by the value read back.
@@ -55,16 +75,19 @@ public:
     QFuture<void> resetAll();
 
     // ---- blocking pieces, run only off the main thread ----
-    static QList<PriorityProcess> discoverProcesses();
-    static QList<PriorityProcess> discoverLive(qint64 limit);
-    static std::optional<qint64> currentNice(qint32 pid);
-    // pgrep's order, a repeated pid kept.
-    static QList<qint32> livePIDs(const QString& pattern);
+    static Listing discoverProcesses(const CommandRunner::ReadBounds& reads = kToolReads);
+    static Listing discoverLive(qint64 limit, const CommandRunner::ReadBounds& reads = kToolReads);
+    // None when ps did not answer or failed.
+    static std::optional<qint64> currentNice(qint32 pid, const CommandRunner::ReadBounds& reads = kToolReads);
+    // pgrep's order, a repeated pid kept; none when pgrep did not answer or failed.
+    static QList<qint32> livePIDs(const QString& pattern,
+                                  const CommandRunner::ReadBounds& reads = kToolReads);
     // True when the agent file was written (then it has been loaded, whatever launchctl said).
     static bool installLaunchAgent(const QString& path, const QString& id, const QString& pattern,
                                    qint64 nice);
     // The renice's result (empty and 0 when no catalog process runs); the agents go in any case.
-    static CommandResult resetAllOffMain(const QStringList& patterns, const QString& launchAgentDir);
+    static CommandResult resetAllOffMain(const QStringList& patterns, const QString& launchAgentDir,
+                                         const CommandRunner::ReadBounds& reads = kToolReads);
 
 signals:
     void changed();
@@ -73,11 +96,16 @@ private:
     void setLastMessage(const QString& message);
     // The sentence and the event of a dismissed administrator prompt.
     void noteCancelled(const QString& event, const QMap<QString, QString>& fields);
+    void reportReadFailure(const ToolFailure& failure);
+
+    CommandRunner::ReadBounds m_reads;
+    std::function<void(const QString&)> m_onReadFailure;
 
     QList<PriorityProcess> m_processes;
     CountedSet<qint32> m_busy;
     CountedSet<QString> m_busyTargets;
     int m_refreshRuns = 0;
+    bool m_refreshed = false;
     QList<PriorityProcess> m_liveProcesses;
     int m_refreshLiveRuns = 0;
     std::optional<QString> m_lastMessage;

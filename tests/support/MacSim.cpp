@@ -203,6 +203,8 @@ void MacSim::reset() {
     if (!inside()) return;
     emptyFolder(stateDir() + QStringLiteral("/knobs"));
     emptyFolder(stateDir() + QStringLiteral("/calls"));
+    // The markers of held fakes that were killed while they waited.
+    emptyFolder(stateDir() + QStringLiteral("/held"));
     QFile prompts(stateDir() + QStringLiteral("/prompts"));
     if (prompts.open(QIODevice::WriteOnly | QIODevice::Truncate)) prompts.write("0\n");
     for (const char* name : {"zenlar", "zenlar.new", "corvanel"})

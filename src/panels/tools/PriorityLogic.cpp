@@ -8,7 +8,7 @@
 PrioritySnapshot PrioritySnapshot::of(const PriorityManager& m,
                                       const std::function<bool(const QString& path)>& exists) {
     PrioritySnapshot s{m.processes(),  m.liveProcesses(),  m.busy(), m.busyTargets(),
-                       m.refreshing(), m.refreshingLive(), {}};
+                       m.refreshing(), m.refreshingLive(), {},       m.refreshed()};
     for (const PriorityTarget& target : PriorityCatalog::targets())
         if (exists(m.plistPath(target.id))) s.agentsPresent.insert(target.id);
     return s;

@@ -21,6 +21,7 @@ struct PrioritySnapshot {
     bool refreshing = false;
     bool refreshingLive = false;
     QSet<QString> agentsPresent; // target ids
+    bool refreshed = false;      // the targets' list has been read once: their counts are known
 
     // `exists` is asked for each target's agent file.
     static PrioritySnapshot of(const PriorityManager& manager,

@@ -144,7 +144,8 @@ void PriorityTargetCard::showChoice(double niceValue) {
 }
 
 void PriorityTargetCard::setState(const State& s) {
-    m_pill->setText(pillText(s.runningCount, s.currentNice));
+    m_pill->setVisible(s.counted);
+    if (s.counted) m_pill->setText(pillText(s.runningCount, s.currentNice));
     if (s.busy)
         PanelControls::swapShown(m_spinner, m_button);
     else

@@ -24,6 +24,7 @@ public:
     const PriorityTarget& target() const { return m_target; }
 
     struct State {
+        bool counted = false; // the count is known; else no pill
         qint64 runningCount = 0;
         std::optional<qint64> currentNice;
         bool busy = false;

@@ -202,6 +202,7 @@ void ProcessPriorityView::render(const PrioritySnapshot& s) {
 void ProcessPriorityView::renderCard(PriorityTargetCard* card) {
     const PriorityTarget& target = card->target();
     PriorityTargetCard::State state;
+    state.counted = m_snapshot.refreshed;
     state.runningCount = running(m_snapshot, target).size();
     state.currentNice = currentNice(m_snapshot, target);
     state.busy = m_snapshot.busyTargets.contains(target.id);

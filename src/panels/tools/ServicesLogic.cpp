@@ -15,6 +15,8 @@ Cards cards(const ServicesSnapshot& s) {
 }
 
 QList<Badge> headerPills(const ServicesSnapshot& s) {
+    // Until a scan has published, nothing is counted; the Rescan button says it is scanning.
+    if (!s.scanned) return {};
     QList<Badge> pills{
         {QString::number(s.runningCount) + QStringLiteral(" running"), true, QStringLiteral("bolt.fill")},
         {QString::number(s.services.size()) + QStringLiteral(" total")}};

@@ -48,6 +48,7 @@ struct Cards {
 };
 Cards cards(const ServicesSnapshot& snapshot);
 
+// None before a scan has published.
 QList<Badge> headerPills(const ServicesSnapshot& snapshot);
 QString rescanLabel(bool scanning);
 QString duplicateText(const QStringList& labels);

@@ -308,3 +308,19 @@ TEST_F(ModelMacSim, StartOrderAndQuitWithACommandHeldOpen) {
 }
 
 } // namespace
+
+// The priority and cleanup panels show no sentence of their own: a tool that failed their scan
+// is told on the status line, whatever it showed before.
+TEST_F(ModelMacSim, AFailedReadOfThePriorityOrCleanupScanIsToldOnTheStatusLine) {
+    AppModel model;
+    ASSERT_TRUE(await(model.bootChain(), 60000));
+    model.engine().setLastMessage(std::nullopt);
+
+    MacSim::setKnob(QStringLiteral("die-ps"));
+    ASSERT_TRUE(await(model.priority().refreshLive()));
+    EXPECT_EQ(model.engine().lastMessage(), QStringLiteral("Couldn't read the processes: ps failed."));
+
+    MacSim::setKnob(QStringLiteral("die-du"));
+    ASSERT_TRUE(await(model.diskCleanup().scan(), 60000));
+    EXPECT_EQ(model.engine().lastMessage(), QStringLiteral("Couldn't measure Empty Trash: du failed."));
+}

@@ -1,11 +1,8 @@
 // Bounded reads of a tool against real /bin/zsh and real processes: the pipeline's first
 // command decides, a hung or flooding run ends and leaves nothing of its group behind.
 #include "core/ToolRead.h"
-#include "core/ShellQuote.h"
 #include "support/TestSupport.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,13 +18,6 @@ QString uniqueWord(const char* tag) {
 } // namespace
 
 TEST(ToolRead, ThePipelinesFirstCommandDecides) {
-    QTemporaryDir dir;
-    const QString plain = dir.filePath(QStringLiteral("plain"));
-    {
-        QFile file(plain);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho never\n");
-    }
     const struct {
         const char* name;
         QString command;
@@ -37,8 +27,7 @@ TEST(ToolRead, ThePipelinesFirstCommandDecides) {
         {"answer through awk", QStringLiteral("echo '7.0M /x' | awk '{print $1}'"), 0, false},
         {"missing tool behind awk", QStringLiteral("zenlar-no-such-tool -sh 2>/dev/null | awk '{print $1}'"),
          127, true},
-        {"tool that is no program", shellQuote(plain) + QStringLiteral(" 2>/dev/null | awk '{print $1}'"),
-         126, true},
+        {"tool that is no program", QStringLiteral("/dev/null 2>/dev/null | awk '{print $1}'"), 126, true},
         {"tool killed by a signal", QStringLiteral("sh -c 'kill -KILL $$' | awk '{print $1}'"), 128 + 9,
          true},
         {"tool's own non-zero answer", QStringLiteral("sh -c 'exit 1' | awk '{print $1}'"), 1, false},

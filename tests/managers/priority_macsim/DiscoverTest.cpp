@@ -31,7 +31,7 @@ TEST_F(PriorityDiscover, TargetListByCatalogThenPid) {
             5),
         row(640, QStringLiteral("/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder"), 0),
     });
-    const QList<PriorityProcess> list = PriorityManager::discoverProcesses();
+    const QList<PriorityProcess> list = PriorityManager::discoverProcesses().processes;
     EXPECT_EQ(
         list,
         (QList<PriorityProcess>{
@@ -53,7 +53,7 @@ TEST_F(PriorityDiscover, TargetListByCatalogThenPid) {
 }
 
 TEST_F(PriorityDiscover, NoTargetRunningRunsNoPs) {
-    EXPECT_EQ(PriorityManager::discoverProcesses(), QList<PriorityProcess>{});
+    EXPECT_EQ(PriorityManager::discoverProcesses().processes, QList<PriorityProcess>{});
     EXPECT_EQ(callCount(QStringLiteral("pgrep")), 6u);
     EXPECT_EQ(callCount(QStringLiteral("ps")), 0u);
 }
@@ -64,7 +64,7 @@ TEST_F(PriorityDiscover, APidPsDoesNotReportIsDropped) {
                           row(900, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("root"))});
     MacSim::hold(QStringLiteral("ps"));
     QFuture<QList<PriorityProcess>> found =
-        Background::task([] { return PriorityManager::discoverProcesses(); });
+        Background::task([] { return PriorityManager::discoverProcesses().processes; });
     ASSERT_TRUE(awaitCondition([] { return MacSim::heldCount(QStringLiteral("ps")) == 1; }));
     MacSim::setProcesses({row(900, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("root"))});
     MacSim::release(QStringLiteral("ps"));
@@ -86,7 +86,7 @@ TEST_F(PriorityDiscover, LiveListLeavesOutTheKernelLaunchdAndUs) {
             row(2000 + i, QStringLiteral("/usr/libexec/worker"), 0, me(), {}, QStringLiteral("1.0")));
     MacSim::setProcesses(rows);
 
-    const QList<PriorityProcess> live = PriorityManager::discoverLive(25);
+    const QList<PriorityProcess> live = PriorityManager::discoverLive(25).processes;
     ASSERT_EQ(live.size(), 25);
     EXPECT_EQ(live.first(), listed(412, kChrome, -5, QStringLiteral("chrome"), 96.5));
     EXPECT_EQ(live.first().name, QStringLiteral("Google Chrome"));

@@ -46,11 +46,13 @@ TEST_F(ProcessPriorityViewTest, CardsStayTheSameWidgetsAndAnOpenCommandStaysOpen
     ASSERT_TRUE(media->disclosure()->isExpanded());
     EXPECT_EQ(media->commandLabel()->fullText(),
               QStringLiteral("renice 10 -p $(pgrep -f \"mediaanalysisd\")"));
-    EXPECT_EQ(media->pill()->text(), QStringLiteral("Not running"));
+    // No refresh has published: no count, rather than "Not running".
+    EXPECT_TRUE(media->pill()->isHidden());
     EXPECT_EQ(media->button()->text(), QStringLiteral("Yield"));
     EXPECT_FALSE(media->button()->isHidden());
 
     PrioritySnapshot s;
+    s.refreshed = true;
     s.processes = {
         listedProcess(40, QStringLiteral("mediaanalysisd"), 4, 0, QStringLiteral("mediaanalysisd"))};
     s.busyTargets = {QStringLiteral("mediaanalysisd")};
@@ -60,6 +62,7 @@ TEST_F(ProcessPriorityViewTest, CardsStayTheSameWidgetsAndAnOpenCommandStaysOpen
     for (int i = 0; i < cards.size(); ++i)
         EXPECT_EQ(cards[i]->disclosure(), disclosures[i]);
     EXPECT_TRUE(media->disclosure()->isExpanded());
+    EXPECT_FALSE(media->pill()->isHidden());
     EXPECT_EQ(media->pill()->text(), QStringLiteral("1 running · nice 4"));
     EXPECT_TRUE(media->button()->isHidden());
     EXPECT_FALSE(media->spinner()->isHidden());

@@ -24,6 +24,12 @@ LaunchService job(const QString& label, ServiceKind kind = ServiceKind::develope
 
 void expectHeaderAndCards() {
     ServicesSnapshot s;
+    // Before a scan has finished nothing is counted: no definite zeros.
+    s.scanning = true;
+    EXPECT_EQ(headerPills(s), QList<Badge>{});
+    s.scanning = false;
+    EXPECT_EQ(headerPills(s), QList<Badge>{});
+    s.scanned = true;
     EXPECT_EQ(headerPills(s), (QList<Badge>{{QStringLiteral("0 running"), true, QStringLiteral("bolt.fill")},
                                             {QStringLiteral("0 total")}}));
     const struct {

@@ -185,9 +185,9 @@ TEST_F(ServicesViewTest, HeaderCardsAndAnOpenGroupDialogFollowTheState) {
     show();
     EXPECT_FALSE(view.firstScanCard()->isHidden());
     EXPECT_TRUE(view.emptyCard()->isHidden());
-    EXPECT_EQ(view.headerPills()[0]->text(), QStringLiteral("0 running"));
-    EXPECT_EQ(view.headerPills()[1]->text(), QStringLiteral("0 total"));
-    EXPECT_TRUE(view.headerPills()[2]->isHidden());
+    // Nothing counted yet: the header shows it is scanning, not "0 running" and "0 total".
+    for (Pill* pill : view.headerPills())
+        EXPECT_TRUE(pill->isHidden());
     EXPECT_EQ(view.rescanButton()->text(), QStringLiteral("Scanning…"));
     EXPECT_FALSE(view.rescanButton()->isEnabled());
 

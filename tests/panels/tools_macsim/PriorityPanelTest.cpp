@@ -100,6 +100,38 @@ TEST_F(PriorityPanel, TheShowRefreshesThenRefreshesTheLiveListEvenWhenLeftMeanwh
     EXPECT_EQ(manager->liveProcesses().first().id, 300);
 }
 
+// A target's count pill waits for a refresh that published: none while the first one runs,
+// none after one whose pgrep failed, rather than "Not running".
+TEST_F(PriorityPanel, TheCardsShowNoCountUntilARefreshHasPublished) {
+    MacSim::setProcesses(
+        {row(1, QStringLiteral("/sbin/launchd"), 0, QStringLiteral("root")), row(300, kDocker, 0)});
+    const auto pillsHidden = [](ProcessPriorityView* view) {
+        for (const PriorityTarget& target : PriorityCatalog::targets())
+            if (!view->card(target.id)->pill()->isHidden()) return false;
+        return true;
+    };
+    MacSim::setKnob(QStringLiteral("die-pgrep"));
+    ProcessPriorityView* view = open();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(pillsHidden(view));
+
+    MacSim::clearKnob(QStringLiteral("die-pgrep"));
+    MacSim::hold(QStringLiteral("pgrep"));
+    QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(awaitCondition([] { return MacSim::heldCount(QStringLiteral("pgrep")) > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pillsHidden(view));
+
+    MacSim::release(QStringLiteral("pgrep"));
+    ASSERT_TRUE(settled());
+    PriorityTargetCard* docker = view->card(QStringLiteral("docker"));
+    EXPECT_FALSE(docker->pill()->isHidden());
+    EXPECT_EQ(docker->pill()->text(), QStringLiteral("1 running · nice 0"));
+    PriorityTargetCard* firefox = view->card(QStringLiteral("firefox"));
+    EXPECT_FALSE(firefox->pill()->isHidden());
+    EXPECT_EQ(firefox->pill()->text(), QStringLiteral("Not running"));
+}
+
 TEST_F(PriorityPanel, TargetsStartAtTheirNiceAndBoostReachesTheSuggestion) {
     MacSim::setProcesses({row(1, QStringLiteral("/sbin/launchd"), 0, QStringLiteral("root")),
                           row(300, kDocker, 0), row(301, kDocker, 0)});

@@ -92,9 +92,9 @@ TEST_F(ServicesPanel, TheFirstShowScansOnceAndAReturnAfterItShowsTheRowsAtOnce) 
     ASSERT_TRUE(awaitCondition([] { return MacSim::heldCount(kLaunchctl) > 0; }));
     ASSERT_TRUE(awaitCondition([&] { return !view->firstScanCard()->isHidden(); }));
     EXPECT_TRUE(view->emptyCard()->isHidden());
-    EXPECT_EQ(view->headerPills()[0]->text(), QStringLiteral("0 running"));
-    EXPECT_EQ(view->headerPills()[1]->text(), QStringLiteral("0 total"));
-    EXPECT_TRUE(view->headerPills()[2]->isHidden());
+    // The header says it is scanning, not "0 running" and "0 total".
+    for (Pill* pill : view->headerPills())
+        EXPECT_TRUE(pill->isHidden());
     EXPECT_EQ(view->rescanButton()->text(), QStringLiteral("Scanning…"));
     EXPECT_FALSE(view->rescanButton()->isEnabled());
 
@@ -108,6 +108,9 @@ TEST_F(ServicesPanel, TheFirstShowScansOnceAndAReturnAfterItShowsTheRowsAtOnce) 
     EXPECT_EQ(printsOf(user), 2);
     EXPECT_EQ(printsOf(system), 2);
     ASSERT_TRUE(view->row(QStringLiteral("user/") + label));
+    EXPECT_FALSE(view->headerPills()[0]->isHidden());
+    EXPECT_EQ(view->headerPills()[0]->text(), QStringLiteral("1 running"));
+    EXPECT_EQ(view->headerPills()[1]->text(), QStringLiteral("1 total"));
 
     // Back after the scan: nothing runs, the rows are there before any turn of the event loop.
     leave();
@@ -287,4 +290,29 @@ TEST_F(ServicesPanel, HostileLabelsReadVerbatimAndReachLaunchctlAsOneArgument) {
         }
     EXPECT_EQ(disabled, (QStringList{targetOf(D::user, labels[0]), targetOf(D::user, labels[1])}));
     EXPECT_FALSE(QFile::exists(QDir::homePath() + QStringLiteral("/pwned")));
+}
+
+// A first scan whose launchctl fails says so in the message card and claims nothing: no
+// empty card, no counts; Rescan tries again.
+TEST_F(ServicesPanel, AFailedFirstScanSaysWhichToolAndClaimsNoZeros) {
+    const QString label = QStringLiteral("com.example.after");
+    agent(label, 4200);
+    MacSim::setKnob(QStringLiteral("die-launchctl"));
+    ServicesView* view = open();
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(view->messageCard()->isHidden());
+    EXPECT_EQ(view->messageLabel()->fullText(),
+              QStringLiteral("Couldn't read the services: launchctl failed."));
+    EXPECT_TRUE(view->firstScanCard()->isHidden());
+    EXPECT_TRUE(view->emptyCard()->isHidden());
+    for (Pill* pill : view->headerPills())
+        EXPECT_TRUE(pill->isHidden());
+    EXPECT_EQ(view->rescanButton()->text(), QStringLiteral("Rescan"));
+    ASSERT_TRUE(view->rescanButton()->isEnabled());
+
+    MacSim::clearKnob(QStringLiteral("die-launchctl"));
+    QTest::mouseClick(view->rescanButton(), Qt::LeftButton);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(view->row(QStringLiteral("user/") + label));
+    EXPECT_EQ(view->headerPills()[0]->text(), QStringLiteral("1 running"));
 }

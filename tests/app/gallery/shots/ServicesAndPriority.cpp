@@ -109,6 +109,7 @@ GALLERY_SHOTS(panel_priority) {
     if (!view) return;
 
     PrioritySnapshot s;
+    s.refreshed = true;
     auto process = [](qint32 pid, const QString& name, qint64 nice, double cpu,
                       std::optional<QString> target) {
         return PriorityProcess{pid, name, name, nice, target, cpu};

@@ -1,0 +1,104 @@
+// A du that hangs, dies or cannot be found: the item keeps the size it showed (none at first,
+// never a made-up "0B"), the scan ends, and the one sentence naming the item and the tool goes
+// to the status line. A du that is only slow still gives its size.
+
+#include "DiskSim.h"
+
+#include "core/Log.h"
+
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class DiskReadFailure : public DiskSim {
+protected:
+    void SetUp() override {
+        DiskSim::SetUp();
+        put("Library/Caches/org.example.app/blob", 7 * 1024 * 1024);
+    }
+    static QString caches() { return home("Library/Caches/org.example.app"); }
+    static DiskCleanupManager::Environment caching(CommandRunner::ReadBounds sizeReads) {
+        return {{item("user-caches")}, OrphanedAppScanner::system(), sizeReads};
+    }
+};
+
+TEST_F(DiskReadFailure, KeepsTheSizeShownAndSaysWhichItemAndTool) {
+    // Far below the minute a held fake waits, far above what a healthy du takes.
+    const CommandRunner::ReadBounds quick{3s};
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        CommandRunner::ReadBounds reads;
+        const char* sentence;
+    } cases[] = {
+        {"du hangs", [] { MacSim::hold(QStringLiteral("du")); }, quick,
+         "Couldn't measure App Caches: du did not answer."},
+        {"du dies by a signal", [] { MacSim::setKnob(QStringLiteral("die-du"), QStringLiteral("TERM")); },
+         kSizeReads, "Couldn't measure App Caches: du failed."},
+        {"du is missing", [] { MacSim::takeAway(QStringLiteral("du")); }, kSizeReads,
+         "Couldn't measure App Caches: du failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacSim::reset();
+        DiskCleanupManager manager(caching(c.reads));
+        QStringList reported;
+        manager.setOnReadFailure([&reported](const QString& sentence) { reported << sentence; });
+
+        c.fault();
+        ASSERT_TRUE(await(manager.scan(), 60000));
+        EXPECT_FALSE(manager.scanning());
+        EXPECT_FALSE(manager.sizes().contains(QStringLiteral("user-caches")));
+        EXPECT_EQ(manager.totalReclaimableBytes(), 0);
+        EXPECT_EQ(reported, QStringList{QString::fromUtf8(c.sentence)});
+        EXPECT_EQ(processesWithArgument(caches().toUtf8()), 0);
+
+        MacSim::reset();
+        ASSERT_TRUE(await(manager.scan()));
+        EXPECT_EQ(manager.sizes().value(QStringLiteral("user-caches")), QStringLiteral("7.0M"));
+
+        c.fault();
+        ASSERT_TRUE(await(manager.scan(), 60000));
+        EXPECT_EQ(manager.sizes().value(QStringLiteral("user-caches")), QStringLiteral("7.0M"));
+        EXPECT_EQ(reported.size(), 2);
+        EXPECT_EQ(reported.last(), QString::fromUtf8(c.sentence));
+        EXPECT_EQ(processesWithArgument(caches().toUtf8()), 0);
+    }
+    MacSim::reset();
+}
+
+TEST_F(DiskReadFailure, ASlowDuThatFinishesGivesItsSize) {
+    DiskCleanupManager manager(caching(kSizeReads));
+    QStringList reported;
+    manager.setOnReadFailure([&reported](const QString& sentence) { reported << sentence; });
+    MacSim::hold(QStringLiteral("du"));
+    const QFuture<void> scan = manager.scan();
+    ASSERT_TRUE(awaitCondition([] { return MacSim::heldCount(QStringLiteral("du")) == 1; }));
+    EXPECT_TRUE(manager.scanning());
+    MacSim::release(QStringLiteral("du"));
+    ASSERT_TRUE(await(scan));
+    EXPECT_EQ(manager.sizes().value(QStringLiteral("user-caches")), QStringLiteral("7.0M"));
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(DiskReadFailure, AFailedMeasureAfterACleanIsReportedAndAuditedAsNone) {
+    DiskCleanupManager manager(caching(kSizeReads));
+    QStringList reported;
+    manager.setOnReadFailure([&reported](const QString& sentence) { reported << sentence; });
+    ASSERT_TRUE(await(manager.scan()));
+    MacSim::setKnob(QStringLiteral("die-du"));
+    LogCapture log;
+    ASSERT_TRUE(await(manager.clean(item("user-caches"))));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("Couldn't measure App Caches: du failed.")});
+    EXPECT_EQ(log.auditLines(),
+              QStringList{Log::auditLine(QStringLiteral("cleanup.clean"),
+                                         {{QStringLiteral("item"), QStringLiteral("user-caches")},
+                                          {QStringLiteral("sizeBefore"), QStringLiteral("7.0M")},
+                                          {QStringLiteral("sizeAfter"), QStringLiteral("-")},
+                                          {QStringLiteral("exit"), QStringLiteral("0")}},
+                                         Log::Outcome::ok)});
+}
+
+} // namespace
