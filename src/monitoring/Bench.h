@@ -1,11 +1,13 @@
 #pragma once
+// The benchmark's four measurements and the pieces they are made of.
 
 #include <QString>
 #include <QtGlobal>
 #include <initializer_list>
 
-// Where every measurement adds a value taken from the result of its work, so the optimiser
-// cannot drop that work. Nothing reads it but tests; measurements never overlap, so no lock.
+// Where every measurement adds a value taken from the result of its work, once its clock has
+// stopped, so a test can tell the work was done (the compiler barriers in Bench.cpp keep the
+// optimiser from dropping it). Nothing reads it but tests; measurements never overlap, so no lock.
 namespace BenchSink {
 extern volatile double value;
 // value = value + amount (compound assignment to a volatile is deprecated).

@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the services and priority panels build their controls from.
+// Small pieces the tool panels build their controls from.
 
 #include "ui/ControlSize.h"
 #include "ui/DynamicColor.h"
