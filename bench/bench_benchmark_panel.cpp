@@ -4,7 +4,7 @@
 // panel once, in one run. Thread CPU time. Goal: ratio at most 0.1.
 #include "BenchSupport.h"
 #include "monitoring/BenchmarkEngine.h"
-#include "panels/tools/BenchmarkView.h"
+#include "panels/tools/benchmark/BenchmarkView.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "monitoring/CoreAudioWatchdog.h"
 #include "monitoring/SystemMetrics.h"
 #include "monitoring/ThermalMonitor.h"
-#include "panels/tools/DashboardView.h"
+#include "panels/tools/dashboard/DashboardView.h"
 #include "platform/GpuStatsFake.h"
 #include "platform/HostStatsFake.h"
 #include "platform/NetCountersFake.h"

@@ -3,7 +3,7 @@
 // once, side by side in the same run.
 
 #include "BenchSupport.h"
-#include "panels/tools/ServicesView.h"
+#include "panels/tools/services/ServicesView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,7 @@
 #include "core/CommandResult.h"
 #include "core/CommandRunner.h"
 #include "core/CountedSet.h"
+#include "core/Runner.h"
 #include "core/Defaults.h"
 #include "tweaks/Preset.h"
 #include "tweaks/ScanTypes.h"
@@ -28,8 +29,7 @@ class TweakEngine : public QObject {
     Q_OBJECT
 
 public:
-    // Runs one command line, blocking (CommandRunner::shell or CommandRunner::admin).
-    using Runner = std::function<CommandResult(const QString& command)>;
+    using Runner = ::Runner;
 
     static constexpr std::chrono::seconds kProbeTimeLimit = CommandRunner::kReadTimeLimit;
 

@@ -18,7 +18,7 @@
 #include "app/sidebar/SidebarLogic.h"
 #include "app/sidebar/SidebarView.h"
 #include "core/Defaults.h"
-#include "panels/tools/BenchmarkView.h"
+#include "panels/tools/benchmark/BenchmarkView.h"
 #include "panels/tweaks/ScanSheet.h"
 #include "panels/tweaks/TweakRowLogic.h"
 #include "ui/ConfirmDialog.h"

@@ -15,7 +15,7 @@
 #include "app/sidebar/SidebarRow.h"
 #include "app/sidebar/SidebarView.h"
 #include "core/Defaults.h"
-#include "panels/tools/DashboardView.h"
+#include "panels/tools/dashboard/DashboardView.h"
 #include "panels/tweaks/ScanSheet.h"
 #include "panels/tweaks/TweakListView.h"
 #include "platform/AccessibilityPrefs.h"

@@ -4,8 +4,8 @@
 
 #include "app/shell/MainWindowView.h"
 #include "managers/DiskCleanupManager.h"
-#include "panels/tools/BenchmarkView.h"
-#include "panels/tools/DiskCleanupView.h"
+#include "panels/tools/benchmark/BenchmarkView.h"
+#include "panels/tools/disk/DiskCleanupView.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/PanelPage.h"
 

@@ -3,8 +3,8 @@
 #include "../Gallery.h"
 
 #include "app/shell/MainWindowView.h"
-#include "panels/tools/ProcessPriorityView.h"
-#include "panels/tools/ServicesView.h"
+#include "panels/tools/priority/ProcessPriorityView.h"
+#include "panels/tools/services/ServicesView.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Disclosure.h"
 #include "ui/PanelPage.h"
