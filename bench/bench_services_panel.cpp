@@ -47,7 +47,7 @@ void paint(QWidget& view, QImage& image) {
 }
 
 void BM_BusyChangeAgainstBuild(benchmark::State& state) {
-    ServicesManager manager{ServicesManager::Paths{}};
+    ServicesManager manager{ServicesManager::Environment{}};
     const ServicesSnapshot idle = manyJobs();
     ServicesSnapshot busy = idle;
     busy.busy = {idle.services[151].id()};

@@ -1,7 +1,6 @@
 #include "managers/DiskCleanupManager.h"
 
 #include "core/Background.h"
-#include "core/CommandRunner.h"
 #include "core/Graphemes.h"
 #include "core/Log.h"
 #include "core/NumberFormat.h"
@@ -47,7 +46,7 @@ DiskCleanupManager::Environment DiskCleanupManager::system() {
 
 DiskCleanupManager::DiskCleanupManager(Environment environment, QObject* parent)
     : QObject(parent), m_items(std::move(environment.items)), m_leftovers(std::move(environment.leftovers)),
-      m_sizeReads(environment.sizeReads) {}
+      m_sizeReads(environment.sizeReads), m_shell(std::move(environment.shell)) {}
 
 DiskCleanupManager::DiskCleanupManager(OrphanedAppScanner::Environment leftovers, QObject* parent)
     : DiskCleanupManager(Environment{items(), std::move(leftovers)}, parent) {}
@@ -94,10 +93,10 @@ QFuture<void> DiskCleanupManager::scan() {
     };
     return Background::run(
         this,
-        [items = m_items, bounds = m_sizeReads] {
+        [items = m_items, bounds = m_sizeReads, shell = m_shell] {
             QList<Measured> results;
             for (const CleanupItem& item : items) {
-                if (item.checkCommand && CommandRunner::shell(*item.checkCommand).exitCode != 0) {
+                if (item.checkCommand && shell(*item.checkCommand).exitCode != 0) {
                     results.append({item.id, {kNoSize, {}}, false});
                     continue;
                 }
@@ -124,8 +123,8 @@ QFuture<void> DiskCleanupManager::clean(const CleanupItem& item) {
     emit changed();
     return Background::run(
         this,
-        [item, bounds = m_sizeReads] {
-            const CommandResult cleared = CommandRunner::shell(item.clearCommand);
+        [item, bounds = m_sizeReads, shell = m_shell] {
+            const CommandResult cleared = shell(item.clearCommand);
             // Measured again whatever the clear's exit status was.
             return std::make_pair(cleared, measure(item, bounds));
         },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Runner.h"
 #include "core/ToolRead.h"
 #include "managers/CleanupItem.h"
 #include "managers/OrphanedAppScanner.h"
@@ -24,11 +25,13 @@ inline constexpr CommandRunner::ReadBounds kSizeReads{std::chrono::minutes(15)};
 class DiskCleanupManager : public QObject {
     Q_OBJECT
 public:
-    // What the manager works on; the defaults are the catalog and the real leftovers scan.
+    // What the manager works on and runs its commands through; the defaults are the catalog,
+    // the real leftovers scan and the logged-in user's shell.
     struct Environment {
         QList<CleanupItem> items; // items()
         OrphanedAppScanner::Environment leftovers;
         CommandRunner::ReadBounds sizeReads = kSizeReads; // each size command
+        Runner shell = &CommandRunner::shell;             // each check and clear command
     };
     static Environment system();
 
@@ -100,6 +103,7 @@ private:
     QList<CleanupItem> m_items;
     OrphanedAppScanner::Environment m_leftovers;
     CommandRunner::ReadBounds m_sizeReads;
+    Runner m_shell;
     std::function<void(const QString&)> m_onReadFailure;
     QHash<QString, QString> m_sizes;
     QHash<QString, bool> m_available;

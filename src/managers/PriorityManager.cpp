@@ -1,7 +1,6 @@
 #include "managers/PriorityManager.h"
 
 #include "core/Background.h"
-#include "core/CommandRunner.h"
 #include "core/FileOps.h"
 #include "core/Log.h"
 #include "managers/PriorityAgent.h"
@@ -28,9 +27,9 @@ struct ReadBack {
 };
 
 // A dismissed prompt changed nothing, so nothing is read back.
-ReadBack reniceAndReadBack(qint32 pid, qint64 nice, const CommandRunner::ReadBounds& reads) {
-    ReadBack done{CommandRunner::admin(PriorityCommands::reniceLine(nice, {pid})), std::nullopt};
-    if (!done.result.userCancelled()) done.actual = PriorityManager::currentNice(pid, reads);
+ReadBack reniceAndReadBack(qint32 pid, qint64 nice, const PriorityManager::Environment& environment) {
+    ReadBack done{environment.admin(PriorityCommands::reniceLine(nice, {pid})), std::nullopt};
+    if (!done.result.userCancelled()) done.actual = PriorityManager::currentNice(pid, environment);
     return done;
 }
 
@@ -51,15 +50,19 @@ bool nothingAt(const QString& path) {
 
 // ---- construction and published state ----
 
+PriorityManager::Environment PriorityManager::system() {
+    return {};
+}
+
 PriorityManager::PriorityManager(Environment environment, QObject* parent)
-    : QObject(parent), m_reads(environment.reads),
+    : QObject(parent), m_env(std::move(environment)),
       m_launchAgentDir(QDir::homePath() + QStringLiteral("/Library/LaunchAgents")) {
     for (const QString& label : PriorityAgent::renewAgents(m_launchAgentDir))
         Log::info(QStringLiteral("priority agent renewed: ") + label);
     m_managedCount = PriorityAgent::managedAgentNames(m_launchAgentDir).size();
 }
 
-PriorityManager::PriorityManager(QObject* parent) : PriorityManager(Environment{}, parent) {}
+PriorityManager::PriorityManager(QObject* parent) : PriorityManager(system(), parent) {}
 
 void PriorityManager::setOnReadFailure(std::function<void(const QString& sentence)> report) {
     m_onReadFailure = std::move(report);
@@ -93,7 +96,7 @@ QFuture<void> PriorityManager::refresh() {
     ++m_refreshRuns;
     emit changed();
     return Background::run(
-        this, [reads = m_reads] { return discoverProcesses(reads); },
+        this, [env = m_env] { return discoverProcesses(env); },
         [this](Listing listing) {
             // A failed read leaves the list as it was shown.
             if (listing.failure) {
@@ -111,7 +114,7 @@ QFuture<void> PriorityManager::refreshLive() {
     ++m_refreshLiveRuns;
     emit changed();
     return Background::run(
-        this, [reads = m_reads] { return discoverLive(kLiveLimit, reads); },
+        this, [env = m_env] { return discoverLive(kLiveLimit, env); },
         [this](Listing listing) {
             if (listing.failure)
                 reportReadFailure(*listing.failure);
@@ -129,7 +132,7 @@ QFuture<void> PriorityManager::setNice(const PriorityProcess& process, qint64 to
     emit changed();
 
     return Background::run(
-        this, [n, pid, reads = m_reads] { return reniceAndReadBack(pid, n, reads); },
+        this, [n, pid, env = m_env] { return reniceAndReadBack(pid, n, env); },
         [this, process, n](const ReadBack& done) {
             if (done.result.userCancelled()) {
                 noteCancelled(QStringLiteral("priority.setNice"),
@@ -172,7 +175,7 @@ QFuture<void> PriorityManager::applyTarget(const PriorityTarget& target) {
 
     // Two hops: a manager gone after the look-up prompts for nothing.
     return Background::run(
-        this, [pattern = target.pattern, reads = m_reads] { return livePIDs(pattern, reads); },
+        this, [pattern = target.pattern, env = m_env] { return livePIDs(pattern, env); },
         [this, target](const QList<qint32>& pids) {
             if (pids.isEmpty()) {
                 // Nothing to renice: no prompt, no event.
@@ -183,8 +186,8 @@ QFuture<void> PriorityManager::applyTarget(const PriorityTarget& target) {
             }
             return Background::run(
                 this,
-                [line = PriorityCommands::reniceLine(target.suggestedNice, pids)] {
-                    return CommandRunner::admin(line);
+                [line = PriorityCommands::reniceLine(target.suggestedNice, pids), admin = m_env.admin] {
+                    return admin(line);
                 },
                 [this, target, count = pids.size()](const CommandResult& result) {
                     const QString nice = QString::number(target.suggestedNice);
@@ -225,9 +228,9 @@ QFuture<void> PriorityManager::setApplyAtLogin(const PriorityTarget& target, qin
     const QString path = plistPath(target.id);
     return Background::run(
         this,
-        [path, target, nice, enabled] {
-            if (enabled) return installLaunchAgent(path, target.id, target.pattern, nice);
-            CommandRunner::shell(PriorityCommands::unloadLine(path));
+        [path, target, nice, enabled, env = m_env] {
+            if (enabled) return installLaunchAgent(path, target.id, target.pattern, nice, env);
+            env.shell(PriorityCommands::unloadLine(path));
             // A file only: a folder standing at the path keeps its contents.
             if (!QFileInfo(path).isDir() || QFileInfo(path).isSymLink()) QFile::remove(path);
             // The switch reads the file: off is done only when nothing is left there.
@@ -261,8 +264,7 @@ QFuture<void> PriorityManager::resetAll() {
     }
     emit changed();
     return Background::run(
-        this,
-        [patterns, dir = m_launchAgentDir, reads = m_reads] { return resetAllOffMain(patterns, dir, reads); },
+        this, [patterns, dir = m_launchAgentDir, env = m_env] { return resetAllOffMain(patterns, dir, env); },
         [this](const CommandResult& result) {
             // Published together with the refresh's start.
             m_managedCount = PriorityAgent::managedAgentNames(m_launchAgentDir).size();
@@ -287,8 +289,8 @@ QFuture<void> PriorityManager::resetAll() {
 
 // ---- blocking pieces ----
 
-PriorityManager::Listing PriorityManager::discoverProcesses(const CommandRunner::ReadBounds& reads) {
-    ToolReader reader(reads);
+PriorityManager::Listing PriorityManager::discoverProcesses(const Environment& environment) {
+    ToolReader reader(environment.reads);
     QList<qint32> pids;
     QHash<qint32, QString> targetOf;
     for (const PriorityTarget& target : PriorityCatalog::targets()) {
@@ -307,48 +309,50 @@ PriorityManager::Listing PriorityManager::discoverProcesses(const CommandRunner:
     return {PriorityReadings::processesFromPs(*ps, pids, targetOf), std::nullopt};
 }
 
-PriorityManager::Listing PriorityManager::discoverLive(qint64 limit, const CommandRunner::ReadBounds& reads) {
-    ToolReader reader(reads);
+PriorityManager::Listing PriorityManager::discoverLive(qint64 limit, const Environment& environment) {
+    ToolReader reader(environment.reads);
     const std::optional<CommandResult> ps = reader.read(PriorityCommands::psLiveLine());
     if (!ps) return {{}, reader.failure()};
     return {PriorityReadings::liveFromPs(*ps, limit, QCoreApplication::applicationPid()), std::nullopt};
 }
 
-std::optional<qint64> PriorityManager::currentNice(qint32 pid, const CommandRunner::ReadBounds& reads) {
-    const std::optional<CommandResult> ps = ToolReader(reads).read(PriorityCommands::psNiceLine(pid));
+std::optional<qint64> PriorityManager::currentNice(qint32 pid, const Environment& environment) {
+    const std::optional<CommandResult> ps =
+        ToolReader(environment.reads).read(PriorityCommands::psNiceLine(pid));
     return ps ? PriorityReadings::niceFromPs(*ps) : std::nullopt;
 }
 
-QList<qint32> PriorityManager::livePIDs(const QString& pattern, const CommandRunner::ReadBounds& reads) {
-    const std::optional<CommandResult> pgrep = ToolReader(reads).read(PriorityCommands::pgrepLine(pattern));
+QList<qint32> PriorityManager::livePIDs(const QString& pattern, const Environment& environment) {
+    const std::optional<CommandResult> pgrep =
+        ToolReader(environment.reads).read(PriorityCommands::pgrepLine(pattern));
     return pgrep ? PriorityReadings::pidsFromPgrep(*pgrep) : QList<qint32>{};
 }
 
 bool PriorityManager::installLaunchAgent(const QString& path, const QString& id, const QString& pattern,
-                                         qint64 nice) {
+                                         qint64 nice, const Environment& environment) {
     // A folder that cannot be made is left to the write to report.
     QDir().mkpath(QFileInfo(path).path());
     FileOps::removeWriteLeftovers(path);
     if (!FileOps::writeUtf8(path, PriorityAgent::agentPlistText(id, pattern, nice))) return false;
     // Unload drops an older copy; load registers the new one, which runs at once.
-    CommandRunner::shell(PriorityCommands::loadLine(path));
+    environment.shell(PriorityCommands::loadLine(path));
     return true;
 }
 
 CommandResult PriorityManager::resetAllOffMain(const QStringList& patterns, const QString& launchAgentDir,
-                                               const CommandRunner::ReadBounds& reads) {
+                                               const Environment& environment) {
     std::set<qint32> unique;
     for (const QString& pattern : patterns)
-        for (const qint32 pid : livePIDs(pattern, reads))
+        for (const qint32 pid : livePIDs(pattern, environment))
             unique.insert(pid);
     CommandResult result;
     // Each pid once, ascending, so the line does not depend on the patterns' overlap.
     if (!unique.empty())
-        result = CommandRunner::admin(
-            PriorityCommands::reniceLine(0, QList<qint32>(unique.begin(), unique.end())));
+        result =
+            environment.admin(PriorityCommands::reniceLine(0, QList<qint32>(unique.begin(), unique.end())));
     for (const QString& name : PriorityAgent::managedAgentNames(launchAgentDir)) {
         const QString path = launchAgentDir + QLatin1Char('/') + name;
-        CommandRunner::shell(PriorityCommands::bootoutLine(path));
+        environment.shell(PriorityCommands::bootoutLine(path));
         if (!QFileInfo(path).isDir() || QFileInfo(path).isSymLink()) QFile::remove(path);
     }
     return result;

@@ -3,6 +3,7 @@
 
 #include "core/CommandResult.h"
 #include "core/CountedSet.h"
+#include "core/Runner.h"
 #include "core/ToolRead.h"
 #include "managers/PriorityCatalog.h"
 #include "managers/PriorityReadings.h"
@@ -22,10 +23,13 @@ class PriorityManager : public QObject {
     Q_OBJECT
 
 public:
-    // What the manager reaches outside itself: the bounds of every ps and pgrep read.
+    // What the manager reaches outside itself; the defaults are the real ones.
     struct Environment {
-        CommandRunner::ReadBounds reads = kToolReads;
+        CommandRunner::ReadBounds reads = kToolReads; // every ps and pgrep read
+        Runner shell = &CommandRunner::shell;         // launchctl, as the logged-in user
+        Runner admin = &CommandRunner::admin;         // renice, as root
     };
+    static Environment system();
 
     // A list as read, or the read of a tool that failed (the list is then empty).
     struct Listing {
@@ -75,19 +79,18 @@ public:
     QFuture<void> resetAll();
 
     // ---- blocking pieces, run only off the main thread ----
-    static Listing discoverProcesses(const CommandRunner::ReadBounds& reads = kToolReads);
-    static Listing discoverLive(qint64 limit, const CommandRunner::ReadBounds& reads = kToolReads);
+    static Listing discoverProcesses(const Environment& environment = system());
+    static Listing discoverLive(qint64 limit, const Environment& environment = system());
     // None when ps did not answer or failed.
-    static std::optional<qint64> currentNice(qint32 pid, const CommandRunner::ReadBounds& reads = kToolReads);
+    static std::optional<qint64> currentNice(qint32 pid, const Environment& environment = system());
     // pgrep's order, a repeated pid kept; none when pgrep did not answer or failed.
-    static QList<qint32> livePIDs(const QString& pattern,
-                                  const CommandRunner::ReadBounds& reads = kToolReads);
+    static QList<qint32> livePIDs(const QString& pattern, const Environment& environment = system());
     // True when the agent file was written (then it has been loaded, whatever launchctl said).
     static bool installLaunchAgent(const QString& path, const QString& id, const QString& pattern,
-                                   qint64 nice);
+                                   qint64 nice, const Environment& environment = system());
     // The renice's result (empty and 0 when no catalog process runs); the agents go in any case.
     static CommandResult resetAllOffMain(const QStringList& patterns, const QString& launchAgentDir,
-                                         const CommandRunner::ReadBounds& reads = kToolReads);
+                                         const Environment& environment = system());
 
 signals:
     void changed();
@@ -98,7 +101,7 @@ private:
     void noteCancelled(const QString& event, const QMap<QString, QString>& fields);
     void reportReadFailure(const ToolFailure& failure);
 
-    CommandRunner::ReadBounds m_reads;
+    Environment m_env;
     std::function<void(const QString&)> m_onReadFailure;
 
     QList<PriorityProcess> m_processes;

@@ -1,7 +1,6 @@
 #include "managers/ServicesManager.h"
 
 #include "core/Background.h"
-#include "core/CommandRunner.h"
 #include "core/FileOps.h"
 #include "core/ToolText.h"
 #include "platform/PropertyList.h"
@@ -263,9 +262,9 @@ QList<LaunchService> ServicesManager::reconcile(const QList<LaunchService>& foun
     return out;
 }
 
-ServicesManager::Discovery ServicesManager::discover(const Paths& paths,
-                                                     const CommandRunner::ReadBounds& reads) {
-    ToolReader reader(reads);
+ServicesManager::Discovery ServicesManager::discover(const Environment& environment) {
+    const Paths& paths = environment.paths;
+    ToolReader reader(environment.reads);
     const DomainState userState = domainState(domainTarget(ServiceDomain::user), reader);
     const DomainState systemState = domainState(domainTarget(ServiceDomain::system), reader);
     if (reader.failure()) return Discovery{{}, false, false, reader.failure()};
@@ -391,11 +390,12 @@ QList<LaunchService> ServicesManager::attachRuntime(const QList<LaunchService>& 
 
 // ---- the manager ----
 
-ServicesManager::ServicesManager(Environment environment, QObject* parent)
-    : QObject(parent), m_paths(std::move(environment.paths)), m_reads(environment.reads) {}
+ServicesManager::Environment ServicesManager::system() {
+    return {Paths::standard()};
+}
 
-ServicesManager::ServicesManager(Paths paths, QObject* parent)
-    : ServicesManager(Environment{std::move(paths)}, parent) {}
+ServicesManager::ServicesManager(Environment environment, QObject* parent)
+    : QObject(parent), m_env(std::move(environment)) {}
 
 void ServicesManager::assertMainThread() const {
     Q_ASSERT(QThread::currentThread() == thread());
@@ -410,7 +410,7 @@ QFuture<void> ServicesManager::scan() {
     ++m_scanRuns;
     emit changed();
     return Background::run(
-        this, [paths = m_paths, reads = m_reads] { return discover(paths, reads); },
+        this, [env = m_env] { return discover(env); },
         [this](Discovery found) {
             if (found.failure) {
                 // What was shown stays; the next scan tries again.

@@ -5,6 +5,7 @@
 
 #include "core/CommandResult.h"
 #include "core/CountedSet.h"
+#include "core/Runner.h"
 #include "core/ToolRead.h"
 #include "managers/LaunchService.h"
 
@@ -60,12 +61,17 @@ public:
         QString userAgents() const { return home + QStringLiteral("/Library/LaunchAgents"); }
     };
 
-    // What the manager reaches outside itself: the folders, and the bounds of every launchctl,
-    // ps and lsof read of a scan.
+    // What the manager reaches outside itself: the folders, the bounds of every launchctl, ps
+    // and lsof read of a scan, and the runners of the control commands (a user-domain job's as
+    // the logged-in user, a system-domain job's as root). system() gives the Mac's folders; the
+    // other defaults are the real ones.
     struct Environment {
         Paths paths;
         CommandRunner::ReadBounds reads = kToolReads;
+        Runner shell = &CommandRunner::shell;
+        Runner admin = &CommandRunner::admin;
     };
+    static Environment system();
 
     // What a discovery found, with whether each domain's state could be read; or the read of a
     // tool that failed, and then nothing else.
@@ -84,8 +90,7 @@ public:
 
     using PortMap = QHash<qint32, QSet<qint64>>;
 
-    explicit ServicesManager(Environment environment, QObject* parent = nullptr);
-    explicit ServicesManager(Paths paths = Paths::standard(), QObject* parent = nullptr);
+    explicit ServicesManager(Environment environment = system(), QObject* parent = nullptr);
 
     // ---- published state (main thread) ----
     const QList<LaunchService>& services() const { return m_services; }
@@ -106,8 +111,7 @@ public:
     QFuture<void> disableAll(ServiceKind kind);
 
     // ---- reading the system; blocking, for background threads ----
-    static Discovery discover(const Paths& paths = Paths::standard(),
-                              const CommandRunner::ReadBounds& reads = kToolReads);
+    static Discovery discover(const Environment& environment = system());
     static DomainState domainState(const QString& domainTarget, ToolReader& reader);
     // (label, program) of a job's property list.
     static std::pair<QString, QString> readPlist(const QString& path, const QString& fallbackLabel);
@@ -154,8 +158,7 @@ private:
     void assertMainThread() const;
     bool domainRead(ServiceDomain domain) const;
 
-    Paths m_paths;
-    CommandRunner::ReadBounds m_reads;
+    Environment m_env;
     QList<LaunchService> m_services;
     int m_scanRuns = 0;         // scans in flight
     CountedSet<QString> m_busy; // overlapping operations on one job keep its mark

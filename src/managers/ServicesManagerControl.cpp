@@ -4,7 +4,6 @@
 
 #include "core/Background.h"
 #include "core/Brand.h"
-#include "core/CommandRunner.h"
 #include "core/Log.h"
 #include "core/ShellQuote.h"
 
@@ -38,8 +37,7 @@ QString ServicesManager::disableCommand(const LaunchService& job) {
 }
 
 QFuture<CommandResult> ServicesManager::run(const QString& line, bool admin) {
-    return Background::task(
-        [line, admin] { return admin ? CommandRunner::admin(line) : CommandRunner::shell(line); });
+    return Background::task([line, runner = admin ? m_env.admin : m_env.shell] { return runner(line); });
 }
 
 bool ServicesManager::guardControllable(const LaunchService& job) {
@@ -133,7 +131,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchServic
                   auto verdict = std::make_shared<Verdict>();
                   verdict->result = std::move(result);
                   QFuture<void> read =
-                      Background::task([domain, reads = m_reads] {
+                      Background::task([domain, reads = m_env.reads] {
                           ToolReader reader(reads);
                           return domainState(domain, reader);
                       }).then(this, [verdict](DomainState state) { verdict->state = std::move(state); });

@@ -108,7 +108,7 @@ TEST_F(ServicesDiscover, UnlistableFolderCountsAsEmpty) {
         sim::plist(p.libraryDaemons, QStringLiteral("x.plist"), QStringLiteral("com.example.x"));
     p.libraryAgents = notAFolder;
     p.home = QStringLiteral("/nonexistent");
-    EXPECT_EQ(ids(ServicesManager::discover(p).services),
+    EXPECT_EQ(ids(ServicesManager::discover({p}).services),
               (QStringList{"system/com.example.daemon", "system/com.example.x"}));
 }
 

@@ -59,7 +59,7 @@ QString idOf(const QString& label) {
 
 class ServicesViewTest : public ::testing::Test {
 protected:
-    ServicesManager manager{ServicesManager::Paths{}};
+    ServicesManager manager{ServicesManager::Environment{}};
     ServicesView view{manager, ServicesView::Options{false}};
 
     void show() { renderWidget(view, QSize(900, 700)); }
