@@ -4,6 +4,7 @@
 // Goal: scan / bare <= 1.3. Started outside the simulated Mac, it re-runs itself in it.
 #include "BenchSupport.h"
 #include "InsideMacSim.h"
+#include "managers/ServicesCommands.h"
 #include "managers/ServicesManager.h"
 
 #include <QByteArray>
@@ -134,9 +135,9 @@ void shell(const QByteArray& line) {
 // The scan's own work with nothing of ours around it: the four commands and the files' bytes.
 void bareScan(const QStringList& files) {
     const QByteArray user =
-        ServicesManager::printCommand(ServicesManager::domainTarget(ServiceDomain::user)).toUtf8();
+        ServicesCommands::printCommand(ServicesManager::domainTarget(ServiceDomain::user)).toUtf8();
     shell(user);
-    shell(ServicesManager::printCommand(QStringLiteral("system")).toUtf8());
+    shell(ServicesCommands::printCommand(QStringLiteral("system")).toUtf8());
     shell("/bin/ps -Ao pid=,ppid=,%cpu=,rss=");
     shell("/usr/sbin/lsof -nP -iTCP -sTCP:LISTEN 2>/dev/null");
     qint64 bytes = 0;

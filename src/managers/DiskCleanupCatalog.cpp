@@ -1,4 +1,4 @@
-#include "managers/DiskCleanupManager.h"
+#include "managers/DiskCleanupCatalog.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ QList<CleanupItem> buildCatalog() {
 
 } // namespace
 
-const QList<CleanupItem>& DiskCleanupManager::items() {
+const QList<CleanupItem>& DiskCleanupCatalog::items() {
     static const QList<CleanupItem> catalog = buildCatalog();
     return catalog;
 }

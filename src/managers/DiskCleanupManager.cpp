@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/NumberFormat.h"
 #include "core/ToolText.h"
+#include "managers/DiskCleanupCatalog.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -39,6 +40,10 @@ Measure measure(const CleanupItem& item, const CommandRunner::ReadBounds& bounds
 }
 
 } // namespace
+
+const QList<CleanupItem>& DiskCleanupManager::items() {
+    return DiskCleanupCatalog::items();
+}
 
 DiskCleanupManager::Environment DiskCleanupManager::system() {
     return {items(), OrphanedAppScanner::system()};

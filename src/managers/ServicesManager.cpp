@@ -2,7 +2,9 @@
 
 #include "core/Background.h"
 #include "core/FileOps.h"
-#include "core/ToolText.h"
+#include "managers/ServicesCatalog.h"
+#include "managers/ServicesCommands.h"
+#include "managers/ServicesReadings.h"
 #include "platform/PropertyList.h"
 
 #include <QCollator>
@@ -20,54 +22,6 @@ bool containsAny(const QString& text, const QStringList& keywords) {
     for (const QString& k : keywords)
         if (text.contains(k)) return true;
     return false;
-}
-
-const QStringList& securityKeywords() {
-    static const QStringList list = {QStringLiteral("paloaltonetworks"),
-                                     QStringLiteral("cortex"),
-                                     QStringLiteral("crowdstrike"),
-                                     QStringLiteral("falcon"),
-                                     QStringLiteral("sentinelone"),
-                                     QStringLiteral("carbonblack"),
-                                     QStringLiteral("jamf"),
-                                     QStringLiteral("microsoft.defender"),
-                                     QStringLiteral("wdav"),
-                                     QStringLiteral("sophos"),
-                                     QStringLiteral("mcafee"),
-                                     QStringLiteral("trendmicro"),
-                                     QStringLiteral("eset"),
-                                     QStringLiteral("kandji"),
-                                     QStringLiteral("mosyle"),
-                                     QStringLiteral("intune")};
-    return list;
-}
-
-const QStringList& updaterKeywords() {
-    static const QStringList list = {QStringLiteral("update"),   QStringLiteral("updater"),
-                                     QStringLiteral("keystone"), QStringLiteral("autoupdate"),
-                                     QStringLiteral("sparkle"),  QStringLiteral("wake")};
-    return list;
-}
-
-const QStringList& developerKeywords() {
-    static const QStringList list = {
-        QStringLiteral("mysql"),    QStringLiteral("mariadb"),   QStringLiteral("postgres"),
-        QStringLiteral("redis"),    QStringLiteral("nginx"),     QStringLiteral("php"),
-        QStringLiteral("httpd"),    QStringLiteral("mongod"),    QStringLiteral("elastic"),
-        QStringLiteral("rabbitmq"), QStringLiteral("memcached"), QStringLiteral("ollama"),
-        QStringLiteral("mlx"),      QStringLiteral("jupyter"),   QStringLiteral("gateway"),
-        QStringLiteral("honcho"),   QStringLiteral("minio"),     QStringLiteral("consul"),
-        QStringLiteral("supabase")};
-    return list;
-}
-
-const QStringList& vendorKeywords() {
-    static const QStringList list = {
-        QStringLiteral("docker"),    QStringLiteral("teamviewer"), QStringLiteral("vmware"),
-        QStringLiteral("parallels"), QStringLiteral("adobe"),      QStringLiteral("dropbox"),
-        QStringLiteral("google"),    QStringLiteral("microsoft"),  QStringLiteral("logitech"),
-        QStringLiteral("citrix"),    QStringLiteral("zoom"),       QStringLiteral("slack")};
-    return list;
 }
 
 int groupRank(ServiceKind kind) {
@@ -125,7 +79,7 @@ ServicesManager::Paths ServicesManager::Paths::standard() {
                  QStringLiteral("/System/Library/LaunchDaemons")};
 }
 
-// ---- targets and command lines ----
+// ---- targets ----
 
 QString ServicesManager::domainTarget(ServiceDomain domain) {
     if (domain == ServiceDomain::system) return QStringLiteral("system");
@@ -136,95 +90,31 @@ QString ServicesManager::target(const LaunchService& job) {
     return domainTarget(job.domain) + QLatin1Char('/') + job.label;
 }
 
-QString ServicesManager::printCommand(const QString& domainTarget) {
-    return QStringLiteral("/bin/launchctl print ") + domainTarget + QStringLiteral(" 2>/dev/null");
-}
-
 // ---- reading launchd ----
 
-ServicesManager::DomainState ServicesManager::parseDomainState(const QString& output) {
-    enum class Mode { none, services, overrides };
-    DomainState state;
-    state.read = true;
-    Mode mode = Mode::none;
-    for (QStringView raw : ToolText::lines(output)) {
-        const QStringView line = ToolText::trimmed(raw);
-        if (line.startsWith(u"disabled services = {")) {
-            mode = Mode::overrides;
-        } else if (line.startsWith(u"services = {")) {
-            mode = Mode::services;
-        } else if (line == u"}") {
-            mode = Mode::none;
-        } else if (mode == Mode::services) {
-            const QList<QStringView> t = ToolText::fields(line, true);
-            if (t.size() < 3) continue;
-            const QString label = t.last().toString();
-            state.known.insert(label);
-            if (const auto pid = ToolText::integer32(t[0]); pid && *pid > 0)
-                state.running.insert(label, *pid);
-            if (const auto status = ToolText::integer64(t[1])) state.lastStatus.insert(label, *status);
-        } else if (mode == Mode::overrides) {
-            const qsizetype open = line.indexOf(u'"');
-            if (open < 0) continue;
-            const qsizetype close = line.indexOf(u'"', open + 1);
-            if (close < 0) continue;
-            const QString label = line.mid(open + 1, close - open - 1).toString();
-            if (line.endsWith(u"=> disabled")) state.disabled.insert(label);
-            state.known.insert(label);
-        }
-    }
-    return state;
-}
-
 ServicesManager::DomainState ServicesManager::domainState(const QString& domainTarget, ToolReader& reader) {
-    const std::optional<CommandResult> result = reader.read(printCommand(domainTarget));
+    const std::optional<CommandResult> result = reader.read(ServicesCommands::printCommand(domainTarget));
     if (!result || result->exitCode != 0) return DomainState{};
-    return parseDomainState(result->output);
-}
-
-std::pair<QString, QString> ServicesManager::plistJob(const std::optional<QVariant>& root,
-                                                      const QString& fallbackLabel) {
-    if (!root || root->typeId() != QMetaType::QVariantMap) return {fallbackLabel, QString()};
-    const QVariantMap dict = root->toMap();
-    const QVariant labelValue = dict.value(QStringLiteral("Label"));
-    const QString label = labelValue.typeId() == QMetaType::QString ? labelValue.toString() : fallbackLabel;
-
-    const QVariant programValue = dict.value(QStringLiteral("Program"));
-    if (programValue.typeId() == QMetaType::QString && !programValue.toString().isEmpty())
-        return {label, programValue.toString()};
-
-    const QVariant arguments = dict.value(QStringLiteral("ProgramArguments"));
-    if (arguments.typeId() != QMetaType::QVariantList) return {label, QString()};
-    const QVariantList list = arguments.toList();
-    QStringList texts;
-    for (const QVariant& element : list) {
-        if (element.typeId() != QMetaType::QString) return {label, QString()};
-        texts.append(element.toString());
-    }
-    for (const QString& text : std::as_const(texts)) {
-        if (text.startsWith(u'/') && !text.endsWith(QLatin1String("/sh")) &&
-            !text.endsWith(QLatin1String("/bash")))
-            return {label, text};
-    }
-    return {label, texts.isEmpty() ? QString() : texts.first()};
+    return ServicesReadings::parseDomainState(result->output);
 }
 
 std::pair<QString, QString> ServicesManager::readPlist(const QString& path, const QString& fallbackLabel) {
-    return plistJob(PropertyList::fromFile(path), fallbackLabel);
+    return ServicesReadings::plistJob(PropertyList::fromFile(path), fallbackLabel);
 }
 
 ServiceKind ServicesManager::classify(const QString& label, const QString& program) {
     const QString l = label.toLower();
     const QString p = program.toLower();
-    if (containsAny(l, securityKeywords()) || containsAny(p, securityKeywords()))
+    if (containsAny(l, ServicesCatalog::securityKeywords()) ||
+        containsAny(p, ServicesCatalog::securityKeywords()))
         return ServiceKind::security;
     if (l.startsWith(QLatin1String("app.zenlar")) || l.startsWith(QLatin1String("com.corvanel")))
         return ServiceKind::own;
-    if (containsAny(l, updaterKeywords())) return ServiceKind::updater;
-    if (l.startsWith(QLatin1String("homebrew.mxcl.")) || containsAny(l, developerKeywords()) ||
-        p.contains(QLatin1String("/opt/homebrew/")))
+    if (containsAny(l, ServicesCatalog::updaterKeywords())) return ServiceKind::updater;
+    if (l.startsWith(QLatin1String("homebrew.mxcl.")) ||
+        containsAny(l, ServicesCatalog::developerKeywords()) || p.contains(QLatin1String("/opt/homebrew/")))
         return ServiceKind::developer;
-    if (containsAny(l, vendorKeywords())) return ServiceKind::vendor;
+    if (containsAny(l, ServicesCatalog::vendorKeywords())) return ServiceKind::vendor;
     return ServiceKind::other;
 }
 
@@ -305,87 +195,19 @@ ServicesManager::Discovery ServicesManager::discover(const Environment& environm
 
 // ---- processes and ports ----
 
-ServicesManager::PortMap ServicesManager::parseListeningPorts(const QString& output) {
-    PortMap ports;
-    const QList<QStringView> rows = ToolText::lines(output);
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        const QList<QStringView> t = ToolText::fields(rows[i]);
-        if (t.size() < 9) continue;
-        const auto pid = ToolText::integer32(t[1]);
-        if (!pid) continue;
-        const qsizetype colon = t[8].lastIndexOf(u':');
-        if (colon < 0) continue;
-        const auto port = ToolText::integer64(t[8].mid(colon + 1));
-        if (!port) continue;
-        ports[*pid].insert(*port);
-    }
-    return ports;
-}
-
 ServicesManager::PortMap ServicesManager::listeningPorts(ToolReader& reader) {
-    const std::optional<CommandResult> result =
-        reader.read(QStringLiteral("/usr/sbin/lsof -nP -iTCP -sTCP:LISTEN 2>/dev/null"));
+    const std::optional<CommandResult> result = reader.read(ServicesCommands::listeningPortsCommand());
     if (!result || result->exitCode != 0) return {};
-    return parseListeningPorts(result->output);
-}
-
-ServicesManager::ProcessTable ServicesManager::parseProcessTable(const QString& output) {
-    ProcessTable table;
-    for (QStringView row : ToolText::lines(output)) {
-        const QList<QStringView> t = ToolText::fields(row);
-        if (t.size() < 4) continue;
-        const auto pid = ToolText::integer32(t[0]);
-        const auto ppid = ToolText::integer32(t[1]);
-        const auto cpu = ToolText::decimal(t[2]);
-        const auto rss = ToolText::decimal(t[3]);
-        if (!pid || !ppid || !cpu || !rss) continue;
-        table.children[*ppid].append(*pid);
-        table.cost.insert(*pid, {*cpu, *rss / 1024.0});
-    }
-    return table;
-}
-
-QList<LaunchService> ServicesManager::attachRuntime(QList<LaunchService> jobs, const ProcessTable& table,
-                                                    const PortMap& ports) {
-    for (LaunchService& job : jobs) {
-        if (!job.pid) continue;
-        QList<qint32> stack{*job.pid};
-        QSet<qint32> visited{*job.pid};
-        QSet<qint64> jobPorts;
-        double cpu = 0, memory = 0;
-        qint64 count = 0;
-        while (!stack.isEmpty()) {
-            const qint32 pid = stack.takeLast();
-            ++count;
-            if (auto it = table.cost.constFind(pid); it != table.cost.constEnd()) {
-                cpu += it->first;
-                memory += it->second;
-            }
-            if (auto it = ports.constFind(pid); it != ports.constEnd()) jobPorts.unite(*it);
-            if (auto it = table.children.constFind(pid); it != table.children.constEnd()) {
-                for (qint32 child : *it) {
-                    if (visited.contains(child)) continue;
-                    visited.insert(child);
-                    stack.append(child);
-                }
-            }
-        }
-        job.cpu = cpu;
-        job.memoryMB = memory;
-        job.processCount = count;
-        job.ports = QList<qint64>(jobPorts.begin(), jobPorts.end());
-        std::sort(job.ports.begin(), job.ports.end());
-    }
-    return jobs;
+    return ServicesReadings::parseListeningPorts(result->output);
 }
 
 QList<LaunchService> ServicesManager::attachRuntime(const QList<LaunchService>& jobs, ToolReader& reader) {
     if (std::none_of(jobs.begin(), jobs.end(), [](const LaunchService& s) { return s.pid.has_value(); }))
         return jobs;
-    const std::optional<CommandResult> ps = reader.read(QStringLiteral("/bin/ps -Ao pid=,ppid=,%cpu=,rss="));
+    const std::optional<CommandResult> ps = reader.read(ServicesCommands::processTableCommand());
     if (!ps || ps->exitCode != 0) return jobs;
-    const ProcessTable table = parseProcessTable(ps->output);
-    return attachRuntime(jobs, table, listeningPorts(reader));
+    const ServicesReadings::ProcessTable table = ServicesReadings::parseProcessTable(ps->output);
+    return ServicesReadings::attachRuntime(jobs, table, listeningPorts(reader));
 }
 
 // ---- the manager ----

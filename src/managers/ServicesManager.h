@@ -8,6 +8,7 @@
 #include "core/Runner.h"
 #include "core/ToolRead.h"
 #include "managers/LaunchService.h"
+#include "managers/ServicesReadings.h"
 
 #include <QFuture>
 #include <QHash>
@@ -16,7 +17,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include <optional>
 #include <utility>
@@ -25,16 +25,9 @@ class ServicesManager : public QObject {
     Q_OBJECT
 
 public:
-    // What one "launchctl print" of a domain yields.
-    struct DomainState {
-        QHash<QString, qint32> running;    // label -> pid
-        QHash<QString, qint64> lastStatus; // label -> last exit status
-        QSet<QString> disabled;
-        QSet<QString> known;
-        bool read = false; // the print succeeded; otherwise the four fields are empty
-
-        bool operator==(const DomainState&) const = default;
-    };
+    // What domainState and listeningPorts hand back, as ServicesReadings reads it.
+    using DomainState = ServicesReadings::DomainState;
+    using PortMap = ServicesReadings::PortMap;
 
     // One kind's share of the list; identified by its kind.
     struct ServiceGroup {
@@ -82,14 +75,6 @@ public:
         std::optional<ToolFailure> failure;
     };
 
-    // Process rows of "ps -Ao pid=,ppid=,%cpu=,rss=".
-    struct ProcessTable {
-        QHash<qint32, QList<qint32>> children;         // in output order
-        QHash<qint32, std::pair<double, double>> cost; // pid -> (cpu percent, megabytes)
-    };
-
-    using PortMap = QHash<qint32, QSet<qint64>>;
-
     explicit ServicesManager(Environment environment = system(), QObject* parent = nullptr);
 
     // ---- published state (main thread) ----
@@ -126,22 +111,6 @@ public:
     // "gui/<uid>/<label>" or "system/<label>"; "gui/<uid>" or "system".
     static QString target(const LaunchService& job);
     static QString domainTarget(ServiceDomain domain);
-
-    // ---- the pure readings of the commands' output ----
-    static DomainState parseDomainState(const QString& output);
-    static PortMap parseListeningPorts(const QString& output);
-    static ProcessTable parseProcessTable(const QString& output);
-    // (label, program) from a parsed property list (nothing when it did not parse).
-    static std::pair<QString, QString> plistJob(const std::optional<QVariant>& root,
-                                                const QString& fallbackLabel);
-    static QList<LaunchService> attachRuntime(QList<LaunchService> jobs, const ProcessTable& table,
-                                              const PortMap& ports);
-
-    // ---- command lines ----
-    static QString printCommand(const QString& domainTarget);
-    static QString stopCommand(const LaunchService& job);
-    static QString enableCommand(const LaunchService& job);
-    static QString disableCommand(const LaunchService& job);
 
 signals:
     void changed();

@@ -5,7 +5,7 @@
 #include "core/Background.h"
 #include "core/Brand.h"
 #include "core/Log.h"
-#include "core/ShellQuote.h"
+#include "managers/ServicesCommands.h"
 
 #include <QFuture>
 
@@ -18,23 +18,6 @@ QString yesNo(bool flag) {
 }
 
 } // namespace
-
-QString ServicesManager::stopCommand(const LaunchService& job) {
-    return QStringLiteral("/bin/launchctl bootout ") + shellQuote(target(job));
-}
-
-QString ServicesManager::enableCommand(const LaunchService& job) {
-    const QString line = QStringLiteral("/bin/launchctl enable ") + shellQuote(target(job));
-    if (job.origin != LaunchService::Origin::plist) return line;
-    return line + QStringLiteral("; /bin/launchctl bootstrap ") + shellQuote(domainTarget(job.domain)) +
-           QLatin1Char(' ') + shellQuote(job.plistPath) + QStringLiteral(" 2>&1 || true");
-}
-
-QString ServicesManager::disableCommand(const LaunchService& job) {
-    const QString t = shellQuote(target(job));
-    return QStringLiteral("/bin/launchctl disable ") + t + QStringLiteral("; /bin/launchctl bootout ") + t +
-           QStringLiteral(" 2>&1 || true");
-}
 
 QFuture<CommandResult> ServicesManager::run(const QString& line, bool admin) {
     return Background::task([line, runner = admin ? m_env.admin : m_env.shell] { return runner(line); });
@@ -68,7 +51,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::stop(const LaunchService& job
     m_busy.insert(id);
     emit changed();
 
-    return run(stopCommand(job), job.domain == ServiceDomain::system)
+    return run(ServicesCommands::stopCommand(job), job.domain == ServiceDomain::system)
         .then(
             this,
             [this, job, id](CommandResult result) -> QFuture<Outcome> {
@@ -117,7 +100,8 @@ QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchServic
         CommandResult result;
         DomainState state;
     };
-    const QString line = enabled ? enableCommand(job) : disableCommand(job);
+    const QString line =
+        enabled ? ServicesCommands::enableCommand(job) : ServicesCommands::disableCommand(job);
     const QString domain = domainTarget(job.domain);
     return run(line, job.domain == ServiceDomain::system)
         .then(this,

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include "managers/ServicesManager.h"
+#include "managers/ServicesReadings.h"
 
 #include <QFile>
 
@@ -47,7 +48,7 @@ QStringList garbage() {
 } // namespace
 
 TEST(DomainStateReading, UserDomainInTheRealLayout) {
-    const State s = ServicesManager::parseDomainState(fixture("print-gui.txt"));
+    const State s = ServicesReadings::parseDomainState(fixture("print-gui.txt"));
     EXPECT_TRUE(s.read);
     // The services block: "0 -" is known and idle, "123 0" runs with status 0, "-11" is a signal,
     // "(jt)" runs without a status; the two-token row is not a job.
@@ -65,7 +66,7 @@ TEST(DomainStateReading, UserDomainInTheRealLayout) {
 }
 
 TEST(DomainStateReading, SystemDomainIgnoresAttractiveServicesAndSubdomains) {
-    const State s = ServicesManager::parseDomainState(fixture("print-system.txt"));
+    const State s = ServicesReadings::parseDomainState(fixture("print-system.txt"));
     EXPECT_EQ(s.known,
               set({"com.apple.mDNSResponder", "com.docker.vmnetd", "org.example.daemon", "com.apple.ftpd"}));
     EXPECT_EQ(s.running.value(QStringLiteral("com.docker.vmnetd")), 4242);
@@ -99,18 +100,18 @@ TEST(DomainStateReading, RowsAndModes) {
          {{{"max", 2147483647}}, {{"max", std::numeric_limits<qint64>::min()}}, {}, {"big", "max"}, true}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ServicesManager::parseDomainState(QString::fromUtf8(c.text)), c.expected) << c.text;
+        EXPECT_EQ(ServicesReadings::parseDomainState(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
 TEST(Readings, GarbageGivesAValue) {
     for (const QString& text : garbage()) {
-        const State s = ServicesManager::parseDomainState(text);
+        const State s = ServicesReadings::parseDomainState(text);
         EXPECT_TRUE(s.read);
         EXPECT_LE(s.running.size(), s.known.size());
-        ServicesManager::parseListeningPorts(text);
-        ServicesManager::parseProcessTable(text);
+        ServicesReadings::parseListeningPorts(text);
+        ServicesReadings::parseProcessTable(text);
     }
-    const State cut = ServicesManager::parseDomainState(fixture("print-gui.txt").left(700));
+    const State cut = ServicesReadings::parseDomainState(fixture("print-gui.txt").left(700));
     EXPECT_TRUE(cut.known.contains(QStringLiteral("com.apple.Dock.agent")));
 }
 
@@ -127,9 +128,9 @@ TEST(ListeningPorts, RowsOfTheToolsLayout) {
         "badport     934 tester   40u  IPv4 0x5c1f7e2a9b3d4e08      0t0  TCP *:http (LISTEN)\n"
         "badpid      x35 tester   40u  IPv4 0x5c1f7e2a9b3d4e09      0t0  TCP *:81 (LISTEN)\n");
     const ServicesManager::PortMap expected{{740, {6379}}, {812, {5432}}, {900, {11434}}, {931, {7000}}};
-    EXPECT_EQ(ServicesManager::parseListeningPorts(text), expected);
+    EXPECT_EQ(ServicesReadings::parseListeningPorts(text), expected);
     // The header alone, or a first row taken for the header.
-    EXPECT_TRUE(ServicesManager::parseListeningPorts(text.section(u'\n', 1, 1)).isEmpty());
+    EXPECT_TRUE(ServicesReadings::parseListeningPorts(text.section(u'\n', 1, 1)).isEmpty());
 }
 
 TEST(ProcessTable, RowsWithBadFieldsAreSkipped) {
@@ -141,7 +142,7 @@ TEST(ProcessTable, RowsWithBadFieldsAreSkipped) {
                                         "  744   740   nan   100\n"
                                         "  745   740\n"
                                         "  746   740   2.0   512  extra tokens\n");
-    const ServicesManager::ProcessTable t = ServicesManager::parseProcessTable(text);
+    const ServicesReadings::ProcessTable t = ServicesReadings::parseProcessTable(text);
     EXPECT_EQ(t.children.value(0), QList<qint32>{1});
     EXPECT_EQ(t.children.value(740), QList<qint32>{746});
     EXPECT_EQ(t.children.value(1), QList<qint32>{740});
@@ -153,7 +154,7 @@ TEST(ProcessTable, RowsWithBadFieldsAreSkipped) {
 
 TEST(AttachRuntime, SumsEachJobsTree) {
     // 100 -> 101 -> 102 and 100 -> 103; 200 and 201 name each other as parent; 300 is not listed.
-    const ServicesManager::ProcessTable table = ServicesManager::parseProcessTable(
+    const ServicesReadings::ProcessTable table = ServicesReadings::parseProcessTable(
         QStringLiteral("100 1 10.0 10240\n101 100 5.0 2048\n102 101 1.5 1024\n103 100 0.5 1024\n"
                        "200 201 1.0 1024\n201 200 2.0 1024\n999 1 50.0 99999\n"));
     const ServicesManager::PortMap ports{{102, {8080, 80}}, {100, {80}}, {300, {5432}}, {999, {1}}};
@@ -166,7 +167,7 @@ TEST(AttachRuntime, SumsEachJobsTree) {
     jobs[2].pid = 300;
     jobs[3].label = QStringLiteral("idle");
 
-    const QList<LaunchService> out = ServicesManager::attachRuntime(jobs, table, ports);
+    const QList<LaunchService> out = ServicesReadings::attachRuntime(jobs, table, ports);
     EXPECT_DOUBLE_EQ(out[0].cpu, 17.0);
     EXPECT_DOUBLE_EQ(out[0].memoryMB, 14.0);
     EXPECT_EQ(out[0].processCount, 4);
