@@ -12,8 +12,13 @@ namespace {
 LaunchService job(const QString& label, ServiceKind kind = ServiceKind::developer,
                   std::optional<qint32> pid = std::nullopt, bool disabled = false,
                   ServiceDomain domain = ServiceDomain::user) {
-    return build::ServiceOf(label).kind(kind).pid(pid).disabled(disabled).domain(domain).loaded().processes(
-        pid ? 1 : 0);
+    return build::ServiceOf(label)
+        .kind(kind)
+        .pid(pid)
+        .processes(pid ? 1 : 0)
+        .disabled(disabled)
+        .domain(domain)
+        .loaded();
 }
 
 void expectHeaderAndCards() {
