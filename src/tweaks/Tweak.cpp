@@ -60,6 +60,30 @@ const GainInfo kGains[] = {
     {Gain::latency, "latency", "Lower latency", "timer"},
 };
 
+struct StateInfo {
+    TweakState state;
+    const char* caseName;
+    const char* label;
+};
+
+const StateInfo kStates[] = {
+    {TweakState::applied, "applied", "Applied"},
+    {TweakState::notApplied, "notApplied", "Stock"},
+    {TweakState::unknown, "unknown", "Unknown"},
+    {TweakState::unavailable, "unavailable", "Unavailable"},
+};
+
+struct RiskInfo {
+    Risk risk;
+    const char* label;
+};
+
+const RiskInfo kRisks[] = {
+    {Risk::safe, "Safe"},
+    {Risk::moderate, "Moderate"},
+    {Risk::advanced, "Advanced"},
+};
+
 // The tables are indexed by the enum's value; the order above follows the declarations.
 const CategoryInfo& info(TweakCategory c) {
     return kCategories[static_cast<int>(c)];
@@ -69,6 +93,12 @@ const TagInfo& info(TweakTag t) {
 }
 const GainInfo& info(Gain g) {
     return kGains[static_cast<int>(g)];
+}
+const StateInfo& info(TweakState s) {
+    return kStates[static_cast<int>(s)];
+}
+const RiskInfo& info(Risk r) {
+    return kRisks[static_cast<int>(r)];
 }
 
 template <typename E, typename Row, size_t N> QList<E> casesOf(const Row (&rows)[N], E Row::*field) {
@@ -148,19 +178,16 @@ QString label(Gain gain) {
 QString symbol(Gain gain) {
     return QString::fromUtf8(info(gain).symbol);
 }
+QString label(Risk risk) {
+    return QString::fromUtf8(info(risk).label);
+}
+
+QString label(TweakState state) {
+    return QString::fromUtf8(info(state).label);
+}
 
 QString caseName(TweakState state) {
-    switch (state) {
-    case TweakState::applied:
-        return QStringLiteral("applied");
-    case TweakState::notApplied:
-        return QStringLiteral("notApplied");
-    case TweakState::unknown:
-        return QStringLiteral("unknown");
-    case TweakState::unavailable:
-        return QStringLiteral("unavailable");
-    }
-    return QString();
+    return QString::fromUtf8(info(state).caseName);
 }
 
 QString caseName(Privilege privilege) {

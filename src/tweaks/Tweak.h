@@ -71,6 +71,11 @@ template <> std::optional<Risk> fromRaw<Risk>(int raw);
 QString defaultSymbol(TweakCategory category);
 QString label(Gain gain);
 QString symbol(Gain gain);
+// The word for the risk wherever a view names it ("Safe", "Moderate", "Advanced").
+QString label(Risk risk);
+// The word for a known state wherever a view names it ("Applied", "Stock", "Unavailable",
+// "Unknown"); a tweak row shows its own dash for an unknown one.
+QString label(TweakState state);
 
 // Case names as the audit trail writes them ("applied", "notApplied", ...; "admin", "user").
 QString caseName(TweakState state);

@@ -43,15 +43,7 @@ QString noChangesText() {
 }
 
 QString riskLabel(Risk risk) {
-    switch (risk) {
-    case Risk::safe:
-        return QStringLiteral("Safe");
-    case Risk::moderate:
-        return QStringLiteral("Moderate");
-    case Risk::advanced:
-        return QStringLiteral("Advanced");
-    }
-    return QString();
+    return label(risk);
 }
 
 QString postureLabel(SecurityPosture posture) {

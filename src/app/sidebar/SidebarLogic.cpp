@@ -11,26 +11,6 @@ struct Entry {
     qint64 Counts::*count;
 };
 
-QString categoryIcon(TweakCategory category) {
-    switch (category) {
-    case TweakCategory::performance:
-        return QStringLiteral("gauge.with.dots.needle.67percent");
-    case TweakCategory::power:
-        return QStringLiteral("bolt.fill");
-    case TweakCategory::snappiness:
-        return QStringLiteral("hare.fill");
-    case TweakCategory::privacy:
-        return QStringLiteral("hand.raised.fill");
-    case TweakCategory::services:
-        return QStringLiteral("gearshape.2.fill");
-    case TweakCategory::security:
-        return QStringLiteral("lock.shield.fill");
-    case TweakCategory::ai:
-        return QStringLiteral("sparkles");
-    }
-    return {};
-}
-
 } // namespace
 
 QList<Row> rows(const Counts& counts, const Panel& shown, bool searching) {
@@ -49,7 +29,7 @@ QList<Row> rows(const Counts& counts, const Panel& shown, bool searching) {
                     e.count ? badge(counts.*e.count) : std::nullopt, !searching && shown == e.panel};
     for (TweakCategory category : allTweakCategories()) {
         const Panel panel = Panel::category(category);
-        list << Row{rawValue(category), categoryIcon(category), panel, badge(counts.applied.value(category)),
+        list << Row{rawValue(category), defaultSymbol(category), panel, badge(counts.applied.value(category)),
                     !searching && shown == panel};
     }
     return list;

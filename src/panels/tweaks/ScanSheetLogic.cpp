@@ -46,24 +46,14 @@ QString noChangesText() {
 }
 
 QList<StatChip> statChips(const ScanSummary& summary) {
-    return {
-        {QString::number(summary.applied), QStringLiteral("Applied"), true},
-        {QString::number(summary.checked - summary.applied - summary.unavailable), QStringLiteral("Stock")},
-        {QString::number(summary.unavailable), QStringLiteral("Unavailable")}};
+    return {{QString::number(summary.applied), label(TweakState::applied), true},
+            {QString::number(summary.checked - summary.applied - summary.unavailable),
+             label(TweakState::notApplied)},
+            {QString::number(summary.unavailable), label(TweakState::unavailable)}};
 }
 
 QString stateWord(TweakState state) {
-    switch (state) {
-    case TweakState::applied:
-        return QStringLiteral("Applied");
-    case TweakState::notApplied:
-        return QStringLiteral("Stock");
-    case TweakState::unavailable:
-        return QStringLiteral("Unavailable");
-    case TweakState::unknown:
-        break;
-    }
-    return QStringLiteral("Unknown");
+    return label(state);
 }
 
 ChangeRow changeRow(const ScanChange& change) {

@@ -9,11 +9,10 @@ TweakState state(const QHash<QString, TweakState>& states, const QString& key) {
 Badge stateBadge(TweakState state) {
     switch (state) {
     case TweakState::applied:
-        return {QStringLiteral("Applied"), true, QStringLiteral("checkmark")};
+        return {label(state), true, QStringLiteral("checkmark")};
     case TweakState::notApplied:
-        return {QStringLiteral("Stock")};
     case TweakState::unavailable:
-        return {QStringLiteral("Unavailable")};
+        return {label(state)};
     case TweakState::unknown:
         break;
     }
@@ -21,18 +20,6 @@ Badge stateBadge(TweakState state) {
 }
 
 namespace {
-QString riskWord(Risk risk) {
-    switch (risk) {
-    case Risk::moderate:
-        return QStringLiteral("Moderate");
-    case Risk::advanced:
-        return QStringLiteral("Advanced");
-    case Risk::safe:
-        break;
-    }
-    return QStringLiteral("Safe");
-}
-
 QString statusWord(TweakState state) {
     switch (state) {
     case TweakState::applied:
@@ -49,7 +36,7 @@ QString statusWord(TweakState state) {
 } // namespace
 
 Badge riskBadge(Risk risk) {
-    return {riskWord(risk)};
+    return {label(risk)};
 }
 
 QList<Badge> badges(const Tweak& tweak, TweakState state) {
@@ -79,7 +66,7 @@ Intent switchIntent(const Tweak& tweak, bool on) {
 
 QString accessibilityDescription(const Tweak& tweak, TweakState state) {
     QStringList parts{tweak.title, tweak.summary, QStringLiteral("Status: ") + statusWord(state),
-                      QStringLiteral("Risk: ") + riskWord(tweak.risk)};
+                      QStringLiteral("Risk: ") + label(tweak.risk)};
     if (tweak.isBeta) parts << QStringLiteral("Beta — experimental and unverified");
     if (tweak.privilege == Privilege::admin) parts << QStringLiteral("Requires administrator");
     return parts.join(QStringLiteral(". "));

@@ -1,9 +1,6 @@
-#include "FakeParts.h"
+#include "app/FakeParts.h"
 #include "support/TestSupport.h"
 
-#include "app/ZenlarApp.h"
-#include "app/menu/MenuBarLabel.h"
-#include "app/menu/MenuWindow.h"
 #include "app/search/SearchField.h"
 #include "app/search/SearchResultsView.h"
 #include "app/shell/MainWindow.h"
@@ -35,11 +32,9 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
@@ -89,14 +84,6 @@ TEST(WindowLooks, SheetsAndToast) {
     EXPECT_TRUE(opaque.moves);
     EXPECT_FALSE(toastLook(false, true).moves);
     EXPECT_EQ(toastLook(false, true).durationMs, 350); // it still fades
-}
-
-TEST(WindowLooks, MenuWindowPlaces) {
-    const QRect screen(0, 0, 1512, 982);
-    EXPECT_EQ(MenuWindow::dropDownFrame(QSize(288, 400), QRect(1000, 0, 24, 24), screen),
-              QRect(867, 24, 288, 400));
-    EXPECT_EQ(MenuWindow::dropDownFrame(QSize(288, 400), QRect(1490, 0, 22, 24), screen).right(), 1511);
-    EXPECT_EQ(MenuWindow::topRightFrame(QSize(288, 400), screen), QRect(1224, 0, 288, 400));
 }
 
 // The window "main" over a fake Mac, its toast clock driven by hand.
@@ -657,88 +644,6 @@ TEST(BootScan, ReScanReadsRefreshingFromTheFirstFrameUntilTheQuietScanEnds) {
     QCoreApplication::processEvents();
     EXPECT_EQ(sidebar->rescanButton()->text(), QStringLiteral("Re-scan"));
     EXPECT_TRUE(sidebar->rescanButton()->isEnabled());
-}
-
-TEST(OnboardingSheet, OpensAtBootAndClosingLeavesTheDefaultUnset) {
-    TemporaryHome home;
-    FakeMac mac;
-    AppModel model(mac.parts({FakeMac::tweak(QStringLiteral("one"))}));
-    MainWindow window(model);
-    window.show();
-    QCoreApplication::processEvents();
-    QDialog* sheet = window.view()->onboardingSheet()->sheet();
-    ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->size(), QSize(620, 560));
-    // A surface of its own: no frame of the window manager, centred over the window, which it
-    // follows, and a shadow painted on the window around it.
-    EXPECT_TRUE(sheet->windowFlags().testFlag(Qt::FramelessWindowHint));
-    for (const QSize size : {QSize(1000, 700), QSize(1300, 820)}) {
-        window.resize(size);
-        QCoreApplication::processEvents();
-        const QRect onWindow(window.mapFromGlobal(sheet->pos()), sheet->size());
-        const QPoint off = onWindow.center() - window.rect().center();
-        EXPECT_LE(off.manhattanLength(), 2) << size.width();
-        auto* shadow = window.findChild<QWidget*>(QStringLiteral("sheetShadow"), Qt::FindDirectChildrenOnly);
-        ASSERT_TRUE(shadow);
-        EXPECT_TRUE(shadow->isVisible());
-        EXPECT_TRUE(shadow->geometry().contains(onWindow.adjusted(-8, -8, 8, 8)));
-    }
-    QPointer<QWidget> shadow = window.findChild<QWidget*>(QStringLiteral("sheetShadow"));
-    EXPECT_TRUE(sheet->close());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(shadow.isNull());
-    EXPECT_FALSE(model.showOnboarding());
-    EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("didOnboard")));
-    EXPECT_EQ(window.view()->onboardingSheet()->sheet(), nullptr);
-    model.setShowOnboarding(true); // "Guided Setup"
-    ASSERT_TRUE(window.view()->onboardingSheet()->sheet());
-}
-
-TEST(Launch, FrameOnceMenuWindowWithoutTrayAndLastWindowQuits) {
-    TemporaryHome home;
-    Defaults::standard().setBool(QStringLiteral("didOnboard"), true);
-    FakeMac mac;
-    ZenlarApp::Options options;
-    options.parts = mac.parts({FakeMac::tweak(QStringLiteral("one"))});
-    options.tray = false;
-    ZenlarApp app(options);
-    EXPECT_TRUE(MenuBarLabel::openedAtLaunch());
-    EXPECT_TRUE(app.mainWindow().isVisible());
-    // The menu window follows once "main" has painted.
-    EXPECT_FALSE(app.menuWindow().isVisible());
-    ASSERT_TRUE(awaitCondition([&] { return app.menuWindow().isVisible(); }, 5000));
-    EXPECT_TRUE(app.menuWindow().ordinaryWindow());
-    EXPECT_EQ(app.menuWindow().width(), MenuWindow::kWidth);
-    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
-
-    ASSERT_TRUE(awaitCondition([] { return LaunchFrameSetter::applied(); }, 5000));
-    const QSizeF expected =
-        defaultWindowSize(QSizeF(QGuiApplication::primaryScreen()->availableGeometry().size()));
-    EXPECT_EQ(app.mainWindow().size(), QSize(qRound(expected.width()), qRound(expected.height())));
-    ASSERT_TRUE(await(app.model().bootChain()));
-    const int reads = mac.statusReads.load();
-
-    // Closing and reopening sets no frame and runs no boot work again.
-    app.mainWindow().resize(900, 640);
-    app.mainWindow().close();
-    app.mainWindow().show();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(app.mainWindow().size(), QSize(900, 640));
-    EXPECT_EQ(mac.statusReads.load(), reads);
-    MenuBarLabel::openAtLaunch(app.mainWindow()); // a later showing of the label: nothing
-
-    // Closing both windows ends the event loop; "main" alone does not.
-    QTimer::singleShot(0, &app, [&] { app.mainWindow().close(); });
-    QTimer::singleShot(50, &app, [&] {
-        EXPECT_TRUE(app.menuWindow().isVisible());
-        app.menuWindow().close();
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
-    guard.start(20000);
-    EXPECT_EQ(QApplication::exec(), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Printers.h"
 
 #include "core/Utf8.h"
+#include "support/Builders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,6 @@ namespace {
 
 CommandResult ok(const QString& output) {
     return CommandResult{output, QString(), 0};
-}
-
-PriorityProcess proc(qint32 pid, const QString& command, qint64 nice, std::optional<QString> target,
-                     double cpu = 0) {
-    return PriorityProcess{pid, PriorityReadings::processName(command), command, nice, std::move(target),
-                           cpu};
 }
 
 // The hostile rows every reader gets: control bytes, a very long line, bytes that are not UTF-8.
@@ -137,21 +132,21 @@ TEST(PriorityReading, TargetListFromPs) {
                            "/usr/sbin/mDNSResponder\n"
                            "   30   0 /Applications/Google   Chrome.app/Contents/MacOS/Google Chrome\n"
                            "   50   1 /bin/other")),
-         {proc(20, QStringLiteral("/usr/sbin/mDNSResponder"), -5, QStringLiteral("mdns")),
-          proc(40, QStringLiteral("/usr/sbin/mDNSResponder"), 3, QStringLiteral("mdns")),
-          proc(30, chrome, 0, QStringLiteral("chrome")),
-          proc(10, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("ssh")),
-          proc(50, QStringLiteral("/bin/other"), 1, QStringLiteral("gone-target"))}},
+         {build::process(20, QStringLiteral("/usr/sbin/mDNSResponder"), -5, QStringLiteral("mdns")),
+          build::process(40, QStringLiteral("/usr/sbin/mDNSResponder"), 3, QStringLiteral("mdns")),
+          build::process(30, chrome, 0, QStringLiteral("chrome")),
+          build::process(10, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("ssh")),
+          build::process(50, QStringLiteral("/bin/other"), 1, QStringLiteral("gone-target"))}},
         {"a repeated pid: the later line wins",
          ok(QStringLiteral("10 0 /usr/sbin/sshd\n10 7 /usr/sbin/sshd-session")),
-         {proc(10, QStringLiteral("/usr/sbin/sshd-session"), 7, QStringLiteral("ssh"))}},
+         {build::process(10, QStringLiteral("/usr/sbin/sshd-session"), 7, QStringLiteral("ssh"))}},
         {"short lines, bad pids and nice values skipped",
          ok(QStringLiteral("10 0\n20 x /usr/sbin/mDNSResponder\nx 0 /a\n+40 +2 /usr/sbin/mDNSResponder\n30")),
-         {proc(40, QStringLiteral("/usr/sbin/mDNSResponder"), 2, QStringLiteral("mdns"))}},
+         {build::process(40, QStringLiteral("/usr/sbin/mDNSResponder"), 2, QStringLiteral("mdns"))}},
         {"a pid ps reports that was not asked for is left out", ok(QStringLiteral("99 0 /bin/zsh")), {}},
         {"a last line cut short",
          ok(QStringLiteral("10 0 /usr/sbin/sshd\n   20  -")),
-         {proc(10, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("ssh"))}},
+         {build::process(10, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("ssh"))}},
         {"ps failed", CommandResult{QStringLiteral("10 0 /usr/sbin/sshd"), QString(), 1}, {}},
     };
     for (const Row& row : rows)
@@ -172,18 +167,18 @@ TEST(PriorityReading, LiveListFromPs) {
             QStringLiteral("\n    1   0  2.0 /sbin/launchd\n  188  -5  0.1 /usr/sbin/mDNSResponder\n"
                            "  900   0  0.0 /usr/bin/mdnsresponder")),
          25,
-         {proc(412, chrome, 0, QStringLiteral("chrome"), 31.5),
-          proc(188, QStringLiteral("/usr/sbin/mDNSResponder"), -5, QStringLiteral("mdns"), 0.1),
-          proc(900, QStringLiteral("/usr/bin/mdnsresponder"), 0, std::nullopt, 0.0)}},
+         {build::process(412, chrome, 0, QStringLiteral("chrome"), 31.5),
+          build::process(188, QStringLiteral("/usr/sbin/mDNSResponder"), -5, QStringLiteral("mdns"), 0.1),
+          build::process(900, QStringLiteral("/usr/bin/mdnsresponder"), 0, std::nullopt, 0.0)}},
         {"stops at the limit",
          ok(QStringLiteral("5 0 1.0 /a\n6 0 1.0 /b\n7 0 1.0 /c")),
          2,
-         {proc(5, QStringLiteral("/a"), 0, std::nullopt, 1.0),
-          proc(6, QStringLiteral("/b"), 0, std::nullopt, 1.0)}},
+         {build::process(5, QStringLiteral("/a"), 0, std::nullopt, 1.0),
+          build::process(6, QStringLiteral("/b"), 0, std::nullopt, 1.0)}},
         {"short lines and bad fields skipped, blanks rejoined",
          ok(QStringLiteral("5 0 1,5 /a\n6 0 inf /b\n7 x 1.0 /c\n8 0 nan /d\n9 0 1.0\n10 3 2.5 /x  y   z")),
          25,
-         {proc(10, QStringLiteral("/x y z"), 3, std::nullopt, 2.5)}},
+         {build::process(10, QStringLiteral("/x y z"), 3, std::nullopt, 2.5)}},
         {"ps failed", CommandResult{QStringLiteral("5 0 1.0 /a"), QString(), 1}, 25, {}},
     };
     for (const Row& row : rows)

@@ -2,6 +2,7 @@
 #include "PrioritySim.h"
 
 #include "core/Background.h"
+#include "support/Builders.h"
 
 #include <QCoreApplication>
 
@@ -10,12 +11,6 @@ namespace {
 using PriorityDiscover = PrioritySim;
 
 const QString kChrome = QStringLiteral("/Applications/Google Chrome.app/Contents/MacOS/Google Chrome");
-
-PriorityProcess listed(qint32 pid, const QString& command, qint64 nice, std::optional<QString> target,
-                       double cpu = 0) {
-    return PriorityProcess{pid, PriorityReadings::processName(command), command, nice, std::move(target),
-                           cpu};
-}
 
 TEST_F(PriorityDiscover, TargetListByCatalogThenPid) {
     MacSim::setProcesses({
@@ -35,14 +30,15 @@ TEST_F(PriorityDiscover, TargetListByCatalogThenPid) {
     EXPECT_EQ(
         list,
         (QList<PriorityProcess>{
-            listed(188, QStringLiteral("/usr/sbin/mDNSResponder"), -5, QStringLiteral("mdns")),
-            listed(350, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("mdns")),
-            listed(300, kChrome, 0, QStringLiteral("chrome")),
-            listed(412, kChrome, 0, QStringLiteral("chrome")),
-            listed(900, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("ssh")),
-            listed(702,
-                   QStringLiteral("/System/Library/PrivateFrameworks/MediaAnalysis.framework/mediaanalysisd"),
-                   5, QStringLiteral("mediaanalysisd")),
+            build::process(188, QStringLiteral("/usr/sbin/mDNSResponder"), -5, QStringLiteral("mdns")),
+            build::process(350, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("mdns")),
+            build::process(300, kChrome, 0, QStringLiteral("chrome")),
+            build::process(412, kChrome, 0, QStringLiteral("chrome")),
+            build::process(900, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("ssh")),
+            build::process(
+                702,
+                QStringLiteral("/System/Library/PrivateFrameworks/MediaAnalysis.framework/mediaanalysisd"), 5,
+                QStringLiteral("mediaanalysisd")),
         }));
     // One pgrep per target, then one ps for every pid, each once.
     EXPECT_EQ(callCount(QStringLiteral("pgrep")), 6u);
@@ -69,8 +65,8 @@ TEST_F(PriorityDiscover, APidPsDoesNotReportIsDropped) {
     MacSim::setProcesses({row(900, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("root"))});
     MacSim::release(QStringLiteral("ps"));
     ASSERT_TRUE(await(found));
-    EXPECT_EQ(found.result(), (QList<PriorityProcess>{
-                                  listed(900, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("ssh"))}));
+    EXPECT_EQ(found.result(), (QList<PriorityProcess>{build::process(900, QStringLiteral("/usr/sbin/sshd"), 0,
+                                                                     QStringLiteral("ssh"))}));
 }
 
 TEST_F(PriorityDiscover, LiveListLeavesOutTheKernelLaunchdAndUs) {
@@ -88,11 +84,11 @@ TEST_F(PriorityDiscover, LiveListLeavesOutTheKernelLaunchdAndUs) {
 
     const QList<PriorityProcess> live = PriorityManager::discoverLive(25).processes;
     ASSERT_EQ(live.size(), 25);
-    EXPECT_EQ(live.first(), listed(412, kChrome, -5, QStringLiteral("chrome"), 96.5));
+    EXPECT_EQ(live.first(), build::process(412, kChrome, -5, QStringLiteral("chrome"), 96.5));
     EXPECT_EQ(live.first().name, QStringLiteral("Google Chrome"));
     for (qsizetype i = 1; i < live.size(); ++i)
-        EXPECT_EQ(live[i],
-                  listed(2000 + qint32(i) - 1, QStringLiteral("/usr/libexec/worker"), 0, std::nullopt, 1.0));
+        EXPECT_EQ(live[i], build::process(2000 + qint32(i) - 1, QStringLiteral("/usr/libexec/worker"), 0,
+                                          std::nullopt, 1.0));
 }
 
 // Each flag stays up until the last overlapping refresh of its list has ended.

@@ -1,6 +1,8 @@
 // Renicing one process and a whole target as root, against the macOS meaning of renice.
 #include "PrioritySim.h"
 
+#include "support/Builders.h"
+
 namespace {
 
 const QString kJob = QStringLiteral("/usr/local/bin/job");
@@ -15,9 +17,7 @@ protected:
                               row(501, QStringLiteral("/usr/sbin/sshd"), 0, QStringLiteral("root"))});
     }
 
-    static PriorityProcess job(qint64 nice) {
-        return PriorityProcess{500, QStringLiteral("job"), kJob, nice, std::nullopt, 0};
-    }
+    static PriorityProcess job(qint64 nice) { return build::process(500, kJob, nice); }
 };
 
 TEST_F(PriorityRenice, SetNiceJudgedByTheValueReadBack) {

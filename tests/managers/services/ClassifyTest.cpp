@@ -2,6 +2,7 @@
 #include "Printers.h"
 
 #include "managers/ServicesManager.h"
+#include "support/Builders.h"
 #include "support/OddFiles.h"
 #include "support/TestSupport.h"
 
@@ -24,14 +25,12 @@ QString fixturePath(const char* name) {
 
 LaunchService job(const char* label, ServiceKind kind, std::optional<qint32> pid = {}, bool disabled = false,
                   ServiceDomain domain = ServiceDomain::user) {
-    LaunchService s;
-    s.label = QString::fromUtf8(label);
-    s.kind = kind;
-    s.pid = pid;
-    s.disabled = disabled;
-    s.domain = domain;
-    s.memoryMB = pid ? 1.5 : 0;
-    return s;
+    return build::ServiceOf(QString::fromUtf8(label))
+        .kind(kind)
+        .pid(pid)
+        .disabled(disabled)
+        .domain(domain)
+        .memory(pid ? 1.5 : 0);
 }
 
 } // namespace

@@ -2,15 +2,14 @@
 #include "Printers.h"
 
 #include "managers/LaunchService.h"
+#include "support/Builders.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 LaunchService job(const QString& label) {
-    LaunchService s;
-    s.label = label;
-    return s;
+    return build::ServiceOf(label);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "panels/tweaks/TweakRowLogic.h"
+#include "support/Builders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,13 @@ namespace {
 
 Tweak tweak(Risk risk = Risk::safe, bool beta = false, bool sip = false,
             Privilege privilege = Privilege::user) {
-    Tweak t;
-    t.key = QStringLiteral("k");
-    t.title = QStringLiteral("Title");
-    t.summary = QStringLiteral("Summary");
-    t.risk = risk;
-    t.isBeta = beta;
-    t.sipRequired = sip;
-    t.privilege = privilege;
-    return t;
+    return build::TweakOf(QStringLiteral("k"))
+        .title(QStringLiteral("Title"))
+        .summary(QStringLiteral("Summary"))
+        .risk(risk)
+        .beta(beta)
+        .sip(sip)
+        .privilege(privilege);
 }
 
 } // namespace

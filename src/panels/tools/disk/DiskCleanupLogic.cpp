@@ -75,8 +75,7 @@ Entry entry(const DiskCleanupSnapshot& s, const CleanupItem& item) {
     const auto size = s.sizes.constFind(item.id);
     const bool hasSize = size != s.sizes.constEnd();
     if (e.available && hasSize) e.sizePill = *size;
-    if (item.risk == Risk::moderate) e.riskPill = QStringLiteral("Moderate");
-    if (item.risk == Risk::advanced) e.riskPill = QStringLiteral("Advanced");
+    if (item.risk != Risk::safe) e.riskPill = label(item.risk); // a safe item shows no pill
     e.trailing = !hasSize && s.scanning ? Trailing::spinner
                  : !e.available         ? Trailing::notInstalled
                  : e.busy               ? Trailing::spinner

@@ -5,6 +5,7 @@
 #include "app/shell/MainWindowView.h"
 #include "panels/tools/priority/ProcessPriorityView.h"
 #include "panels/tools/services/ServicesView.h"
+#include "support/Builders.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Disclosure.h"
 #include "ui/PanelPage.h"
@@ -18,15 +19,13 @@ namespace {
 
 LaunchService job(const QString& label, ServiceKind kind, std::optional<qint32> pid, double cpu = 0,
                   double memory = 0) {
-    LaunchService s;
-    s.label = label;
-    s.kind = kind;
-    s.loaded = true;
-    s.pid = pid;
-    s.cpu = cpu;
-    s.memoryMB = memory;
-    s.processCount = pid ? 1 : 0;
-    return s;
+    return build::ServiceOf(label)
+        .kind(kind)
+        .loaded()
+        .pid(pid)
+        .processes(pid ? 1 : 0)
+        .cpu(cpu)
+        .memory(memory);
 }
 
 ServicesSnapshot listed() {

@@ -1,7 +1,6 @@
 #include "panels/tools/priority/PriorityLogic.h"
+#include "support/Builders.h"
 #include "support/ScopedLocale.h"
-
-#include "PriorityRows.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +19,10 @@ const PriorityTarget& target(const char* id) {
 void expectCards() {
     const PriorityTarget& docker = target("docker"); // suggests -5
     PrioritySnapshot s;
-    s.processes = {listedProcess(10, QStringLiteral("sshd"), 3, 0, QStringLiteral("ssh")),
-                   listedProcess(20, QStringLiteral("com.docker.backend"), 0, 0, QStringLiteral("docker")),
-                   listedProcess(21, QStringLiteral("com.docker.vmnetd"), -5, 0, QStringLiteral("docker"))};
+    s.processes = {
+        build::namedProcess(10, QStringLiteral("sshd"), 3, 0, QStringLiteral("ssh")),
+        build::namedProcess(20, QStringLiteral("com.docker.backend"), 0, 0, QStringLiteral("docker")),
+        build::namedProcess(21, QStringLiteral("com.docker.vmnetd"), -5, 0, QStringLiteral("docker"))};
     EXPECT_EQ(running(s, docker).size(), 2);
     EXPECT_EQ(currentNice(s, docker), 0);
     EXPECT_EQ(currentNice(s, target("firefox")), std::nullopt);
@@ -81,12 +81,12 @@ void expectBusiestRows() {
     EXPECT_EQ(rowButtons(10), (QList<RowButton>{boost, off(yield), reset}));
     EXPECT_TRUE(boost.help.contains(QChar(0x2212)));
 
-    EXPECT_EQ(liveAccessibilityLabel(listedProcess(812, QStringLiteral("WindowServer"), -5, 49.9)),
+    EXPECT_EQ(liveAccessibilityLabel(build::namedProcess(812, QStringLiteral("WindowServer"), -5, 49.9)),
               QStringLiteral("WindowServer, pid 812, 49 percent CPU, nice -5"));
     // Far beyond any integer type: printed, not converted.
-    EXPECT_EQ(liveAccessibilityLabel(listedProcess(7, QStringLiteral("x"), 0, 1e20)),
+    EXPECT_EQ(liveAccessibilityLabel(build::namedProcess(7, QStringLiteral("x"), 0, 1e20)),
               QStringLiteral("x, pid 7, 100000000000000000000 percent CPU, nice 0"));
-    EXPECT_EQ(liveAccessibilityLabel(listedProcess(7, QStringLiteral("x"), 0, 0.7)),
+    EXPECT_EQ(liveAccessibilityLabel(build::namedProcess(7, QStringLiteral("x"), 0, 0.7)),
               QStringLiteral("x, pid 7, 0 percent CPU, nice 0"));
     EXPECT_EQ(emptyLiveText(true), QStringLiteral("Scanning…"));
     EXPECT_EQ(emptyLiveText(false), QStringLiteral("No processes found."));

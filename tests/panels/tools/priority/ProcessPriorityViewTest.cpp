@@ -1,4 +1,5 @@
 #include "panels/tools/priority/ProcessPriorityView.h"
+#include "support/Builders.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Disclosure.h"
@@ -8,7 +9,6 @@
 #include "ui/TextLabel.h"
 #include "ui/ToggleSwitch.h"
 
-#include "PriorityRows.h"
 #include <QApplication>
 #include <QLayout>
 #include <QPushButton>
@@ -54,7 +54,7 @@ TEST_F(ProcessPriorityViewTest, CardsStayTheSameWidgetsAndAnOpenCommandStaysOpen
     PrioritySnapshot s;
     s.refreshed = true;
     s.processes = {
-        listedProcess(40, QStringLiteral("mediaanalysisd"), 4, 0, QStringLiteral("mediaanalysisd"))};
+        build::namedProcess(40, QStringLiteral("mediaanalysisd"), 4, 0, QStringLiteral("mediaanalysisd"))};
     s.busyTargets = {QStringLiteral("mediaanalysisd")};
     s.agentsPresent = {QStringLiteral("mediaanalysisd")};
     view.render(s);
@@ -82,9 +82,10 @@ TEST_F(ProcessPriorityViewTest, SlidersFollowTheCurrentNiceUntilMovedOrHeld) {
     auto running = [](qint64 dockerNice, qint64 sshNice, qint64 firefoxNice) {
         PrioritySnapshot s;
         s.processes = {
-            listedProcess(10, QStringLiteral("com.docker.backend"), dockerNice, 0, QStringLiteral("docker")),
-            listedProcess(20, QStringLiteral("sshd"), sshNice, 0, QStringLiteral("ssh")),
-            listedProcess(30, QStringLiteral("firefox"), firefoxNice, 0, QStringLiteral("firefox"))};
+            build::namedProcess(10, QStringLiteral("com.docker.backend"), dockerNice, 0,
+                                QStringLiteral("docker")),
+            build::namedProcess(20, QStringLiteral("sshd"), sshNice, 0, QStringLiteral("ssh")),
+            build::namedProcess(30, QStringLiteral("firefox"), firefoxNice, 0, QStringLiteral("firefox"))};
         return s;
     };
     view.render(running(0, 0, 0));
@@ -130,9 +131,9 @@ TEST_F(ProcessPriorityViewTest, BusiestRowsAreKeptByPid) {
 
     s.refreshingLive = false;
     s.refreshing = true;
-    s.liveProcesses = {listedProcess(100, QStringLiteral("<b>x</b>"), 10, 61.0),
-                       listedProcess(200, QStringLiteral("b"), 0, 3.2),
-                       listedProcess(300, QStringLiteral("c"), -5, 1.0)};
+    s.liveProcesses = {build::namedProcess(100, QStringLiteral("<b>x</b>"), 10, 61.0),
+                       build::namedProcess(200, QStringLiteral("b"), 0, 3.2),
+                       build::namedProcess(300, QStringLiteral("c"), -5, 1.0)};
     view.render(s);
     EXPECT_FALSE(view.refreshButton()->isEnabled());
     EXPECT_TRUE(view.emptyLiveCard()->isHidden());
@@ -164,9 +165,9 @@ TEST_F(ProcessPriorityViewTest, BusiestRowsAreKeptByPid) {
 TEST_F(ProcessPriorityViewTest, ARepeatedPidKeepsItsFirstRowOnly) {
     show();
     PrioritySnapshot s;
-    s.liveProcesses = {listedProcess(100, QStringLiteral("a"), 0, 9.0),
-                       listedProcess(200, QStringLiteral("b"), 0),
-                       listedProcess(100, QStringLiteral("again"), 5, 1.0)};
+    s.liveProcesses = {build::namedProcess(100, QStringLiteral("a"), 0, 9.0),
+                       build::namedProcess(200, QStringLiteral("b"), 0),
+                       build::namedProcess(100, QStringLiteral("again"), 5, 1.0)};
     view.render(s);
     view.layout()->activate();
     const QList<PriorityLiveRow*> rows = view.liveRows();
@@ -175,8 +176,8 @@ TEST_F(ProcessPriorityViewTest, ARepeatedPidKeepsItsFirstRowOnly) {
     EXPECT_EQ(rows[1], view.liveRow(200));
     EXPECT_EQ(rows[0]->nameLabel()->fullText(), QStringLiteral("a"));
 
-    s.liveProcesses = {listedProcess(200, QStringLiteral("b"), 0),
-                       listedProcess(200, QStringLiteral("b"), 0)};
+    s.liveProcesses = {build::namedProcess(200, QStringLiteral("b"), 0),
+                       build::namedProcess(200, QStringLiteral("b"), 0)};
     view.render(s);
     view.layout()->activate();
     EXPECT_EQ(view.liveRows(), QList<PriorityLiveRow*>{view.liveRow(200)});

@@ -1,4 +1,5 @@
 #include "panels/tools/services/ServicesLogic.h"
+#include "support/Builders.h"
 #include "support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,13 @@ namespace {
 LaunchService job(const QString& label, ServiceKind kind = ServiceKind::developer,
                   std::optional<qint32> pid = std::nullopt, bool disabled = false,
                   ServiceDomain domain = ServiceDomain::user) {
-    LaunchService s;
-    s.label = label;
-    s.kind = kind;
-    s.pid = pid;
-    s.disabled = disabled;
-    s.domain = domain;
-    s.loaded = true;
-    s.processCount = pid ? 1 : 0;
-    return s;
+    return build::ServiceOf(label)
+        .kind(kind)
+        .pid(pid)
+        .processes(pid ? 1 : 0)
+        .disabled(disabled)
+        .domain(domain)
+        .loaded();
 }
 
 void expectHeaderAndCards() {

@@ -1,4 +1,5 @@
 #include "panels/tools/services/ServicesView.h"
+#include "support/Builders.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/PanelPage.h"
@@ -16,16 +17,8 @@
 namespace {
 
 LaunchService job(const QString& label, ServiceKind kind, bool running) {
-    LaunchService s;
-    s.label = label;
-    s.kind = kind;
-    s.loaded = true;
-    if (running) {
-        s.pid = 1000 + qint32(qHash(label) % 50000);
-        s.processCount = 1;
-        s.cpu = 1.5;
-        s.memoryMB = 12;
-    }
+    build::ServiceOf s = build::ServiceOf(label).kind(kind).loaded();
+    if (running) s.pid(1000 + qint32(qHash(label) % 50000)).processes(1).cpu(1.5).memory(12);
     return s;
 }
 

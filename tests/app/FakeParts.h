@@ -4,6 +4,7 @@
 
 #include "app/AppModel.h"
 #include "core/CommandResult.h"
+#include "support/Builders.h"
 
 #include <QHash>
 #include <QMutex>
@@ -18,16 +19,7 @@ struct FakeMac {
     std::atomic<bool> hold{false};
 
     static Tweak tweak(const QString& key, TweakCategory category = TweakCategory::performance) {
-        Tweak t;
-        t.key = key;
-        t.title = key;
-        t.summary = key;
-        t.category = category;
-        t.applyCommand = QStringLiteral("apply ") + key;
-        t.revertCommand = QStringLiteral("revert ") + key;
-        t.statusCommand = QStringLiteral("status ") + key;
-        t.appliedWhenOutputContains = QStringLiteral("ON");
-        return t;
+        return build::TweakOf(key).summary(key).category(category).commands(QStringLiteral("ON"));
     }
 
     CommandResult run(const QString& command) {

@@ -1,4 +1,5 @@
 #include "app/onboarding/WizardAnswers.h"
+#include "support/Builders.h"
 #include "tweaks/TweakCatalog.h"
 
 #include <QSet>
@@ -8,14 +9,7 @@
 namespace {
 
 Tweak make(const QString& key, Risk risk, QSet<TweakTag> tags, bool recommended = false, bool sip = false) {
-    Tweak t;
-    t.key = key;
-    t.title = key;
-    t.risk = risk;
-    t.tags = tags;
-    t.recommended = recommended;
-    t.sipRequired = sip;
-    return t;
+    return build::TweakOf(key).risk(risk).tags(tags).recommended(recommended).sip(sip);
 }
 
 QSet<TweakTag> allTags() {

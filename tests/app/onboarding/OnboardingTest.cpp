@@ -1,5 +1,5 @@
 // The wizard in the main window's sheet over a fake Mac, and the end of onboarding.
-#include "FakeParts.h"
+#include "app/FakeParts.h"
 #include "support/TestSupport.h"
 
 #include "app/onboarding/OnboardingView.h"
