@@ -80,8 +80,19 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     outer->setContentsMargins(0, 0, 0, 0);
     m_page = new PanelPage(PanelPage::wideWidth, nullptr, PanelPage::ScrollBars::visible);
     outer->addWidget(m_page);
+    addHeader();
+    addRunner();
+    addSchedule();
+    addOverall();
+    addBreakdown();
+    addTimeline();
+    m_page->column()->addStretch(1);
+    connectControls();
+    render(BenchmarkSnapshot::of(m_engine));
+}
 
-    // Header, 5 more below it.
+// The header, 5 more below it.
+void BenchmarkView::addHeader() {
     auto* header = new QVBoxLayout;
     header->addWidget(
         new HeroHeader(QStringLiteral("chart.bar"), QStringLiteral("Benchmark"),
@@ -89,8 +100,9 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     QWidget* headerHolder = Boxes::holder(header);
     header->setContentsMargins(0, 0, 0, 5);
     m_page->addWidget(headerHolder);
+}
 
-    // Runner.
+void BenchmarkView::addRunner() {
     auto* runner = new Card(21);
     QVBoxLayout* runnerColumn = cardColumn(runner);
     auto* buttons = new QHBoxLayout;
@@ -121,8 +133,9 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
              QFont::Normal, Theme::secondary(), true);
     runnerColumn->addWidget(m_hint);
     m_page->addWidget(runner);
+}
 
-    // Schedule.
+void BenchmarkView::addSchedule() {
     m_scheduleCard = new Card(21);
     QVBoxLayout* scheduleColumn = cardColumn(m_scheduleCard);
     auto* top = new QHBoxLayout;
@@ -167,8 +180,9 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     m_scheduleDetails = Boxes::holder(details);
     scheduleColumn->addWidget(m_scheduleDetails);
     m_page->addWidget(m_scheduleCard);
+}
 
-    // Overall score.
+void BenchmarkView::addOverall() {
     m_overallCard = new Card(21);
     QVBoxLayout* overallColumn = cardColumn(m_overallCard);
     auto* overallTitle = text(QStringLiteral("Overall Score"), 15, QFont::DemiBold, Theme::secondary());
@@ -187,9 +201,11 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     m_gainRow = Boxes::holder(gain);
     overallColumn->addWidget(m_gainRow);
     m_page->addWidget(m_overallCard);
+}
 
-    // Breakdown: the names and the pills stand in columns of their own; the values of every run,
-    // a column each, scroll sideways between them as one strip, the four rows together.
+// The breakdown: the names and the pills stand in columns of their own; the values of every run,
+// a column each, scroll sideways between them as one strip, the four rows together.
+void BenchmarkView::addBreakdown() {
     m_breakdownCard = new Card(21);
     QVBoxLayout* breakdownColumn = cardColumn(m_breakdownCard);
     auto* breakdownTitle = text(QStringLiteral("Breakdown"), 15, QFont::DemiBold, Theme::secondary());
@@ -246,8 +262,9 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     body->addWidget(m_pillColumn);
     breakdownColumn->addLayout(body);
     m_page->addWidget(m_breakdownCard);
+}
 
-    // Timeline.
+void BenchmarkView::addTimeline() {
     m_timelineCard = new Card(21);
     QVBoxLayout* timelineColumn = cardColumn(m_timelineCard);
     auto* timelineHead = new QHBoxLayout;
@@ -269,8 +286,9 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     m_recentLayout->setSpacing(13);
     timelineColumn->addWidget(Boxes::holder(m_recentLayout));
     m_page->addWidget(m_timelineCard);
-    m_page->column()->addStretch(1);
+}
 
+void BenchmarkView::connectControls() {
     connect(m_run, &QPushButton::clicked, this,
             [this] { m_engine.run(m_engine.nextLabel(), BenchmarkRecord::Trigger::manual); });
     connect(m_clear, &QPushButton::clicked, this, [this] { m_engine.setResults({}); });
@@ -283,8 +301,6 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     connect(m_clearHistory, &QAbstractButton::clicked, this, [this] { m_engine.clearHistory(); });
     // Queued and coalesced: no control is rebuilt or hidden inside its own click.
     connect(&m_engine, &BenchmarkEngine::changed, this, &BenchmarkView::scheduleRender, Qt::QueuedConnection);
-
-    render(BenchmarkSnapshot::of(m_engine));
 }
 
 void BenchmarkView::scheduleRender() {

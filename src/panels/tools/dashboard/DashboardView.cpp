@@ -82,8 +82,31 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     m_page = new PanelPage(PanelPage::wideWidth, nullptr, PanelPage::ScrollBars::visible);
     m_page->column()->setSpacing(34);
     outer->addWidget(m_page);
+    addTitle();
+    addLive();
+    addTiles();
+    m_thermal = new ThermalCard(thermal, thermalTrend(m_metrics));
+    m_page->addWidget(m_thermal);
+    addAdmin();
+    m_watchdog = new AudioWatchdogCard(watchdog, m_engine.adminUnlocked());
+    m_page->addWidget(m_watchdog);
+    addPresets();
+    addQuickTune();
+    m_page->column()->addStretch(1);
 
-    // Title block.
+    connect(&m_engine, &TweakEngine::changed, this, &DashboardView::scheduleSync);
+    connect(&m_metrics, &SystemMetrics::changed, this, &DashboardView::syncTrend);
+    sync();
+
+    // The SIP status is read by a child process at boot; the panel never waits for it.
+    if (const std::optional<bool> known = m_facts.sipEnabledIfKnown()) {
+        showSip(known);
+    } else {
+        m_facts.readSipEnabled().then(this, [this](bool enabled) { showSip(enabled); });
+    }
+}
+
+void DashboardView::addTitle() {
     auto* hero = new QVBoxLayout;
     m_hero = Boxes::holder(hero);
     hero->setSpacing(5);
@@ -92,13 +115,16 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
                              QFont::Normal, Theme::secondary());
     hero->addWidget(m_titleLine);
     m_page->addWidget(m_hero);
+}
 
+void DashboardView::addLive() {
     TweakEngine* enginePtr = &m_engine;
     m_live = new LiveMetrics(m_metrics, m_engine.busy().contains(kPurgeKey),
                              [enginePtr] { enginePtr->clearRAM(); });
     m_page->addWidget(m_live);
+}
 
-    // Stat tiles.
+void DashboardView::addTiles() {
     auto* tileRow = new QHBoxLayout;
     auto* tiles = Boxes::holder(tileRow);
     tileRow->setSpacing(21);
@@ -111,11 +137,10 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     for (StatTile* tile : {m_applied, m_macOS, m_sip})
         tileRow->addWidget(tile, 1, Qt::AlignVCenter);
     m_page->addWidget(tiles);
+}
 
-    m_thermal = new ThermalCard(thermal, thermalTrend(m_metrics));
-    m_page->addWidget(m_thermal);
-
-    // Administrator access.
+// Administrator access.
+void DashboardView::addAdmin() {
     auto* adminCard = new Card(21);
     m_adminCard = adminCard;
     auto* adminRow = new QHBoxLayout(adminCard);
@@ -141,11 +166,9 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
             m_engine.unlockAdmin();
     });
     m_page->addWidget(m_adminCard);
+}
 
-    m_watchdog = new AudioWatchdogCard(watchdog, m_engine.adminUnlocked());
-    m_page->addWidget(m_watchdog);
-
-    // Presets.
+void DashboardView::addPresets() {
     QVBoxLayout* presets = headedCard(m_presetsCard, QStringLiteral("Presets"),
                                       QStringLiteral("Apply a curated bundle in one tap."));
     auto* presetRow = new PresetRow;
@@ -161,8 +184,10 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     }
     presets->addWidget(presetRow);
     m_page->addWidget(m_presetsCard);
+}
 
-    // One-click tune.
+// One-click tune.
+void DashboardView::addQuickTune() {
     QVBoxLayout* quick =
         headedCard(m_quickTune, QStringLiteral("One-Click Tune"),
                    QStringLiteral("Apply the recommended safe set, or revert everything to stock."));
@@ -186,18 +211,6 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     });
     quick->addLayout(quickRow);
     m_page->addWidget(m_quickTune);
-    m_page->column()->addStretch(1);
-
-    connect(&m_engine, &TweakEngine::changed, this, &DashboardView::scheduleSync);
-    connect(&m_metrics, &SystemMetrics::changed, this, &DashboardView::syncTrend);
-    sync();
-
-    // The SIP status is read by a child process at boot; the panel never waits for it.
-    if (const std::optional<bool> known = m_facts.sipEnabledIfKnown()) {
-        showSip(known);
-    } else {
-        m_facts.readSipEnabled().then(this, [this](bool enabled) { showSip(enabled); });
-    }
 }
 
 void DashboardView::showSip(std::optional<bool> enabled) {

@@ -202,9 +202,18 @@ qreal ClusterRowView::filledWidth() const {
 ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, QWidget* parent,
                          DateTexts dates)
     : Card(21, parent), m_monitor(&monitor), m_trend(std::move(pressureTrend)), m_dates(std::move(dates)) {
-    auto* card = Boxes::column(this, 13);
+    QVBoxLayout* card = Boxes::column(this, 13);
+    addVerdictRow(card);
+    addPressureScale(card);
+    addTrend(card);
+    addClusters(card);
+    addNotes(card);
+    m_ease = new ChangeEase(this, 200);
+    connect(&monitor, &ThermalMonitor::changed, this, &ThermalCard::refresh);
+    refresh();
+}
 
-    // Verdict row.
+void ThermalCard::addVerdictRow(QVBoxLayout* card) {
     auto* verdictRow = new QHBoxLayout;
     m_verdictRow = Boxes::holder(verdictRow);
     verdictRow->setSpacing(13);
@@ -237,8 +246,9 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
         if (m_monitor) m_monitor->sampleFrequencies();
     });
     card->addWidget(m_verdictRow);
+}
 
-    // Pressure scale.
+void ThermalCard::addPressureScale(QVBoxLayout* card) {
     auto* scale = new QVBoxLayout;
     m_scale = Boxes::holder(scale);
     scale->setSpacing(5);
@@ -254,8 +264,9 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     m_meaning = wrapping(QString(), 11, Theme::secondary());
     scale->addWidget(m_meaning);
     card->addWidget(m_scale);
+}
 
-    // Trend.
+void ThermalCard::addTrend(QVBoxLayout* card) {
     auto* trend = new QVBoxLayout;
     m_trendBlock = Boxes::holder(trend);
     trend->setSpacing(2);
@@ -267,8 +278,9 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     m_temperatureNote = wrapping(ThermalCardLogic::temperatureNote(), 10, Theme::tertiary());
     trend->addWidget(m_temperatureNote);
     card->addWidget(m_trendBlock);
+}
 
-    // Clusters.
+void ThermalCard::addClusters(QVBoxLayout* card) {
     auto* clusters = new QVBoxLayout;
     m_clusterBlock = Boxes::holder(clusters);
     clusters->setSpacing(13);
@@ -299,7 +311,10 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     m_footnote = wrapping(QString(), 11, Theme::secondary());
     clusters->addWidget(m_footnote);
     card->addWidget(m_clusterBlock);
+}
 
+// The error, the blocked note and the fanless note.
+void ThermalCard::addNotes(QVBoxLayout* card) {
     m_error = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary());
     m_error->setWordWrap(true);
     m_error->setSelectable(true);
@@ -313,10 +328,6 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     fanless->addWidget(new SymbolView(QStringLiteral("wind"), 11, Theme::secondary()), 0, Qt::AlignTop);
     fanless->addWidget(wrapping(ThermalCardLogic::fanlessNote(), 11, Theme::secondary()), 1);
     card->addWidget(m_fanless);
-
-    m_ease = new ChangeEase(this, 200);
-    connect(&monitor, &ThermalMonitor::changed, this, &ThermalCard::refresh);
-    refresh();
 }
 
 ThermalCard::~ThermalCard() {

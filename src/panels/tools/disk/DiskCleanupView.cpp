@@ -158,8 +158,21 @@ QWidget* DiskCleanupView::Slot::shown() const {
 DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, QWidget* parent)
     : QWidget(parent), m_manager(manager), m_options(options) {
     m_page = PanelControls::installPage(this);
+    addHeader();
+    addBanner();
+    addLeftovers();
+    addCatalog();
+    m_page->column()->addStretch(1);
 
-    // Header.
+    connect(m_rescan, &QPushButton::clicked, this, [this] { m_manager.scan(); });
+    // Queued and coalesced: no control is hidden inside its own click.
+    connect(&m_manager, &DiskCleanupManager::changed, this, &DiskCleanupView::scheduleRender,
+            Qt::QueuedConnection);
+
+    render(DiskCleanupSnapshot::of(m_manager));
+}
+
+void DiskCleanupView::addHeader() {
     m_rescan = button(QStringLiteral("Rescan"), false, ControlSize::small, QStringLiteral("arrow.clockwise"));
     GradientButtonStyle::setLabelFont(m_rescan, 12, QFont::Medium);
     PanelControls::addHeader(
@@ -168,8 +181,9 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
             QStringLiteral("internaldrive.fill"), QStringLiteral("Disk Cleanup"),
             QStringLiteral("Find and reclaim space taken by caches, build artifacts, and container images.")),
         0, m_rescan);
+}
 
-    // Banner.
+void DiskCleanupView::addBanner() {
     m_banner = new Card(13);
     auto* bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(0, 0, 0, 0);
@@ -195,8 +209,9 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
         next.confirmingSweep = true;
         setPending(next);
     });
+}
 
-    // Leftovers.
+void DiskCleanupView::addLeftovers() {
     m_leftoversControl = makeSlot(button(QStringLiteral("Remove"), true, ControlSize::small));
     CardParts leftovers =
         makeCard(QStringLiteral("questionmark.folder"), QStringLiteral("Orphaned App Leftovers"),
@@ -217,8 +232,10 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
         next.confirmingOrphaned = true;
         setPending(next);
     });
+}
 
-    // The catalog.
+// A card for each entry of the catalog.
+void DiskCleanupView::addCatalog() {
     for (const CleanupItem& item : m_manager.items()) {
         EntryWidgets w;
         w.trailing = makeSlot(button(item.actionLabel, true, ControlSize::small),
@@ -237,14 +254,6 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
         connect(w.trailing.button, &QPushButton::clicked, this, [this, item] { entryClicked(item); });
         m_entries.insert(item.id, w);
     }
-    m_page->column()->addStretch(1);
-
-    connect(m_rescan, &QPushButton::clicked, this, [this] { m_manager.scan(); });
-    // Queued and coalesced: no control is hidden inside its own click.
-    connect(&m_manager, &DiskCleanupManager::changed, this, &DiskCleanupView::scheduleRender,
-            Qt::QueuedConnection);
-
-    render(DiskCleanupSnapshot::of(m_manager));
 }
 
 void DiskCleanupView::showEvent(QShowEvent* event) {

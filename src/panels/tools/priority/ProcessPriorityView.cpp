@@ -51,6 +51,21 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
         m_options.agentExists = [](const QString& path) { return QFileInfo::exists(path); };
 
     m_page = PanelControls::installPage(this);
+    addHeader();
+    addTargetCards();
+    addBusiest();
+    addReset();
+
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_manager.refresh(); });
+    connect(m_liveRefresh, &QPushButton::clicked, this, [this] { m_manager.refreshLive(); });
+    connect(m_reset, &QPushButton::clicked, this, &ProcessPriorityView::askToReset);
+    connect(&m_manager, &PriorityManager::changed, this, &ProcessPriorityView::scheduleRender,
+            Qt::QueuedConnection);
+    render(PrioritySnapshot::of(m_manager, m_options.agentExists));
+}
+
+// The header with its Refresh button, and the callout under it.
+void ProcessPriorityView::addHeader() {
     m_refresh = PanelControls::button(QStringLiteral("Refresh"), false, ControlSize::small,
                                       QStringLiteral("arrow.clockwise"));
     GradientButtonStyle::setLabelFont(m_refresh, 12, QFont::Medium);
@@ -79,8 +94,10 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
         Boxes::column(callout)->addLayout(row);
     }
     headColumn->addWidget(callout);
+}
 
-    // The target cards, built once.
+// The target cards, built once.
+void ProcessPriorityView::addTargetCards() {
     for (const PriorityTarget& target : PriorityCatalog::targets()) {
         auto* card = new PriorityTargetCard(target);
         m_cards.append(card);
@@ -98,8 +115,9 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
             thenRefreshLive(m_manager, m_manager.setApplyAtLogin(target, nice, on));
         });
     }
+}
 
-    // Busiest processes.
+void ProcessPriorityView::addBusiest() {
     auto* liveColumn = new QVBoxLayout;
     auto* live = Boxes::holder(liveColumn);
     liveColumn->setSpacing(8);
@@ -131,8 +149,10 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
     Boxes::column(m_emptyCard)->addWidget(m_emptyText);
     liveColumn->addWidget(m_emptyCard);
     m_page->addWidget(live);
+}
 
-    // Emergency reset.
+// The emergency reset.
+void ProcessPriorityView::addReset() {
     auto* resetRow = new QWidget;
     auto* reset = new QHBoxLayout(resetRow);
     reset->setContentsMargins(0, 8, 0, 0);
@@ -143,13 +163,6 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
     reset->addWidget(m_reset);
     reset->addStretch(1);
     m_page->addWidget(resetRow);
-
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_manager.refresh(); });
-    connect(m_liveRefresh, &QPushButton::clicked, this, [this] { m_manager.refreshLive(); });
-    connect(m_reset, &QPushButton::clicked, this, &ProcessPriorityView::askToReset);
-    connect(&m_manager, &PriorityManager::changed, this, &ProcessPriorityView::scheduleRender,
-            Qt::QueuedConnection);
-    render(PrioritySnapshot::of(m_manager, m_options.agentExists));
 }
 
 void ProcessPriorityView::showEvent(QShowEvent* event) {

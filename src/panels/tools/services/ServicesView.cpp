@@ -204,6 +204,21 @@ ServiceRow* ServiceSection::row(const QString& id) const {
 ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* parent)
     : QWidget(parent), m_manager(manager), m_options(options) {
     m_page = PanelControls::installPage(this);
+    addHeader();
+    addFirstScanCard();
+    addEmptyCard();
+    addDuplicatesCard();
+    addMessageCard();
+    addSections();
+    addFootnote();
+
+    connect(m_rescan, &QPushButton::clicked, this, [this] { m_manager.scan(); });
+    connect(&m_manager, &ServicesManager::changed, this, &ServicesView::scheduleRender, Qt::QueuedConnection);
+    render(ServicesSnapshot::of(m_manager));
+}
+
+// The header with its Rescan button and the count pills.
+void ServicesView::addHeader() {
     m_rescan = PanelControls::button(rescanLabel(false), false, ControlSize::small,
                                      QStringLiteral("arrow.clockwise"));
     GradientButtonStyle::setLabelFont(m_rescan, 12, QFont::Medium);
@@ -223,8 +238,9 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
     }
     pills->addStretch(1);
     headColumn->addLayout(pills);
+}
 
-    // First-scan card.
+void ServicesView::addFirstScanCard() {
     m_firstScan = new Card(13);
     {
         auto* row = new QHBoxLayout;
@@ -238,8 +254,9 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
         Boxes::column(m_firstScan)->addLayout(row);
     }
     m_page->addWidget(m_firstScan);
+}
 
-    // Empty card.
+void ServicesView::addEmptyCard() {
     m_empty = new Card(21);
     {
         auto* row = new QHBoxLayout;
@@ -256,8 +273,10 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
         Boxes::column(m_empty)->addLayout(row);
     }
     m_page->addWidget(m_empty);
+}
 
-    // Duplicate warning.
+// The duplicate warning.
+void ServicesView::addDuplicatesCard() {
     m_duplicates = new Card(21);
     {
         auto* row = new QHBoxLayout;
@@ -273,21 +292,24 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
         Boxes::column(m_duplicates)->addLayout(row);
     }
     m_page->addWidget(m_duplicates);
+}
 
-    // Message card.
+void ServicesView::addMessageCard() {
     m_message = new Card(13);
     m_messageText = text(QString(), 12, QFont::Normal, Theme::secondary(), true);
     Boxes::column(m_message)->addWidget(m_messageText);
     m_page->addWidget(m_message);
+}
 
-    // Sections.
+void ServicesView::addSections() {
     m_sectionColumn = new QVBoxLayout;
     auto* sections = Boxes::holder(m_sectionColumn);
     m_sectionColumn->setSpacing(21);
     m_page->addWidget(sections);
     m_sectionHolder = sections;
+}
 
-    // Footnote.
+void ServicesView::addFootnote() {
     auto* foot = new QWidget;
     auto* footColumn = new QVBoxLayout(foot);
     footColumn->setContentsMargins(0, 8, 0, 0);
@@ -305,10 +327,6 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
     m_footnote->setSelectable(true);
     footColumn->addWidget(m_footnote);
     m_page->addWidget(foot);
-
-    connect(m_rescan, &QPushButton::clicked, this, [this] { m_manager.scan(); });
-    connect(&m_manager, &ServicesManager::changed, this, &ServicesView::scheduleRender, Qt::QueuedConnection);
-    render(ServicesSnapshot::of(m_manager));
 }
 
 void ServicesView::showEvent(QShowEvent* event) {
