@@ -2,10 +2,12 @@
 
 #include "panels/tools/PanelControls.h"
 #include "ui/Boxes.h"
+#include "ui/Buttons.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/Labels.h"
 #include "ui/PanelPage.h"
 #include "ui/Spinner.h"
 #include "ui/SyncKeyed.h"
@@ -19,7 +21,6 @@
 #include <QPushButton>
 
 using namespace PriorityLogic;
-using PanelControls::text;
 
 namespace {
 
@@ -50,7 +51,7 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
     if (!m_options.agentExists)
         m_options.agentExists = [](const QString& path) { return QFileInfo::exists(path); };
 
-    m_page = PanelControls::installPage(this);
+    m_page = installPanelPage(this);
     addHeader();
     addTargetCards();
     addBusiest();
@@ -66,8 +67,8 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
 
 // The header with its Refresh button, and the callout under it.
 void ProcessPriorityView::addHeader() {
-    m_refresh = PanelControls::button(QStringLiteral("Refresh"), false, ControlSize::small,
-                                      QStringLiteral("arrow.clockwise"));
+    m_refresh = Buttons::gradient(QStringLiteral("Refresh"), false, ControlSize::small,
+                                  QStringLiteral("arrow.clockwise"));
     GradientButtonStyle::setLabelFont(m_refresh, 12, QFont::Medium);
     QVBoxLayout* headColumn = PanelControls::addHeader(
         m_page,
@@ -83,13 +84,13 @@ void ProcessPriorityView::addHeader() {
         row->addWidget(new GradientSymbol(QStringLiteral("info.circle.fill"), 16), 0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(3);
-        lines->addWidget(
-            text(QStringLiteral("Priority changes reset on reboot"), 13, QFont::DemiBold, Theme::primary()));
-        lines->addWidget(
-            text(QStringLiteral("Turn on \"Apply at login\" per process to keep it. Raising priority "
-                                "(negative values) needs admin and can make the system feel sluggish "
-                                "if overused."),
-                 12, QFont::Normal, Theme::secondary(), true));
+        lines->addWidget(Labels::selectable(QStringLiteral("Priority changes reset on reboot"), 13,
+                                            QFont::DemiBold, Theme::primary()));
+        lines->addWidget(Labels::selectable(
+            QStringLiteral("Turn on \"Apply at login\" per process to keep it. Raising priority "
+                           "(negative values) needs admin and can make the system feel sluggish "
+                           "if overused."),
+            12, QFont::Normal, Theme::secondary(), true));
         row->addLayout(lines, 1);
         Boxes::column(callout)->addLayout(row);
     }
@@ -130,20 +131,20 @@ void ProcessPriorityView::addBusiest() {
     m_liveSpinner = new Spinner(ControlSize::small);
     m_liveSpinner->hide();
     liveHeader->addWidget(m_liveSpinner);
-    m_liveRefresh = PanelControls::button(QStringLiteral("Refresh"), false, ControlSize::small,
-                                          QStringLiteral("arrow.clockwise"));
+    m_liveRefresh = Buttons::gradient(QStringLiteral("Refresh"), false, ControlSize::small,
+                                      QStringLiteral("arrow.clockwise"));
     GradientButtonStyle::setLabelFont(m_liveRefresh, 11, QFont::Medium);
     liveHeader->addWidget(m_liveRefresh);
     liveColumn->addLayout(liveHeader);
     liveColumn->addWidget(
-        text(QStringLiteral("Sorted by CPU. Lower nice = higher priority (needs admin); higher "
-                            "nice makes a process yield."),
-             12, QFont::Normal, Theme::secondary(), true));
+        Labels::selectable(QStringLiteral("Sorted by CPU. Lower nice = higher priority (needs admin); higher "
+                                          "nice makes a process yield."),
+                           12, QFont::Normal, Theme::secondary(), true));
     m_liveCard = new Card(8);
     m_liveColumn = Boxes::column(m_liveCard, 1);
     liveColumn->addWidget(m_liveCard);
     m_emptyCard = new Card(13);
-    m_emptyText = text(QString(), 13, QFont::Normal, Theme::secondary());
+    m_emptyText = Labels::selectable(QString(), 13, QFont::Normal, Theme::secondary());
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setContentsMargins(0, 21, 0, 21);
     Boxes::column(m_emptyCard)->addWidget(m_emptyText);
@@ -157,8 +158,8 @@ void ProcessPriorityView::addReset() {
     auto* reset = new QHBoxLayout(resetRow);
     reset->setContentsMargins(0, 8, 0, 0);
     reset->addStretch(1);
-    m_reset = PanelControls::button(QStringLiteral("Emergency: Reset all to default"), false,
-                                    ControlSize::regular, QStringLiteral("arrow.uturn.backward"));
+    m_reset = Buttons::gradient(QStringLiteral("Emergency: Reset all to default"), false,
+                                ControlSize::regular, QStringLiteral("arrow.uturn.backward"));
     GradientButtonStyle::setLabelFont(m_reset, 13, QFont::DemiBold);
     reset->addWidget(m_reset);
     reset->addStretch(1);
