@@ -1,7 +1,6 @@
 #include "panels/tools/PanelControls.h"
 
 #include "ui/Boxes.h"
-#include "ui/Buttons.h"
 #include "ui/HeroHeader.h"
 #include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
@@ -15,28 +14,12 @@
 
 namespace PanelControls {
 
-QPushButton* button(const QString& text, bool filled, ControlSize size, const QString& symbol) {
-    return Buttons::gradient(text, filled, size, symbol);
-}
-
-void setButtonText(QPushButton* button, const QString& text) {
-    Buttons::setText(button, text);
-}
-
-TextLabel* text(const QString& text, qreal size, QFont::Weight weight, const DynamicColor& color, bool wrap) {
-    return Labels::selectable(text, size, weight, color, wrap);
-}
-
 TextLabel* figure(qreal size, QFont::Weight weight, const DynamicColor& color, int width) {
     auto* l = Labels::selectable(QString(), size, weight, color);
     l->setBaseFont(Theme::monospacedFont(size, weight));
     l->setFixedWidth(width);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
-}
-
-PanelPage* installPage(QWidget* view) {
-    return installPanelPage(view);
 }
 
 QVBoxLayout* addHeader(PanelPage* page, HeroHeader* hero, int columnSpacing, QPushButton* button) {
@@ -61,12 +44,8 @@ bool setShown(QWidget* widget, bool shown) {
     // Until then a child follows its parent, and a parent not yet shown counts as hidden.
     if (widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden() != shown) return false;
     widget->setVisible(shown);
-    if (shown) fadeIn(widget);
+    if (shown) fadeOpacity(widget, 1.0, 0.0, FadeWhile::windowVisible);
     return true;
-}
-
-void fadeIn(QWidget* widget) {
-    fadeOpacity(widget, 1.0, 0.0, FadeWhile::windowVisible);
 }
 
 void swapShown(QWidget* shown, QWidget* hidden) {
