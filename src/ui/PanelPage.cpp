@@ -1,5 +1,6 @@
 #include "ui/PanelPage.h"
 
+#include "ui/Boxes.h"
 #include "ui/ClearScrollArea.h"
 
 #include <QBoxLayout>
@@ -79,4 +80,10 @@ PanelPage::PanelPage(int maxWidth, QWidget* parent, ScrollBars scrollBars)
 
 void PanelPage::addWidget(QWidget* widget) {
     m_layout->addWidget(widget);
+}
+
+PanelPage* installPanelPage(QWidget* view, int maxWidth, PanelPage::ScrollBars scrollBars) {
+    auto* page = new PanelPage(maxWidth, nullptr, scrollBars);
+    Boxes::column(view, -1)->addWidget(page);
+    return page;
 }

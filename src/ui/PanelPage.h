@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Theme.h"
+
 #include <QScrollArea>
 
 class QVBoxLayout;
@@ -12,7 +14,7 @@ class PanelPage : public QScrollArea {
 public:
     static constexpr int standardWidth = 720;
     static constexpr int wideWidth = 760; // the dashboard, the benchmark panel, the search results
-    static constexpr int padding = 34;
+    static constexpr int padding = Theme::pagePadding;
 
     enum class ScrollBars { automatic, visible };
 
@@ -33,3 +35,7 @@ private:
     QWidget* m_column;
     QVBoxLayout* m_layout;
 };
+
+// A page `maxWidth` wide filling `view`, of which it is the only content.
+PanelPage* installPanelPage(QWidget* view, int maxWidth = PanelPage::standardWidth,
+                            PanelPage::ScrollBars scrollBars = PanelPage::ScrollBars::visible);

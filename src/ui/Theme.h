@@ -17,6 +17,14 @@ class Theme {
 public:
     Theme() = delete;
 
+    // The padding scale: a panel page's on every side, and a card's around content, around a
+    // status or message, and around a list of rows. Stack spacings are no scale: each view keeps
+    // the numbers its own layout gives.
+    static constexpr int pagePadding = 34;
+    static constexpr int contentPadding = 21;
+    static constexpr int statusPadding = 13;
+    static constexpr int listPadding = 8;
+
     static QColor accent();     // sRGB (245, 73, 0): prominent pills, highlights, gradient start
     static QColor accentDeep(); // sRGB (231, 0, 14): gradient end
     static QColor gpuAccent();  // sRGB (51, 165, 187)

@@ -1,14 +1,10 @@
 #pragma once
 // Small pieces the tool panels build their controls from.
 
-#include "ui/ControlSize.h"
 #include "ui/DynamicColor.h"
 
 #include <QBoxLayout>
 #include <QFont>
-#include <QHash>
-#include <QList>
-#include <QString>
 #include <QWidget>
 
 class HeroHeader;
@@ -18,18 +14,8 @@ class TextLabel;
 
 namespace PanelControls {
 
-// A button in the gradient style at a control size, its text shown as it stands (an "&" is
-// doubled, never a mnemonic), with an optional symbol before it.
-QPushButton* button(const QString& text, bool filled, ControlSize size, const QString& symbol = QString());
-void setButtonText(QPushButton* button, const QString& text);
-
-// A selectable plain text in the theme font; `wrap` lets it take as many lines as it needs.
-TextLabel* text(const QString& text, qreal size, QFont::Weight weight, const DynamicColor& color,
-                bool wrap = false);
 // A selectable number in the fixed-pitch font, `width` wide, trailing-aligned.
 TextLabel* figure(qreal size, QFont::Weight weight, const DynamicColor& color, int width);
-// A panel page filling `view`.
-PanelPage* installPage(QWidget* view);
 // The page's header row, top-aligned, spacing 13: a column (the hero header first, then what the
 // caller adds to the returned layout) and, 8 below the top, the header's button.
 QVBoxLayout* addHeader(PanelPage* page, HeroHeader* hero, int columnSpacing, QPushButton* button);
@@ -38,8 +24,6 @@ QVBoxLayout* addHeader(PanelPage* page, HeroHeader* hero, int columnSpacing, QPu
 // Motion or while the window is not on screen). Returns whether the visibility changed. A child
 // that was never shown or hidden on its own gets its first word even when it matches.
 bool setShown(QWidget* widget, bool shown);
-// The fade alone, for a widget whose contents just changed.
-void fadeIn(QWidget* widget);
 // One of two widgets in the same place: the other goes, `shown` appears (with the fade).
 void swapShown(QWidget* shown, QWidget* hidden);
 

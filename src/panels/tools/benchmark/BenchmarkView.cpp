@@ -5,11 +5,12 @@
 #include "panels/tools/benchmark/BenchmarkBarChart.h"
 #include "panels/tools/benchmark/BenchmarkTimeline.h"
 #include "ui/Boxes.h"
+#include "ui/Buttons.h"
 #include "ui/Card.h"
 #include "ui/ControlSize.h"
 #include "ui/Divider.h"
-#include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/Labels.h"
 #include "ui/LinkButton.h"
 #include "ui/PanelPage.h"
 #include "ui/Pill.h"
@@ -32,7 +33,6 @@
 namespace {
 
 using PanelControls::setShown;
-using PanelControls::text;
 
 QVBoxLayout* cardColumn(Card* card) {
     return Boxes::column(card, 13);
@@ -55,8 +55,8 @@ class MetricCell : public QWidget {
 public:
     MetricCell() {
         auto* cell = Boxes::column(this, 1);
-        value = text(QString(), 15, QFont::DemiBold, Theme::primary());
-        label = text(QString(), 10, QFont::Normal, Theme::secondary());
+        value = Labels::selectable(QString(), 15, QFont::DemiBold, Theme::primary());
+        label = Labels::selectable(QString(), 10, QFont::Normal, Theme::secondary());
         value->setAlignment(Qt::AlignHCenter);
         label->setAlignment(Qt::AlignHCenter);
         cell->addWidget(value);
@@ -76,12 +76,20 @@ public:
 
 BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QWidget* parent)
     : QWidget(parent), m_engine(engine), m_dates(dates) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_page = new PanelPage(PanelPage::wideWidth, nullptr, PanelPage::ScrollBars::visible);
-    outer->addWidget(m_page);
+    m_page = installPanelPage(this, PanelPage::wideWidth);
+    addHeader();
+    addRunner();
+    addSchedule();
+    addOverall();
+    addBreakdown();
+    addTimeline();
+    m_page->column()->addStretch(1);
+    connectControls();
+    render(BenchmarkSnapshot::of(m_engine));
+}
 
-    // Header, 5 more below it.
+// The header, 5 more below it.
+void BenchmarkView::addHeader() {
     auto* header = new QVBoxLayout;
     header->addWidget(
         new HeroHeader(QStringLiteral("chart.bar"), QStringLiteral("Benchmark"),
@@ -89,21 +97,16 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     QWidget* headerHolder = Boxes::holder(header);
     header->setContentsMargins(0, 0, 0, 5);
     m_page->addWidget(headerHolder);
+}
 
-    // Runner.
+void BenchmarkView::addRunner() {
     auto* runner = new Card(21);
     QVBoxLayout* runnerColumn = cardColumn(runner);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(13);
-    m_run = new QPushButton;
-    GradientButtonStyle::apply(m_run, true);
-    GradientButtonStyle::setSymbol(m_run, QStringLiteral("play.fill"));
-    setControlSize(m_run, ControlSize::large);
+    m_run = Buttons::gradient(QString(), true, ControlSize::large, QStringLiteral("play.fill"));
     m_run->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_clear = new QPushButton(QStringLiteral("Clear"));
-    GradientButtonStyle::apply(m_clear, false);
-    GradientButtonStyle::setSymbol(m_clear, QStringLiteral("trash"));
-    setControlSize(m_clear, ControlSize::large);
+    m_clear = Buttons::gradient(QStringLiteral("Clear"), false, ControlSize::large, QStringLiteral("trash"));
     buttons->addWidget(m_run, 1);
     buttons->addWidget(m_clear, 0);
     runnerColumn->addLayout(buttons);
@@ -111,27 +114,29 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     progress->setSpacing(8);
     m_progress = new ProgressLine;
     m_progress->setRange(0, 1000);
-    m_task = text(QString(), 11, QFont::Normal, Theme::secondary());
+    m_task = Labels::selectable(QString(), 11, QFont::Normal, Theme::secondary());
     progress->addWidget(m_progress);
     progress->addWidget(m_task);
     m_progressBlock = Boxes::holder(progress);
     runnerColumn->addWidget(m_progressBlock);
-    m_hint =
-        text(QStringLiteral("Run a Baseline, apply some tweaks, then run After tweaks to see the delta."), 13,
-             QFont::Normal, Theme::secondary(), true);
+    m_hint = Labels::selectable(
+        QStringLiteral("Run a Baseline, apply some tweaks, then run After tweaks to see the delta."), 13,
+        QFont::Normal, Theme::secondary(), true);
     runnerColumn->addWidget(m_hint);
     m_page->addWidget(runner);
+}
 
-    // Schedule.
+void BenchmarkView::addSchedule() {
     m_scheduleCard = new Card(21);
     QVBoxLayout* scheduleColumn = cardColumn(m_scheduleCard);
     auto* top = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(QStringLiteral("Daily Benchmark"), 14, QFont::DemiBold, Theme::primary()));
     titles->addWidget(
-        text(QStringLiteral("Runs once a day on its own and saves the score to the timeline below."), 12,
-             QFont::Normal, Theme::secondary(), true));
+        Labels::selectable(QStringLiteral("Daily Benchmark"), 14, QFont::DemiBold, Theme::primary()));
+    titles->addWidget(Labels::selectable(
+        QStringLiteral("Runs once a day on its own and saves the score to the timeline below."), 12,
+        QFont::Normal, Theme::secondary(), true));
     top->addLayout(titles, 1);
     m_switch = new ToggleSwitch;
     m_switch->setAccessibleName(QStringLiteral("Daily Benchmark"));
@@ -142,7 +147,7 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     details->addWidget(new Divider);
     auto* hourRow = new QHBoxLayout;
     hourRow->setSpacing(13);
-    hourRow->addWidget(text(QStringLiteral("Run at"), 13, QFont::Medium, Theme::primary()));
+    hourRow->addWidget(Labels::selectable(QStringLiteral("Run at"), 13, QFont::Medium, Theme::primary()));
     m_hour = new QComboBox;
     m_hour->addItems(BenchmarkLogic::hourLabels());
     m_hour->setFixedWidth(92);
@@ -150,28 +155,30 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     wheelToPage(m_hour);
     hourRow->addWidget(m_hour);
     hourRow->addStretch(1);
-    m_nextDue = text(QString(), 12, QFont::Normal, Theme::secondary());
+    m_nextDue = Labels::selectable(QString(), 12, QFont::Normal, Theme::secondary());
     hourRow->addWidget(m_nextDue);
     details->addLayout(hourRow);
     auto* note = new QHBoxLayout;
     note->setSpacing(4);
     note->addWidget(new SymbolView(QStringLiteral("clock.badge.exclamationmark"), 12, Theme::secondary()));
-    m_note = text(QString(), 12, QFont::Normal, Theme::secondary(), true);
+    m_note = Labels::selectable(QString(), 12, QFont::Normal, Theme::secondary(), true);
     note->addWidget(m_note, 1);
     m_noteRow = Boxes::holder(note);
     details->addWidget(m_noteRow);
-    details->addWidget(
-        text(QStringLiteral("A run pegs every core for a few seconds. It's postponed while the Mac is "
-                            "warm or busy, so a build or a call never lands in the numbers."),
-             11, QFont::Normal, Theme::secondary(), true));
+    details->addWidget(Labels::selectable(
+        QStringLiteral("A run pegs every core for a few seconds. It's postponed while the Mac is "
+                       "warm or busy, so a build or a call never lands in the numbers."),
+        11, QFont::Normal, Theme::secondary(), true));
     m_scheduleDetails = Boxes::holder(details);
     scheduleColumn->addWidget(m_scheduleDetails);
     m_page->addWidget(m_scheduleCard);
+}
 
-    // Overall score.
+void BenchmarkView::addOverall() {
     m_overallCard = new Card(21);
     QVBoxLayout* overallColumn = cardColumn(m_overallCard);
-    auto* overallTitle = text(QStringLiteral("Overall Score"), 15, QFont::DemiBold, Theme::secondary());
+    auto* overallTitle =
+        Labels::selectable(QStringLiteral("Overall Score"), 15, QFont::DemiBold, Theme::secondary());
     sectionTitle(overallTitle);
     overallColumn->addWidget(overallTitle);
     m_bars = new BenchmarkBarChart;
@@ -181,18 +188,21 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     auto* gain = new QHBoxLayout;
     gain->setSpacing(6);
     m_gainSymbol = new SymbolView(QString(), 15, Theme::secondary());
-    m_gain = text(QString(), 15, QFont::DemiBold, Theme::secondary());
+    m_gain = Labels::selectable(QString(), 15, QFont::DemiBold, Theme::secondary());
     gain->addWidget(m_gainSymbol);
     gain->addWidget(m_gain, 1);
     m_gainRow = Boxes::holder(gain);
     overallColumn->addWidget(m_gainRow);
     m_page->addWidget(m_overallCard);
+}
 
-    // Breakdown: the names and the pills stand in columns of their own; the values of every run,
-    // a column each, scroll sideways between them as one strip, the four rows together.
+// The breakdown: the names and the pills stand in columns of their own; the values of every run,
+// a column each, scroll sideways between them as one strip, the four rows together.
+void BenchmarkView::addBreakdown() {
     m_breakdownCard = new Card(21);
     QVBoxLayout* breakdownColumn = cardColumn(m_breakdownCard);
-    auto* breakdownTitle = text(QStringLiteral("Breakdown"), 15, QFont::DemiBold, Theme::secondary());
+    auto* breakdownTitle =
+        Labels::selectable(QStringLiteral("Breakdown"), 15, QFont::DemiBold, Theme::secondary());
     sectionTitle(breakdownTitle);
     breakdownColumn->addWidget(breakdownTitle);
     // Rows are as tall as a value over its label, beside the name and the pill centred on them.
@@ -203,8 +213,8 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     body->setSpacing(0);
     auto* names = new QVBoxLayout;
     names->setSpacing(13);
+    // Its holder below takes its margins away.
     m_breakdownGrid = new QGridLayout;
-    m_breakdownGrid->setContentsMargins(0, 0, 0, 0);
     m_breakdownGrid->setHorizontalSpacing(spacing);
     m_breakdownGrid->setVerticalSpacing(13);
     auto* pills = new QVBoxLayout;
@@ -227,7 +237,7 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
             m_breakdownGrid->addWidget(new Divider, line, 0, 1, -1);
         }
         MetricRowWidgets w;
-        w.name = text(metric.name, 13, QFont::Medium, Theme::primary());
+        w.name = Labels::selectable(metric.name, 13, QFont::Medium, Theme::primary());
         w.name->setFixedWidth(110);
         names->addWidget(inRow(w.name, QMargins(0, 0, spacing, 0)));
         w.row = m_breakdownGrid->rowCount();
@@ -246,12 +256,14 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     body->addWidget(m_pillColumn);
     breakdownColumn->addLayout(body);
     m_page->addWidget(m_breakdownCard);
+}
 
-    // Timeline.
+void BenchmarkView::addTimeline() {
     m_timelineCard = new Card(21);
     QVBoxLayout* timelineColumn = cardColumn(m_timelineCard);
     auto* timelineHead = new QHBoxLayout;
-    auto* timelineTitle = text(QStringLiteral("Timeline"), 15, QFont::DemiBold, Theme::secondary());
+    auto* timelineTitle =
+        Labels::selectable(QStringLiteral("Timeline"), 15, QFont::DemiBold, Theme::secondary());
     sectionTitle(timelineTitle);
     timelineHead->addWidget(timelineTitle);
     timelineHead->addStretch(1);
@@ -261,16 +273,17 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     m_timeline = new BenchmarkTimeline(m_dates);
     timelineColumn->addWidget(m_timeline);
     timelineColumn->addWidget(
-        text(QStringLiteral("◆ manual · ● scheduled — run-to-run variance is normally a few "
-                            "percent, so read the trend rather than a single point."),
-             11, QFont::Normal, Theme::secondary(), true));
+        Labels::selectable(QStringLiteral("◆ manual · ● scheduled — run-to-run variance is normally a few "
+                                          "percent, so read the trend rather than a single point."),
+                           11, QFont::Normal, Theme::secondary(), true));
     timelineColumn->addWidget(new Divider);
     m_recentLayout = new QVBoxLayout;
     m_recentLayout->setSpacing(13);
     timelineColumn->addWidget(Boxes::holder(m_recentLayout));
     m_page->addWidget(m_timelineCard);
-    m_page->column()->addStretch(1);
+}
 
+void BenchmarkView::connectControls() {
     connect(m_run, &QPushButton::clicked, this,
             [this] { m_engine.run(m_engine.nextLabel(), BenchmarkRecord::Trigger::manual); });
     connect(m_clear, &QPushButton::clicked, this, [this] { m_engine.setResults({}); });
@@ -283,8 +296,6 @@ BenchmarkView::BenchmarkView(BenchmarkEngine& engine, const DateTexts& dates, QW
     connect(m_clearHistory, &QAbstractButton::clicked, this, [this] { m_engine.clearHistory(); });
     // Queued and coalesced: no control is rebuilt or hidden inside its own click.
     connect(&m_engine, &BenchmarkEngine::changed, this, &BenchmarkView::scheduleRender, Qt::QueuedConnection);
-
-    render(BenchmarkSnapshot::of(m_engine));
 }
 
 void BenchmarkView::scheduleRender() {
@@ -293,7 +304,7 @@ void BenchmarkView::scheduleRender() {
 
 void BenchmarkView::render(const BenchmarkSnapshot& s) {
     // Runner.
-    PanelControls::setButtonText(m_run, BenchmarkLogic::runTitle(s));
+    Buttons::setText(m_run, BenchmarkLogic::runTitle(s));
     m_run->setEnabled(!s.isRunning);
     m_clear->setEnabled(!s.isRunning && !s.results.isEmpty());
     setShown(m_progressBlock, s.isRunning);
@@ -391,13 +402,13 @@ BenchmarkView::RecentRowWidgets BenchmarkView::makeRecentRow() {
     row->addWidget(w.symbol);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    w.date = text(QString(), 13, QFont::Medium, Theme::primary());
-    w.trigger = text(QString(), 10, QFont::Normal, Theme::secondary());
+    w.date = Labels::selectable(QString(), 13, QFont::Medium, Theme::primary());
+    w.trigger = Labels::selectable(QString(), 10, QFont::Normal, Theme::secondary());
     texts->addWidget(w.date);
     texts->addWidget(w.trigger);
     row->addLayout(texts);
     row->addStretch(1);
-    w.score = text(QString(), 15, QFont::DemiBold, Theme::primary());
+    w.score = Labels::selectable(QString(), 15, QFont::DemiBold, Theme::primary());
     row->addWidget(w.score);
     w.pill = new Pill;
     w.pill->setFixedWidth(74);

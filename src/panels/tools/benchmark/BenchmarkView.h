@@ -90,6 +90,14 @@ public:
     QList<RecentRowWidgets> recentRows() const;
 
 private:
+    // The constructor's steps, in the page's order (and so the Tab order).
+    void addHeader();
+    void addRunner();
+    void addSchedule();
+    void addOverall();
+    void addBreakdown();
+    void addTimeline();
+    void connectControls();
     void scheduleRender();
     RecentRowWidgets makeRecentRow();
     void renderBreakdown(const BenchmarkSnapshot& s);

@@ -2,7 +2,9 @@
 
 #include "core/NumberFormat.h"
 #include "monitoring/CoreAudioWatchdog.h"
+#include "ui/Boxes.h"
 #include "ui/GlyphTile.h"
+#include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -13,19 +15,15 @@
 
 AudioWatchdogCard::AudioWatchdogCard(CoreAudioWatchdog& watchdog, bool adminUnlocked, QWidget* parent)
     : Card(21, parent), m_watchdog(watchdog), m_adminUnlocked(adminUnlocked) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(13);
+    QHBoxLayout* row = Boxes::row(this, 13);
     m_tile = new GlyphTile(QStringLiteral("waveform.badge.exclamationmark"), 38, false, false);
     row->addWidget(m_tile, 0, Qt::AlignVCenter);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* title = new TextLabel(QStringLiteral("Core Audio Watchdog"), 15, QFont::DemiBold, Theme::primary());
-    title->setSelectable(true);
-    m_status = new TextLabel(QString(), 13, QFont::Normal, Theme::secondary());
-    m_status->setWordWrap(true);
-    m_status->setSelectable(true);
+    TextLabel* title =
+        Labels::selectable(QStringLiteral("Core Audio Watchdog"), 15, QFont::DemiBold, Theme::primary());
+    m_status = Labels::selectable(QString(), 13, QFont::Normal, Theme::secondary(), true);
     text->addWidget(title);
     text->addWidget(m_status);
     row->addLayout(text, 1);

@@ -12,8 +12,9 @@
 #include "tweaks/TweakEngine.h"
 #include "ui/Boxes.h"
 #include "ui/BusyButton.h"
+#include "ui/Buttons.h"
 #include "ui/Card.h"
-#include "ui/GradientButtonStyle.h"
+#include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/PanelPage.h"
 #include "ui/StatTile.h"
@@ -30,14 +31,6 @@ using namespace DashboardLogic;
 namespace {
 const QString kPurgeKey = QStringLiteral("purge-memory");
 
-TextLabel* selectable(const QString& text, qreal size, QFont::Weight weight, const DynamicColor& colour,
-                      bool wrap = false) {
-    auto* label = new TextLabel(text, size, weight, colour);
-    label->setSelectable(true);
-    label->setWordWrap(wrap);
-    return label;
-}
-
 // A card of its own column: the section title over its one-line explanation, then the body
 // the caller adds to the returned layout.
 QVBoxLayout* headedCard(QWidget*& card, const QString& title, const QString& blurb) {
@@ -45,10 +38,10 @@ QVBoxLayout* headedCard(QWidget*& card, const QString& title, const QString& blu
     auto* column = Boxes::column(card, 13);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(13);
-    auto* titleLabel = selectable(title, 15, QFont::DemiBold, Theme::secondary());
+    auto* titleLabel = Labels::selectable(title, 15, QFont::DemiBold, Theme::secondary());
     sectionTitle(titleLabel);
     heading->addWidget(titleLabel);
-    heading->addWidget(selectable(blurb, 13, QFont::Normal, Theme::secondary(), true));
+    heading->addWidget(Labels::selectable(blurb, 13, QFont::Normal, Theme::secondary(), true));
     column->addLayout(heading);
     return column;
 }
@@ -77,28 +70,51 @@ QFuture<bool> DashboardView::MacFacts::readSipEnabled() const {
 DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, ThermalMonitor& thermal,
                              CoreAudioWatchdog& watchdog, QWidget* parent, MacFacts facts)
     : QWidget(parent), m_engine(engine), m_metrics(metrics), m_facts(std::move(facts)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_page = new PanelPage(PanelPage::wideWidth, nullptr, PanelPage::ScrollBars::visible);
+    m_page = installPanelPage(this, PanelPage::wideWidth);
     m_page->column()->setSpacing(34);
-    outer->addWidget(m_page);
+    addTitle();
+    addLive();
+    addTiles();
+    m_thermal = new ThermalCard(thermal, thermalTrend(m_metrics));
+    m_page->addWidget(m_thermal);
+    addAdmin();
+    m_watchdog = new AudioWatchdogCard(watchdog, m_engine.adminUnlocked());
+    m_page->addWidget(m_watchdog);
+    addPresets();
+    addQuickTune();
+    m_page->column()->addStretch(1);
 
-    // Title block.
+    connect(&m_engine, &TweakEngine::changed, this, &DashboardView::scheduleSync);
+    connect(&m_metrics, &SystemMetrics::changed, this, &DashboardView::syncTrend);
+    sync();
+
+    // The SIP status is read by a child process at boot; the panel never waits for it.
+    if (const std::optional<bool> known = m_facts.sipEnabledIfKnown()) {
+        showSip(known);
+    } else {
+        m_facts.readSipEnabled().then(this, [this](bool enabled) { showSip(enabled); });
+    }
+}
+
+void DashboardView::addTitle() {
     auto* hero = new QVBoxLayout;
     m_hero = Boxes::holder(hero);
     hero->setSpacing(5);
-    hero->addWidget(selectable(QStringLiteral("Overview"), 34, QFont::Bold, Theme::primary()));
-    m_titleLine = selectable(DashboardLogic::titleLine(m_facts.chip(), m_facts.physicalMemory()), 15,
-                             QFont::Normal, Theme::secondary());
+    hero->addWidget(Labels::selectable(QStringLiteral("Overview"), 34, QFont::Bold, Theme::primary()));
+    m_titleLine = Labels::selectable(DashboardLogic::titleLine(m_facts.chip(), m_facts.physicalMemory()), 15,
+                                     QFont::Normal, Theme::secondary());
     hero->addWidget(m_titleLine);
     m_page->addWidget(m_hero);
+}
 
+void DashboardView::addLive() {
     TweakEngine* enginePtr = &m_engine;
     m_live = new LiveMetrics(m_metrics, m_engine.busy().contains(kPurgeKey),
                              [enginePtr] { enginePtr->clearRAM(); });
     m_page->addWidget(m_live);
+}
 
-    // Stat tiles.
+void DashboardView::addTiles() {
     auto* tileRow = new QHBoxLayout;
     auto* tiles = Boxes::holder(tileRow);
     tileRow->setSpacing(21);
@@ -111,23 +127,21 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     for (StatTile* tile : {m_applied, m_macOS, m_sip})
         tileRow->addWidget(tile, 1, Qt::AlignVCenter);
     m_page->addWidget(tiles);
+}
 
-    m_thermal = new ThermalCard(thermal, thermalTrend(m_metrics));
-    m_page->addWidget(m_thermal);
-
-    // Administrator access.
+// Administrator access.
+void DashboardView::addAdmin() {
     auto* adminCard = new Card(21);
     m_adminCard = adminCard;
-    auto* adminRow = new QHBoxLayout(adminCard);
-    adminRow->setContentsMargins(0, 0, 0, 0);
-    adminRow->setSpacing(13);
+    QHBoxLayout* adminRow = Boxes::row(adminCard, 13);
     m_adminSymbol = new SymbolView(QString(), 20);
     m_adminSymbol->setFixedWidth(30);
     adminRow->addWidget(m_adminSymbol, 0, Qt::AlignVCenter);
     auto* adminText = new QVBoxLayout;
     adminText->setSpacing(2);
-    adminText->addWidget(selectable(QStringLiteral("Admin Access"), 15, QFont::DemiBold, Theme::primary()));
-    m_adminStatus = selectable(QString(), 13, QFont::Normal, Theme::secondary(), true);
+    adminText->addWidget(
+        Labels::selectable(QStringLiteral("Admin Access"), 15, QFont::DemiBold, Theme::primary()));
+    m_adminStatus = Labels::selectable(QString(), 13, QFont::Normal, Theme::secondary(), true);
     adminText->addWidget(m_adminStatus);
     adminRow->addLayout(adminText, 1);
     addSpaceOfAtLeast(adminRow, 13);
@@ -141,11 +155,9 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
             m_engine.unlockAdmin();
     });
     m_page->addWidget(m_adminCard);
+}
 
-    m_watchdog = new AudioWatchdogCard(watchdog, m_engine.adminUnlocked());
-    m_page->addWidget(m_watchdog);
-
-    // Presets.
+void DashboardView::addPresets() {
     QVBoxLayout* presets = headedCard(m_presetsCard, QStringLiteral("Presets"),
                                       QStringLiteral("Apply a curated bundle in one tap."));
     auto* presetRow = new PresetRow;
@@ -161,8 +173,10 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     }
     presets->addWidget(presetRow);
     m_page->addWidget(m_presetsCard);
+}
 
-    // One-click tune.
+// One-click tune.
+void DashboardView::addQuickTune() {
     QVBoxLayout* quick =
         headedCard(m_quickTune, QStringLiteral("One-Click Tune"),
                    QStringLiteral("Apply the recommended safe set, or revert everything to stock."));
@@ -186,18 +200,6 @@ DashboardView::DashboardView(TweakEngine& engine, SystemMetrics& metrics, Therma
     });
     quick->addLayout(quickRow);
     m_page->addWidget(m_quickTune);
-    m_page->column()->addStretch(1);
-
-    connect(&m_engine, &TweakEngine::changed, this, &DashboardView::scheduleSync);
-    connect(&m_metrics, &SystemMetrics::changed, this, &DashboardView::syncTrend);
-    sync();
-
-    // The SIP status is read by a child process at boot; the panel never waits for it.
-    if (const std::optional<bool> known = m_facts.sipEnabledIfKnown()) {
-        showSip(known);
-    } else {
-        m_facts.readSipEnabled().then(this, [this](bool enabled) { showSip(enabled); });
-    }
 }
 
 void DashboardView::showSip(std::optional<bool> enabled) {
@@ -225,7 +227,7 @@ void DashboardView::sync() {
         m_adminSymbol->setColor(admin.accentSymbol ? DynamicColor(Theme::accent()) : Theme::secondary());
         m_adminStatus->setText(admin.status);
         m_adminButton->setText(admin.buttonLabel);
-        GradientButtonStyle::apply(m_adminButton, admin.filled);
+        Buttons::setLook(m_adminButton, admin.filled);
     }
     m_watchdog->setAdminUnlocked(unlocked);
     syncBatch();

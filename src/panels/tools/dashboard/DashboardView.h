@@ -73,6 +73,13 @@ public:
     BusyButton* revertAllButton() const { return m_revertAll; }
 
 private:
+    // The constructor's steps, in the page's order (and so the Tab order).
+    void addTitle();
+    void addLive();
+    void addTiles();
+    void addAdmin();
+    void addPresets();
+    void addQuickTune();
     void scheduleSync();
     void syncTrend();
     // The batch buttons follow the engine now, not a turn later: a second click delivered in

@@ -20,9 +20,7 @@ LiveMetrics::LiveMetrics(SystemMetrics& metrics, bool clearing, std::function<vo
                          QWidget* parent)
     : QWidget(parent), m_metrics(metrics), m_counter(&metrics), m_clearing(clearing),
       m_onClearRAM(std::move(onClearRAM)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(21);
+    QVBoxLayout* column = Boxes::column(this, 21);
 
     auto* card = new Card(21);
     auto* meters = Boxes::column(card, 21);

@@ -3,9 +3,11 @@
 #include "monitoring/ThermalMonitor.h"
 #include "panels/tools/dashboard/ChangeEase.h"
 #include "ui/Boxes.h"
+#include "ui/Buttons.h"
 #include "ui/Divider.h"
 #include "ui/Dot.h"
 #include "ui/GradientButtonStyle.h"
+#include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/Pill.h"
 #include "ui/Sparkline.h"
@@ -61,9 +63,7 @@ private:
 class PressureStep : public QWidget {
 public:
     PressureStep(const ThermalMonitor::Level& level, int index) : m_index(index) {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(3);
+        QVBoxLayout* column = Boxes::column(this, 3);
         m_bar = new Bar;
         m_name = new TextLabel(level.name, 10, QFont::Normal, Theme::secondary());
         m_name->setMinimumScaleFactor(0.8);
@@ -129,17 +129,8 @@ protected:
     }
 };
 
-TextLabel* wrapping(const QString& text, qreal size, const DynamicColor& colour) {
-    auto* label = new TextLabel(text, size, QFont::Normal, colour);
-    label->setWordWrap(true);
-    label->setSelectable(true);
-    return label;
-}
-
 QPushButton* smallOutlined(qreal labelSize) {
-    auto* button = new QPushButton;
-    GradientButtonStyle::apply(button, false);
-    setControlSize(button, ControlSize::small);
+    QPushButton* button = Buttons::gradient(QString(), false, ControlSize::small);
     GradientButtonStyle::setLabelFont(button, labelSize, QFont::Medium);
     return button;
 }
@@ -153,20 +144,15 @@ void setButton(QPushButton* button, const QString& label, const QString& symbol,
 } // namespace
 
 ClusterRowView::ClusterRowView(const ClusterSpeed& cluster, QWidget* parent) : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    QVBoxLayout* column = Boxes::column(this, 3);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    m_name = new TextLabel(QString(), 12, QFont::Medium, Theme::primary());
-    m_name->setSelectable(true);
-    m_speed = new TextLabel(QString(), 12, QFont::DemiBold, Theme::secondary());
+    m_name = Labels::selectable(QString(), 12, QFont::Medium, Theme::primary());
+    m_speed = Labels::selectable(QString(), 12, QFont::DemiBold, Theme::secondary());
     m_speed->setBaseFont(Theme::monospacedFont(12, QFont::DemiBold));
-    m_speed->setSelectable(true);
-    m_percent = new TextLabel(QString(), 12, QFont::Bold, DynamicColor(Theme::accent()));
+    m_percent = Labels::selectable(QString(), 12, QFont::Bold, DynamicColor(Theme::accent()));
     m_percent->setFixedWidth(40);
     m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_percent->setSelectable(true);
     line->addWidget(m_name, 0, Qt::AlignVCenter);
     line->addStretch(1);
     line->addWidget(m_speed, 0, Qt::AlignVCenter);
@@ -202,9 +188,18 @@ qreal ClusterRowView::filledWidth() const {
 ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, QWidget* parent,
                          DateTexts dates)
     : Card(21, parent), m_monitor(&monitor), m_trend(std::move(pressureTrend)), m_dates(std::move(dates)) {
-    auto* card = Boxes::column(this, 13);
+    QVBoxLayout* card = Boxes::column(this, 13);
+    addVerdictRow(card);
+    addPressureScale(card);
+    addTrend(card);
+    addClusters(card);
+    addNotes(card);
+    m_ease = new ChangeEase(this, 200);
+    connect(&monitor, &ThermalMonitor::changed, this, &ThermalCard::refresh);
+    refresh();
+}
 
-    // Verdict row.
+void ThermalCard::addVerdictRow(QVBoxLayout* card) {
     auto* verdictRow = new QHBoxLayout;
     m_verdictRow = Boxes::holder(verdictRow);
     verdictRow->setSpacing(13);
@@ -214,14 +209,13 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     verdictText->setSpacing(2);
     auto* headline = new QHBoxLayout;
     headline->setSpacing(8);
-    m_verdict = new TextLabel(QString(), 15, QFont::DemiBold, Theme::primary());
-    m_verdict->setSelectable(true);
+    m_verdict = Labels::selectable(QString(), 15, QFont::DemiBold, Theme::primary());
     m_pill = new Pill;
     headline->addWidget(m_verdict, 0, Qt::AlignVCenter);
     headline->addWidget(m_pill, 0, Qt::AlignVCenter);
     headline->addStretch(1);
     verdictText->addLayout(headline);
-    m_explanation = wrapping(QString(), 13, Theme::secondary());
+    m_explanation = Labels::selectable(QString(), 13, QFont::Normal, Theme::secondary(), true);
     verdictText->addWidget(m_explanation);
     verdictRow->addLayout(verdictText, 1);
     addSpaceOfAtLeast(verdictRow, 8);
@@ -237,8 +231,9 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
         if (m_monitor) m_monitor->sampleFrequencies();
     });
     card->addWidget(m_verdictRow);
+}
 
-    // Pressure scale.
+void ThermalCard::addPressureScale(QVBoxLayout* card) {
     auto* scale = new QVBoxLayout;
     m_scale = Boxes::holder(scale);
     scale->setSpacing(5);
@@ -251,11 +246,12 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
         steps->addWidget(step, 1);
     }
     scale->addLayout(steps);
-    m_meaning = wrapping(QString(), 11, Theme::secondary());
+    m_meaning = Labels::selectable(QString(), 11, QFont::Normal, Theme::secondary(), true);
     scale->addWidget(m_meaning);
     card->addWidget(m_scale);
+}
 
-    // Trend.
+void ThermalCard::addTrend(QVBoxLayout* card) {
     auto* trend = new QVBoxLayout;
     m_trendBlock = Boxes::holder(trend);
     trend->setSpacing(2);
@@ -263,12 +259,14 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
                                 {{1.0, QStringLiteral("critical")}, {2.0 / 3.0, QStringLiteral("serious")}});
     m_sparkline->setFixedHeight(34);
     trend->addWidget(m_sparkline);
-    trend->addWidget(wrapping(trendCaption(), 10, Theme::secondary()));
-    m_temperatureNote = wrapping(ThermalCardLogic::temperatureNote(), 10, Theme::tertiary());
+    trend->addWidget(Labels::selectable(trendCaption(), 10, QFont::Normal, Theme::secondary(), true));
+    m_temperatureNote =
+        Labels::selectable(ThermalCardLogic::temperatureNote(), 10, QFont::Normal, Theme::tertiary(), true);
     trend->addWidget(m_temperatureNote);
     card->addWidget(m_trendBlock);
+}
 
-    // Clusters.
+void ThermalCard::addClusters(QVBoxLayout* card) {
     auto* clusters = new QVBoxLayout;
     m_clusterBlock = Boxes::holder(clusters);
     clusters->setSpacing(13);
@@ -280,8 +278,7 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
     m_liveRow = Boxes::holder(live);
     live->setSpacing(8);
     m_liveDot = new Dot(6, Theme::gpuAccent());
-    m_liveText = new TextLabel(QString(), 11, QFont::Normal, Theme::secondary());
-    m_liveText->setSelectable(true);
+    m_liveText = Labels::selectable(QString(), 11, QFont::Normal, Theme::secondary());
     live->addWidget(m_liveDot, 0, Qt::AlignVCenter);
     live->addWidget(m_liveText, 0, Qt::AlignVCenter);
     live->addStretch(1);
@@ -296,27 +293,25 @@ ThermalCard::ThermalCard(ThermalMonitor& monitor, QList<double> pressureTrend, Q
             m_monitor->startLive();
     });
     clusters->addWidget(m_liveRow);
-    m_footnote = wrapping(QString(), 11, Theme::secondary());
+    m_footnote = Labels::selectable(QString(), 11, QFont::Normal, Theme::secondary(), true);
     clusters->addWidget(m_footnote);
     card->addWidget(m_clusterBlock);
+}
 
-    m_error = new TextLabel(QString(), 12, QFont::Normal, Theme::secondary());
-    m_error->setWordWrap(true);
-    m_error->setSelectable(true);
+// The error, the blocked note and the fanless note.
+void ThermalCard::addNotes(QVBoxLayout* card) {
+    m_error = Labels::selectable(QString(), 12, QFont::Normal, Theme::secondary(), true);
     card->addWidget(m_error);
-    m_blocked = wrapping(QString(), 11, Theme::secondary());
+    m_blocked = Labels::selectable(QString(), 11, QFont::Normal, Theme::secondary(), true);
     card->addWidget(m_blocked);
 
     auto* fanless = new QHBoxLayout;
     m_fanless = Boxes::holder(fanless);
     fanless->setSpacing(8);
     fanless->addWidget(new SymbolView(QStringLiteral("wind"), 11, Theme::secondary()), 0, Qt::AlignTop);
-    fanless->addWidget(wrapping(ThermalCardLogic::fanlessNote(), 11, Theme::secondary()), 1);
+    fanless->addWidget(
+        Labels::selectable(ThermalCardLogic::fanlessNote(), 11, QFont::Normal, Theme::secondary(), true), 1);
     card->addWidget(m_fanless);
-
-    m_ease = new ChangeEase(this, 200);
-    connect(&monitor, &ThermalMonitor::changed, this, &ThermalCard::refresh);
-    refresh();
 }
 
 ThermalCard::~ThermalCard() {

@@ -65,6 +65,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The constructor's steps, top to bottom (and so in Tab order).
+    void addVerdictRow(QVBoxLayout* card);
+    void addPressureScale(QVBoxLayout* card);
+    void addTrend(QVBoxLayout* card);
+    void addClusters(QVBoxLayout* card);
+    void addNotes(QVBoxLayout* card);
     void leave();
     void syncClusters(const QList<ClusterSpeed>& clusters);
 

@@ -3,12 +3,14 @@
 #include "managers/DiskCleanupManager.h"
 #include "panels/tools/PanelControls.h"
 #include "ui/Boxes.h"
+#include "ui/Buttons.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/ControlSize.h"
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/OpacityFade.h"
 #include "ui/PanelPage.h"
@@ -24,7 +26,6 @@
 namespace {
 
 using PanelControls::setShown;
-using PanelControls::text;
 
 // The banner's symbol in the accent gradient.
 class SparklesMark : public QWidget {
@@ -42,7 +43,7 @@ protected:
 };
 
 QPushButton* button(const QString& label, bool filled, ControlSize size, const QString& symbol = {}) {
-    QPushButton* b = PanelControls::button(label, filled, size, symbol);
+    QPushButton* b = Buttons::gradient(label, filled, size, symbol);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return b;
 }
@@ -116,18 +117,16 @@ struct CardParts {
 };
 CardParts makeCard(const QString& icon, const QString& title, const QString& blurb, QWidget* trailing) {
     auto* card = new Card(21);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(13);
+    QHBoxLayout* row = Boxes::row(card, 13);
     row->addWidget(new GlyphTile(icon, 38), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    TextLabel* titleLabel = text(title, 15, QFont::DemiBold, Theme::primary());
+    TextLabel* titleLabel = Labels::selectable(title, 15, QFont::DemiBold, Theme::primary());
     titleRow->addWidget(titleLabel);
     texts->addLayout(titleRow);
-    texts->addWidget(text(blurb, 13, QFont::Normal, Theme::secondary(), true));
+    texts->addWidget(Labels::selectable(blurb, 13, QFont::Normal, Theme::secondary(), true));
     row->addLayout(texts, 1);
     addSpaceOfAtLeast(row, 8);
     row->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -157,9 +156,22 @@ QWidget* DiskCleanupView::Slot::shown() const {
 
 DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, QWidget* parent)
     : QWidget(parent), m_manager(manager), m_options(options) {
-    m_page = PanelControls::installPage(this);
+    m_page = installPanelPage(this);
+    addHeader();
+    addBanner();
+    addLeftovers();
+    addCatalog();
+    m_page->column()->addStretch(1);
 
-    // Header.
+    connect(m_rescan, &QPushButton::clicked, this, [this] { m_manager.scan(); });
+    // Queued and coalesced: no control is hidden inside its own click.
+    connect(&m_manager, &DiskCleanupManager::changed, this, &DiskCleanupView::scheduleRender,
+            Qt::QueuedConnection);
+
+    render(DiskCleanupSnapshot::of(m_manager));
+}
+
+void DiskCleanupView::addHeader() {
     m_rescan = button(QStringLiteral("Rescan"), false, ControlSize::small, QStringLiteral("arrow.clockwise"));
     GradientButtonStyle::setLabelFont(m_rescan, 12, QFont::Medium);
     PanelControls::addHeader(
@@ -168,17 +180,16 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
             QStringLiteral("internaldrive.fill"), QStringLiteral("Disk Cleanup"),
             QStringLiteral("Find and reclaim space taken by caches, build artifacts, and container images.")),
         0, m_rescan);
+}
 
-    // Banner.
+void DiskCleanupView::addBanner() {
     m_banner = new Card(13);
-    auto* bannerRow = new QHBoxLayout(m_banner);
-    bannerRow->setContentsMargins(0, 0, 0, 0);
-    bannerRow->setSpacing(13);
+    QHBoxLayout* bannerRow = Boxes::row(m_banner, 13);
     bannerRow->addWidget(new SparklesMark, 0, Qt::AlignVCenter);
     auto* bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(2);
-    m_headline = text(QString(), 15, QFont::DemiBold, Theme::primary(), true);
-    m_subline = text(QString(), 12, QFont::Normal, Theme::secondary(), true);
+    m_headline = Labels::selectable(QString(), 15, QFont::DemiBold, Theme::primary(), true);
+    m_subline = Labels::selectable(QString(), 12, QFont::Normal, Theme::secondary(), true);
     bannerTexts->addWidget(m_headline);
     bannerTexts->addWidget(m_subline);
     bannerRow->addLayout(bannerTexts, 1);
@@ -195,8 +206,9 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
         next.confirmingSweep = true;
         setPending(next);
     });
+}
 
-    // Leftovers.
+void DiskCleanupView::addLeftovers() {
     m_leftoversControl = makeSlot(button(QStringLiteral("Remove"), true, ControlSize::small));
     CardParts leftovers =
         makeCard(QStringLiteral("questionmark.folder"), QStringLiteral("Orphaned App Leftovers"),
@@ -208,7 +220,7 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
     m_leftoversPill->hide();
     leftovers.titleRow->addWidget(m_leftoversPill);
     leftovers.titleRow->addStretch(1);
-    m_leftoversNote = text(QString(), 13, QFont::Normal, Theme::primary(), true);
+    m_leftoversNote = Labels::selectable(QString(), 13, QFont::Normal, Theme::primary(), true);
     m_leftoversNote->hide();
     leftovers.texts->addWidget(m_leftoversNote);
     m_page->addWidget(m_leftoversCard);
@@ -217,12 +229,15 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
         next.confirmingOrphaned = true;
         setPending(next);
     });
+}
 
-    // The catalog.
+// A card for each entry of the catalog.
+void DiskCleanupView::addCatalog() {
     for (const CleanupItem& item : m_manager.items()) {
         EntryWidgets w;
-        w.trailing = makeSlot(button(item.actionLabel, true, ControlSize::small),
-                              text(QStringLiteral("Not installed"), 12, QFont::Normal, Theme::secondary()));
+        w.trailing = makeSlot(
+            button(item.actionLabel, true, ControlSize::small),
+            Labels::selectable(QStringLiteral("Not installed"), 12, QFont::Normal, Theme::secondary()));
         CardParts parts = makeCard(item.icon, item.title, item.blurb, w.trailing.holder);
         w.card = parts.card;
         w.title = parts.title;
@@ -237,14 +252,6 @@ DiskCleanupView::DiskCleanupView(DiskCleanupManager& manager, Options options, Q
         connect(w.trailing.button, &QPushButton::clicked, this, [this, item] { entryClicked(item); });
         m_entries.insert(item.id, w);
     }
-    m_page->column()->addStretch(1);
-
-    connect(m_rescan, &QPushButton::clicked, this, [this] { m_manager.scan(); });
-    // Queued and coalesced: no control is hidden inside its own click.
-    connect(&m_manager, &DiskCleanupManager::changed, this, &DiskCleanupView::scheduleRender,
-            Qt::QueuedConnection);
-
-    render(DiskCleanupSnapshot::of(m_manager));
 }
 
 void DiskCleanupView::showEvent(QShowEvent* event) {

@@ -77,6 +77,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The constructor's steps, in the page's order (and so the Tab order).
+    void addHeader();
+    void addBanner();
+    void addLeftovers();
+    void addCatalog();
     void scheduleRender();
     void entryClicked(const CleanupItem& item);
     void presentDialogs(const DiskCleanupSnapshot& s);

@@ -3,6 +3,8 @@
 #include "panels/tools/PanelControls.h"
 #include "panels/tools/priority/PriorityLogic.h"
 #include "ui/Boxes.h"
+#include "ui/Buttons.h"
+#include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
@@ -13,7 +15,6 @@
 #include <QPushButton>
 
 using namespace PriorityLogic;
-using PanelControls::text;
 
 PriorityLiveRow::PriorityLiveRow(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
@@ -23,9 +24,9 @@ PriorityLiveRow::PriorityLiveRow(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_cpu);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    m_name = text(QString(), 13, QFont::Medium, Theme::primary());
+    m_name = Labels::selectable(QString(), 13, QFont::Medium, Theme::primary());
     lines->addWidget(m_name);
-    m_pid = text(QString(), 10, QFont::Normal, Theme::secondary());
+    m_pid = Labels::selectable(QString(), 10, QFont::Normal, Theme::secondary());
     lines->addWidget(m_pid);
     layout->addLayout(lines, 1);
     addSpaceOfAtLeast(layout, 5);
@@ -43,7 +44,7 @@ PriorityLiveRow::PriorityLiveRow(QWidget* parent) : QWidget(parent) {
     m_buttons = Boxes::holder(buttons);
     buttons->setSpacing(3);
     for (const RowButton& b : rowButtons(-5)) {
-        QPushButton* button = PanelControls::button(b.text, false, ControlSize::mini);
+        QPushButton* button = Buttons::gradient(b.text, false, ControlSize::mini);
         button->setToolTip(b.help);
         button->setAccessibleDescription(b.help);
         const qint64 to = b.to;

@@ -3,10 +3,13 @@
 #include "panels/tools/PanelControls.h"
 #include "panels/tools/priority/PriorityLogic.h"
 #include "ui/Boxes.h"
+#include "ui/Buttons.h"
 #include "ui/Card.h"
 #include "ui/Disclosure.h"
 #include "ui/GlyphTile.h"
+#include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
+#include "ui/OpacityFade.h"
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
@@ -25,7 +28,6 @@
 #include <algorithm>
 
 using namespace PriorityLogic;
-using PanelControls::text;
 
 namespace {
 
@@ -57,8 +59,7 @@ protected:
 
 PriorityTargetCard::PriorityTargetCard(const PriorityTarget& target, QWidget* parent)
     : QWidget(parent), m_target(target) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* outer = Boxes::column(this, -1);
     auto* card = new Card(21);
     outer->addWidget(card);
     auto* column = Boxes::column(card, 13);
@@ -70,18 +71,18 @@ PriorityTargetCard::PriorityTargetCard(const PriorityTarget& target, QWidget* pa
     lines->setSpacing(3);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    titleLine->addWidget(text(target.label, 15, QFont::DemiBold, Theme::primary()));
+    titleLine->addWidget(Labels::selectable(target.label, 15, QFont::DemiBold, Theme::primary()));
     m_pill = new Pill;
     titleLine->addWidget(m_pill);
     titleLine->addStretch(1);
     lines->addLayout(titleLine);
-    lines->addWidget(text(target.blurb, 13, QFont::Normal, Theme::secondary(), true));
+    lines->addWidget(Labels::selectable(target.blurb, 13, QFont::Normal, Theme::secondary(), true));
     top->addLayout(lines, 1);
     addSpaceOfAtLeast(top, 8);
     m_spinner = new Spinner(ControlSize::small);
     m_spinner->hide();
     top->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    m_button = PanelControls::button(targetButton(target), true, ControlSize::small);
+    m_button = Buttons::gradient(targetButton(target), true, ControlSize::small);
     top->addWidget(m_button, 0, Qt::AlignVCenter);
     column->addLayout(top);
 
@@ -120,10 +121,8 @@ PriorityTargetCard::PriorityTargetCard(const PriorityTarget& target, QWidget* pa
 
     m_disclosure = new Disclosure(QStringLiteral("Show command"), QString(), 12);
     auto* box = new CommandBox;
-    m_command = new TextLabel(QString(), 11, QFont::Normal, Theme::secondary());
+    m_command = Labels::selectable(QString(), 11, QFont::Normal, Theme::secondary(), true);
     m_command->setBaseFont(Theme::monospacedFont(11));
-    m_command->setSelectable(true);
-    m_command->setWordWrap(true);
     box->layout()->addWidget(m_command);
     m_disclosure->setBodyTopMargin(8);
     m_disclosure->bodyLayout()->addWidget(box);
@@ -138,7 +137,7 @@ void PriorityTargetCard::showChoice(double niceValue) {
     m_choiceShown = true;
     m_shownChoice = chosen;
     m_chosen->setText(QString::number(chosen));
-    if (changed) PanelControls::fadeIn(m_chosen);
+    if (changed) fadeOpacity(m_chosen, 1.0, 0.0, FadeWhile::windowVisible);
     PanelControls::setShown(m_warning, showsWarning(chosen));
     m_command->setText(commandText(chosen, m_target.pattern));
 }

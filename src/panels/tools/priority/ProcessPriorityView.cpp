@@ -2,10 +2,12 @@
 
 #include "panels/tools/PanelControls.h"
 #include "ui/Boxes.h"
+#include "ui/Buttons.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/Labels.h"
 #include "ui/PanelPage.h"
 #include "ui/Spinner.h"
 #include "ui/SyncKeyed.h"
@@ -19,7 +21,6 @@
 #include <QPushButton>
 
 using namespace PriorityLogic;
-using PanelControls::text;
 
 namespace {
 
@@ -50,9 +51,24 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
     if (!m_options.agentExists)
         m_options.agentExists = [](const QString& path) { return QFileInfo::exists(path); };
 
-    m_page = PanelControls::installPage(this);
-    m_refresh = PanelControls::button(QStringLiteral("Refresh"), false, ControlSize::small,
-                                      QStringLiteral("arrow.clockwise"));
+    m_page = installPanelPage(this);
+    addHeader();
+    addTargetCards();
+    addBusiest();
+    addReset();
+
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_manager.refresh(); });
+    connect(m_liveRefresh, &QPushButton::clicked, this, [this] { m_manager.refreshLive(); });
+    connect(m_reset, &QPushButton::clicked, this, &ProcessPriorityView::askToReset);
+    connect(&m_manager, &PriorityManager::changed, this, &ProcessPriorityView::scheduleRender,
+            Qt::QueuedConnection);
+    render(PrioritySnapshot::of(m_manager, m_options.agentExists));
+}
+
+// The header with its Refresh button, and the callout under it.
+void ProcessPriorityView::addHeader() {
+    m_refresh = Buttons::gradient(QStringLiteral("Refresh"), false, ControlSize::small,
+                                  QStringLiteral("arrow.clockwise"));
     GradientButtonStyle::setLabelFont(m_refresh, 12, QFont::Medium);
     QVBoxLayout* headColumn = PanelControls::addHeader(
         m_page,
@@ -68,19 +84,21 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
         row->addWidget(new GradientSymbol(QStringLiteral("info.circle.fill"), 16), 0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(3);
-        lines->addWidget(
-            text(QStringLiteral("Priority changes reset on reboot"), 13, QFont::DemiBold, Theme::primary()));
-        lines->addWidget(
-            text(QStringLiteral("Turn on \"Apply at login\" per process to keep it. Raising priority "
-                                "(negative values) needs admin and can make the system feel sluggish "
-                                "if overused."),
-                 12, QFont::Normal, Theme::secondary(), true));
+        lines->addWidget(Labels::selectable(QStringLiteral("Priority changes reset on reboot"), 13,
+                                            QFont::DemiBold, Theme::primary()));
+        lines->addWidget(Labels::selectable(
+            QStringLiteral("Turn on \"Apply at login\" per process to keep it. Raising priority "
+                           "(negative values) needs admin and can make the system feel sluggish "
+                           "if overused."),
+            12, QFont::Normal, Theme::secondary(), true));
         row->addLayout(lines, 1);
         Boxes::column(callout)->addLayout(row);
     }
     headColumn->addWidget(callout);
+}
 
-    // The target cards, built once.
+// The target cards, built once.
+void ProcessPriorityView::addTargetCards() {
     for (const PriorityTarget& target : PriorityCatalog::targets()) {
         auto* card = new PriorityTargetCard(target);
         m_cards.append(card);
@@ -98,8 +116,9 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
             thenRefreshLive(m_manager, m_manager.setApplyAtLogin(target, nice, on));
         });
     }
+}
 
-    // Busiest processes.
+void ProcessPriorityView::addBusiest() {
     auto* liveColumn = new QVBoxLayout;
     auto* live = Boxes::holder(liveColumn);
     liveColumn->setSpacing(8);
@@ -112,44 +131,39 @@ ProcessPriorityView::ProcessPriorityView(PriorityManager& manager, Options optio
     m_liveSpinner = new Spinner(ControlSize::small);
     m_liveSpinner->hide();
     liveHeader->addWidget(m_liveSpinner);
-    m_liveRefresh = PanelControls::button(QStringLiteral("Refresh"), false, ControlSize::small,
-                                          QStringLiteral("arrow.clockwise"));
+    m_liveRefresh = Buttons::gradient(QStringLiteral("Refresh"), false, ControlSize::small,
+                                      QStringLiteral("arrow.clockwise"));
     GradientButtonStyle::setLabelFont(m_liveRefresh, 11, QFont::Medium);
     liveHeader->addWidget(m_liveRefresh);
     liveColumn->addLayout(liveHeader);
     liveColumn->addWidget(
-        text(QStringLiteral("Sorted by CPU. Lower nice = higher priority (needs admin); higher "
-                            "nice makes a process yield."),
-             12, QFont::Normal, Theme::secondary(), true));
+        Labels::selectable(QStringLiteral("Sorted by CPU. Lower nice = higher priority (needs admin); higher "
+                                          "nice makes a process yield."),
+                           12, QFont::Normal, Theme::secondary(), true));
     m_liveCard = new Card(8);
     m_liveColumn = Boxes::column(m_liveCard, 1);
     liveColumn->addWidget(m_liveCard);
     m_emptyCard = new Card(13);
-    m_emptyText = text(QString(), 13, QFont::Normal, Theme::secondary());
+    m_emptyText = Labels::selectable(QString(), 13, QFont::Normal, Theme::secondary());
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setContentsMargins(0, 21, 0, 21);
     Boxes::column(m_emptyCard)->addWidget(m_emptyText);
     liveColumn->addWidget(m_emptyCard);
     m_page->addWidget(live);
+}
 
-    // Emergency reset.
+// The emergency reset.
+void ProcessPriorityView::addReset() {
     auto* resetRow = new QWidget;
     auto* reset = new QHBoxLayout(resetRow);
     reset->setContentsMargins(0, 8, 0, 0);
     reset->addStretch(1);
-    m_reset = PanelControls::button(QStringLiteral("Emergency: Reset all to default"), false,
-                                    ControlSize::regular, QStringLiteral("arrow.uturn.backward"));
+    m_reset = Buttons::gradient(QStringLiteral("Emergency: Reset all to default"), false,
+                                ControlSize::regular, QStringLiteral("arrow.uturn.backward"));
     GradientButtonStyle::setLabelFont(m_reset, 13, QFont::DemiBold);
     reset->addWidget(m_reset);
     reset->addStretch(1);
     m_page->addWidget(resetRow);
-
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_manager.refresh(); });
-    connect(m_liveRefresh, &QPushButton::clicked, this, [this] { m_manager.refreshLive(); });
-    connect(m_reset, &QPushButton::clicked, this, &ProcessPriorityView::askToReset);
-    connect(&m_manager, &PriorityManager::changed, this, &ProcessPriorityView::scheduleRender,
-            Qt::QueuedConnection);
-    render(PrioritySnapshot::of(m_manager, m_options.agentExists));
 }
 
 void ProcessPriorityView::showEvent(QShowEvent* event) {

@@ -66,6 +66,11 @@ private:
     // Reads the busiest list again once `operation` has ended: the targets' renices and the
     // reset leave its nice values behind.
     static void thenRefreshLive(PriorityManager& manager, QFuture<void> operation);
+    // The constructor's steps, in the page's order (and so the Tab order).
+    void addHeader();
+    void addTargetCards();
+    void addBusiest();
+    void addReset();
     void scheduleRender();
     void renderCard(PriorityTargetCard* card);
     void askToReset();

@@ -2,6 +2,7 @@
 
 #include "panels/tools/PanelControls.h"
 #include "ui/Boxes.h"
+#include "ui/Buttons.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Divider.h"
@@ -9,6 +10,7 @@
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/PanelPage.h"
 #include "ui/Pill.h"
@@ -22,7 +24,6 @@
 #include <QPushButton>
 
 using namespace ServicesLogic;
-using PanelControls::text;
 
 namespace {
 
@@ -49,11 +50,11 @@ ServiceRow::ServiceRow(QWidget* parent) : QWidget(parent) {
     auto* line = new QHBoxLayout;
     m_pillLine = Boxes::holder(line);
     line->setSpacing(5);
-    m_name = text(QString(), 13, QFont::Medium, Theme::primary());
+    m_name = Labels::selectable(QString(), 13, QFont::Medium, Theme::primary());
     line->addWidget(m_name);
     line->addStretch(1);
     lines->addWidget(m_pillLine);
-    m_subtitle = text(QString(), 11, QFont::Normal, Theme::secondary());
+    m_subtitle = Labels::selectable(QString(), 11, QFont::Normal, Theme::secondary());
     lines->addWidget(m_subtitle);
     layout->addLayout(lines, 1);
     addSpaceOfAtLeast(layout, 8);
@@ -69,11 +70,11 @@ ServiceRow::ServiceRow(QWidget* parent) : QWidget(parent) {
     m_spinner = new Spinner(ControlSize::small);
     m_protected = new Pill(QStringLiteral("Protected"), false, QStringLiteral("lock.shield"));
     m_protected->setToolTip(protectedTooltip());
-    m_enable = PanelControls::button(QStringLiteral("Enable"), false, ControlSize::small);
+    m_enable = Buttons::gradient(QStringLiteral("Enable"), false, ControlSize::small);
     m_enable->setToolTip(QStringLiteral("Re-enables it and starts it now."));
-    m_stop = PanelControls::button(QStringLiteral("Stop"), false, ControlSize::small);
+    m_stop = Buttons::gradient(QStringLiteral("Stop"), false, ControlSize::small);
     m_stop->setToolTip(QStringLiteral("Stops it now. It starts again at the next login."));
-    m_disable = PanelControls::button(QStringLiteral("Disable"), true, ControlSize::small);
+    m_disable = Buttons::gradient(QStringLiteral("Disable"), true, ControlSize::small);
     m_disable->setToolTip(QStringLiteral("Stops it now and prevents it starting at login."));
     for (QWidget* w :
          {static_cast<QWidget*>(m_spinner), static_cast<QWidget*>(m_protected),
@@ -135,9 +136,7 @@ void ServiceRow::setJob(const LaunchService& job, bool busy) {
 // ---- section ----
 
 ServiceSection::ServiceSection(ServiceKind kind, QWidget* parent) : QWidget(parent), m_kind(kind) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout* column = Boxes::column(this, 8);
 
     m_header = new QWidget;
     m_header->setToolTip(blurb(kind));
@@ -151,7 +150,7 @@ ServiceSection::ServiceSection(ServiceKind kind, QWidget* parent) : QWidget(pare
     header->addWidget(m_count);
     addSpaceOfAtLeast(header, 8);
     header->addStretch(1);
-    m_disableAll = PanelControls::button(QStringLiteral("Disable all"), false, ControlSize::small);
+    m_disableAll = Buttons::gradient(QStringLiteral("Disable all"), false, ControlSize::small);
     m_disableAll->setAccessibleDescription(disableAllHint(kind));
     header->addWidget(m_disableAll);
     column->addWidget(m_header);
@@ -203,9 +202,24 @@ ServiceRow* ServiceSection::row(const QString& id) const {
 
 ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* parent)
     : QWidget(parent), m_manager(manager), m_options(options) {
-    m_page = PanelControls::installPage(this);
-    m_rescan = PanelControls::button(rescanLabel(false), false, ControlSize::small,
-                                     QStringLiteral("arrow.clockwise"));
+    m_page = installPanelPage(this);
+    addHeader();
+    addFirstScanCard();
+    addEmptyCard();
+    addDuplicatesCard();
+    addMessageCard();
+    addSections();
+    addFootnote();
+
+    connect(m_rescan, &QPushButton::clicked, this, [this] { m_manager.scan(); });
+    connect(&m_manager, &ServicesManager::changed, this, &ServicesView::scheduleRender, Qt::QueuedConnection);
+    render(ServicesSnapshot::of(m_manager));
+}
+
+// The header with its Rescan button and the count pills.
+void ServicesView::addHeader() {
+    m_rescan =
+        Buttons::gradient(rescanLabel(false), false, ControlSize::small, QStringLiteral("arrow.clockwise"));
     GradientButtonStyle::setLabelFont(m_rescan, 12, QFont::Medium);
     QVBoxLayout* headColumn = PanelControls::addHeader(
         m_page,
@@ -223,8 +237,9 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
     }
     pills->addStretch(1);
     headColumn->addLayout(pills);
+}
 
-    // First-scan card.
+void ServicesView::addFirstScanCard() {
     m_firstScan = new Card(13);
     {
         auto* row = new QHBoxLayout;
@@ -232,14 +247,15 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
         row->setSpacing(13);
         row->addStretch(1);
         row->addWidget(new Spinner(ControlSize::small), 0, Qt::AlignVCenter);
-        row->addWidget(
-            text(QStringLiteral("Scanning launchd domains…"), 13, QFont::Normal, Theme::secondary()));
+        row->addWidget(Labels::selectable(QStringLiteral("Scanning launchd domains…"), 13, QFont::Normal,
+                                          Theme::secondary()));
         row->addStretch(1);
         Boxes::column(m_firstScan)->addLayout(row);
     }
     m_page->addWidget(m_firstScan);
+}
 
-    // Empty card.
+void ServicesView::addEmptyCard() {
     m_empty = new Card(21);
     {
         auto* row = new QHBoxLayout;
@@ -247,17 +263,20 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
         row->addWidget(new GlyphTile(QStringLiteral("checkmark"), 38), 0, Qt::AlignVCenter);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
-        lines->addWidget(
-            text(QStringLiteral("Nothing running behind your back"), 14, QFont::DemiBold, Theme::primary()));
-        lines->addWidget(text(QStringLiteral("No third-party background services are installed on this Mac."),
-                              12, QFont::Normal, Theme::secondary()));
+        lines->addWidget(Labels::selectable(QStringLiteral("Nothing running behind your back"), 14,
+                                            QFont::DemiBold, Theme::primary()));
+        lines->addWidget(Labels::selectable(
+            QStringLiteral("No third-party background services are installed on this Mac."), 12,
+            QFont::Normal, Theme::secondary()));
         row->addLayout(lines);
         row->addStretch(1);
         Boxes::column(m_empty)->addLayout(row);
     }
     m_page->addWidget(m_empty);
+}
 
-    // Duplicate warning.
+// The duplicate warning.
+void ServicesView::addDuplicatesCard() {
     m_duplicates = new Card(21);
     {
         auto* row = new QHBoxLayout;
@@ -266,49 +285,48 @@ ServicesView::ServicesView(ServicesManager& manager, Options options, QWidget* p
                        0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
-        lines->addWidget(text(QStringLiteral("Installed twice"), 13, QFont::DemiBold, Theme::primary()));
-        m_duplicateText = text(QString(), 12, QFont::Normal, Theme::secondary(), true);
+        lines->addWidget(
+            Labels::selectable(QStringLiteral("Installed twice"), 13, QFont::DemiBold, Theme::primary()));
+        m_duplicateText = Labels::selectable(QString(), 12, QFont::Normal, Theme::secondary(), true);
         lines->addWidget(m_duplicateText);
         row->addLayout(lines, 1);
         Boxes::column(m_duplicates)->addLayout(row);
     }
     m_page->addWidget(m_duplicates);
+}
 
-    // Message card.
+void ServicesView::addMessageCard() {
     m_message = new Card(13);
-    m_messageText = text(QString(), 12, QFont::Normal, Theme::secondary(), true);
+    m_messageText = Labels::selectable(QString(), 12, QFont::Normal, Theme::secondary(), true);
     Boxes::column(m_message)->addWidget(m_messageText);
     m_page->addWidget(m_message);
+}
 
-    // Sections.
+void ServicesView::addSections() {
     m_sectionColumn = new QVBoxLayout;
     auto* sections = Boxes::holder(m_sectionColumn);
     m_sectionColumn->setSpacing(21);
     m_page->addWidget(sections);
     m_sectionHolder = sections;
+}
 
-    // Footnote.
+void ServicesView::addFootnote() {
     auto* foot = new QWidget;
     auto* footColumn = new QVBoxLayout(foot);
     footColumn->setContentsMargins(0, 8, 0, 0);
     footColumn->setSpacing(5);
     footColumn->addWidget(
-        text(QStringLiteral("Apple's own daemons aren't listed — they're SIP-protected and "
-                            "load-bearing. The few worth changing are in the Tweaks categories "
-                            "as reversible toggles."),
-             11, QFont::Normal, Theme::secondary(), true));
-    m_footnote = new TextLabel(QString(), 11, QFont::Normal, Theme::secondary());
+        Labels::selectable(QStringLiteral("Apple's own daemons aren't listed — they're SIP-protected and "
+                                          "load-bearing. The few worth changing are in the Tweaks categories "
+                                          "as reversible toggles."),
+                           11, QFont::Normal, Theme::secondary(), true));
+    m_footnote = Labels::selectable(QString(), 11, QFont::Normal, Theme::secondary());
     m_footnote->setFixedMarkup(QStringLiteral(
         "**Stop** lasts until the next login; **Disable** persists until you re-enable it. CPU and "
         "memory are summed over each service's whole process tree. Every change is logged to the "
         "audit trail."));
-    m_footnote->setSelectable(true);
     footColumn->addWidget(m_footnote);
     m_page->addWidget(foot);
-
-    connect(m_rescan, &QPushButton::clicked, this, [this] { m_manager.scan(); });
-    connect(&m_manager, &ServicesManager::changed, this, &ServicesView::scheduleRender, Qt::QueuedConnection);
-    render(ServicesSnapshot::of(m_manager));
 }
 
 void ServicesView::showEvent(QShowEvent* event) {
@@ -330,7 +348,7 @@ void ServicesView::render(const ServicesSnapshot& s) {
         m_headerPills[i]->setVisible(i < pills.size());
         if (i < pills.size()) setPill(m_headerPills[i], pills[i]);
     }
-    PanelControls::setButtonText(m_rescan, rescanLabel(s.scanning));
+    Buttons::setText(m_rescan, rescanLabel(s.scanning));
     m_rescan->setEnabled(!s.scanning);
 
     const Cards shown = cards(s);

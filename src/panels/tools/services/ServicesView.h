@@ -128,6 +128,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The constructor's steps, in the page's order (and so the Tab order).
+    void addHeader();
+    void addFirstScanCard();
+    void addEmptyCard();
+    void addDuplicatesCard();
+    void addMessageCard();
+    void addSections();
+    void addFootnote();
     void scheduleRender();
     void connectRow(ServiceRow* row);
     void askToDisable(const LaunchService& job);
