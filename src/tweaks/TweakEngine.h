@@ -3,10 +3,10 @@
 // thread; every command runs on Background::pool() and its result is published back here.
 
 #include "core/CommandResult.h"
-#include "core/CommandRunner.h"
 #include "core/CountedSet.h"
-#include "core/Runner.h"
 #include "core/Defaults.h"
+#include "core/ReadLimit.h"
+#include "core/Runner.h"
 #include "tweaks/Preset.h"
 #include "tweaks/ScanTypes.h"
 #include "tweaks/SystemAction.h"
@@ -31,7 +31,7 @@ class TweakEngine : public QObject {
 public:
     using Runner = ::Runner;
 
-    static constexpr std::chrono::seconds kProbeTimeLimit = CommandRunner::kReadTimeLimit;
+    static constexpr std::chrono::seconds kProbeTimeLimit = kReadTimeLimit;
 
     // Everything the engine reaches outside itself. system() gives the real catalog, the
     // application's defaults, the Mac's SIP status and the command runner; tests replace parts.
