@@ -58,7 +58,7 @@ void BM_ProgressStepAgainstFullBuild(benchmark::State& state) {
     qputenv("HOME", home.path().toUtf8());
     BenchmarkEngine::Environment env;
     env.singleCore = env.multiCore = env.memoryBandwidth = env.disk = [] { return 1.0; };
-    env.now = [] { return QDateTime(QDate(2025, 6, 1), QTime(9, 0), QTimeZone::utc()); };
+    env.clock = [] { return QDateTime(QDate(2025, 6, 1), QTime(9, 0), QTimeZone::utc()); };
     env.zone = QTimeZone::utc();
     BenchmarkEngine engine(env);
     const DateTexts dates(QLocale(QStringLiteral("en_US")), QTimeZone::utc());

@@ -38,8 +38,8 @@ struct Readers {
     QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(10, 0), QTimeZone::utc());
     quint64 tick = 0;
 
-    SystemMetrics::Sources sources() {
-        SystemMetrics::Sources s;
+    SystemMetrics::Environment sources() {
+        SystemMetrics::Environment s;
         s.host = &host;
         s.net = &net;
         s.gpu = &gpu;

@@ -37,7 +37,7 @@ void BM_RedrawAgainstRebuild(benchmark::State& state) {
     quint64 busy = 0, idle = 0;
     host.ticks = HostStats::CpuTicks{0, 0, 0, 0};
     host.used = 500;
-    SystemMetrics::Sources sources{&host, &net, &gpu, &thermal, [&] { return now; }, 1000};
+    SystemMetrics::Environment sources{&host, &net, &gpu, &thermal, [&] { return now; }, 1000};
     SystemMetrics metrics(sources);
     const auto step = [&](int i) {
         now = now.addSecs(1);

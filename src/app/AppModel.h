@@ -31,7 +31,7 @@ public:
     // What the model reaches outside itself; system() is the real Mac. Tests replace parts.
     struct Parts {
         TweakEngine::Environment engine = TweakEngine::system();
-        std::optional<SystemMetrics::Sources> metrics; // none: this machine's readers
+        std::optional<SystemMetrics::Environment> metrics; // none: this machine's readers
         BenchmarkEngine::Environment benchmark = BenchmarkEngine::system();
         CoreAudioWatchdog::Environment watchdog = CoreAudioWatchdog::system();
         ThermalMonitor::Environment thermal = ThermalMonitor::system();

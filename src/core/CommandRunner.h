@@ -14,10 +14,6 @@ class CommandRunner {
 public:
     CommandRunner() = delete;
 
-    // The limit of a command that only reads the system's state (a tweak's status, the SIP
-    // status): one hung tool must not keep everything that waits on it unfinished.
-    static constexpr std::chrono::seconds kReadTimeLimit{20};
-
     // /bin/zsh -c <command> as the logged-in user.
     static CommandResult shell(const QString& command);
     // The same with a time limit: the shell runs in a process group of its own, and at the limit

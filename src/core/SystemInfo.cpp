@@ -1,6 +1,7 @@
 #include "core/SystemInfo.h"
 
 #include "core/CommandRunner.h"
+#include "core/ReadLimit.h"
 #include "core/Utf8.h"
 #include "platform/PlatformFacts.h"
 
@@ -9,7 +10,7 @@
 namespace {
 
 SystemInfo::SipReader& systemSip() {
-    static SystemInfo::SipReader reader(CommandRunner::kReadTimeLimit);
+    static SystemInfo::SipReader reader(kReadTimeLimit);
     return reader;
 }
 

@@ -35,7 +35,7 @@ public:
     };
 
     static QString osShortVersion(); // "15.3.0": the patch is always there
-    // /usr/bin/csrutil status says "enabled"; SipReader with CommandRunner::kReadTimeLimit.
+    // /usr/bin/csrutil status says "enabled"; SipReader with kReadTimeLimit.
     static bool sipEnabled();
     // The kept SIP value without starting or waiting for csrutil: none until a read has ended.
     static std::optional<bool> sipEnabledIfKnown();

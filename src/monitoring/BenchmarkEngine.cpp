@@ -148,7 +148,7 @@ void BenchmarkEngine::finishRun(const QString& label, BenchmarkRecord::Trigger t
         m_results.append({m_counter, label, singleCore, multiCore, memoryBandwidth, disk});
     }
     m_history.append(
-        {QUuid::createUuid(), m_env.now(), trigger, singleCore, multiCore, memoryBandwidth, disk});
+        {QUuid::createUuid(), m_env.clock(), trigger, singleCore, multiCore, memoryBandwidth, disk});
     BenchmarkHistoryStore::saveInBackground(m_history);
     Log::audit(QStringLiteral("benchmark.run"),
                {{QStringLiteral("trigger"), rawValue(trigger)},
@@ -194,7 +194,7 @@ BenchmarkEngine::Attempt BenchmarkEngine::attemptOn(const QDateTime& now) const 
 
 std::optional<QDateTime> BenchmarkEngine::nextDueDate() const {
     if (!m_dailyEnabled) return std::nullopt;
-    const QDateTime now = m_env.now();
+    const QDateTime now = m_env.clock();
     const auto due = dueTime(now, m_dailyHour, m_env.zone);
     if (!due) return std::nullopt;
     // Today's run is still to come while its window is open and it has not been tried: a
@@ -208,7 +208,7 @@ std::optional<QDateTime> BenchmarkEngine::nextDueDate() const {
 
 QFuture<void> BenchmarkEngine::checkSchedule() {
     if (!m_dailyEnabled || m_isRunning) return Background::ready();
-    const QDateTime now = m_env.now();
+    const QDateTime now = m_env.clock();
     const Attempt attempt = attemptOn(now);
     if (attempt == Attempt::clockError) setLastAttemptDay(std::nullopt);
     const auto due = dueTime(now, m_dailyHour, m_env.zone);

@@ -29,7 +29,7 @@ public:
         std::function<double()> multiCore;
         std::function<double()> memoryBandwidth;
         std::function<double()> disk;
-        std::function<QDateTime()> now;
+        std::function<QDateTime()> clock;
         QTimeZone zone; // the user's calendar
         Defaults settings = Defaults::standard();
         // Runs before the disk stage, on its thread; none: nothing.

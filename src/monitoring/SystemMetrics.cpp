@@ -10,12 +10,6 @@
 #include <QTimer>
 #include <cmath>
 
-struct SystemMetrics::Owned {
-    HostStatsLinux host;
-    NetCountersLinux net;
-    GpuStatsLinux gpu;
-};
-
 namespace {
 
 // A number of the statistics dictionary; nothing for text, lists and the like.
@@ -70,19 +64,26 @@ double smoothed(double old, double reading) {
 
 } // namespace
 
-SystemMetrics::SystemMetrics(QObject* parent) : QObject(parent), m_owned(std::make_unique<Owned>()) {
-    m_sources.host = &m_owned->host;
-    m_sources.net = &m_owned->net;
-    m_sources.gpu = &m_owned->gpu;
-    m_sources.thermal = &ThermalStateSource::current();
-    m_sources.clock = [] { return QDateTime::currentDateTimeUtc(); };
-    m_memTotalBytes = SystemInfo::physicalMemory();
+SystemMetrics::Environment SystemMetrics::system() {
+    // The readers only read files when asked and keep nothing between reads: one set serves
+    // every sampler.
+    static const HostStatsLinux host;
+    static const NetCountersLinux net;
+    static const GpuStatsLinux gpu;
+    Environment env;
+    env.host = &host;
+    env.net = &net;
+    env.gpu = &gpu;
+    env.thermal = &ThermalStateSource::current();
+    env.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    env.memTotalBytes = SystemInfo::physicalMemory();
+    return env;
 }
 
-SystemMetrics::SystemMetrics(Sources sources, QObject* parent)
-    : QObject(parent), m_sources(std::move(sources)), m_memTotalBytes(m_sources.memTotalBytes) {
-    if (!m_sources.thermal) m_sources.thermal = &ThermalStateSource::current();
-    if (!m_sources.clock) m_sources.clock = [] { return QDateTime::currentDateTimeUtc(); };
+SystemMetrics::SystemMetrics(Environment environment, QObject* parent)
+    : QObject(parent), m_env(std::move(environment)), m_memTotalBytes(m_env.memTotalBytes) {
+    if (!m_env.thermal) m_env.thermal = &ThermalStateSource::current();
+    if (!m_env.clock) m_env.clock = [] { return QDateTime::currentDateTimeUtc(); };
 }
 
 SystemMetrics::~SystemMetrics() = default;
@@ -123,7 +124,7 @@ void SystemMetrics::sample() {
     m_gpuInUseBytes = gpuBytes;
 
     std::optional<NetCounters::Ports> ports = readNetworkBytes();
-    const QDateTime now = m_sources.clock();
+    const QDateTime now = m_env.clock();
     if (!ports) {
         // No interface list: the rates stay and the next good reading starts afresh, so the
         // whole counter never shows up as one second's traffic.
@@ -152,7 +153,7 @@ void SystemMetrics::sample() {
         m_prevNetSample = NetSample{now, std::move(*ports)};
     }
 
-    const int state = m_sources.thermal->state();
+    const int state = m_env.thermal->state();
     m_thermalStep = (state >= 1 && state <= 3) ? double(state) : 0;
 
     m_history.append(MetricPoint{m_tick, now, m_cpuPercent, m_memUsedPercent, m_gpuPercent, m_netDownKBps,
@@ -163,7 +164,7 @@ void SystemMetrics::sample() {
 }
 
 double SystemMetrics::readCPU() {
-    const std::optional<HostStats::CpuTicks> ticks = m_sources.host->cpuTicks();
+    const std::optional<HostStats::CpuTicks> ticks = m_env.host->cpuTicks();
     if (!ticks) return m_cpuPercent;
     if (!m_prevTicks) {
         m_prevTicks = ticks;
@@ -188,12 +189,12 @@ double SystemMetrics::readCPU() {
 }
 
 std::pair<quint64, quint64> SystemMetrics::readMemory() {
-    const std::optional<quint64> used = m_sources.host->usedMemory();
+    const std::optional<quint64> used = m_env.host->usedMemory();
     return {used ? *used : m_memUsedBytes, m_memTotalBytes};
 }
 
 std::pair<double, quint64> SystemMetrics::readGPU() {
-    const auto cards = m_sources.gpu->accelerators();
+    const auto cards = m_env.gpu->accelerators();
     if (!cards) return {0, 0};
     for (const std::optional<QVariantMap>& stats : *cards) {
         if (!stats) continue;
@@ -208,5 +209,5 @@ std::pair<double, quint64> SystemMetrics::readGPU() {
 }
 
 std::optional<NetCounters::Ports> SystemMetrics::readNetworkBytes() {
-    return m_sources.net->counters();
+    return m_env.net->counters();
 }

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QObject>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -22,19 +21,19 @@ class ThermalStateSource;
 class SystemMetrics : public QObject {
     Q_OBJECT
 public:
-    // What a sample reads; the caller keeps ownership of the readers.
-    struct Sources {
+    // Everything a sample reads; the caller keeps ownership of the readers. system() gives this
+    // machine's readers (kept for the whole run), its clock and its memory size.
+    struct Environment {
         const HostStats* host = nullptr;
         const NetCounters* net = nullptr;
         const GpuStats* gpu = nullptr;
-        const ThermalStateSource* thermal = nullptr;
-        std::function<QDateTime()> clock;
+        const ThermalStateSource* thermal = nullptr; // nullptr: ThermalStateSource::current()
+        std::function<QDateTime()> clock;            // none: the current time in UTC
         quint64 memTotalBytes = 0;
     };
+    static Environment system();
 
-    // This machine's readers and clock.
-    explicit SystemMetrics(QObject* parent = nullptr);
-    explicit SystemMetrics(Sources sources, QObject* parent = nullptr);
+    explicit SystemMetrics(Environment environment = system(), QObject* parent = nullptr);
     ~SystemMetrics() override;
 
     // ---- published ----
@@ -77,9 +76,7 @@ private:
     // Each port's counters; nothing when the interface list cannot be had.
     std::optional<NetCounters::Ports> readNetworkBytes();
 
-    struct Owned;
-    std::unique_ptr<Owned> m_owned; // this machine's readers, for the default constructor
-    Sources m_sources;
+    Environment m_env;
 
     double m_cpuPercent = 0;
     quint64 m_memUsedBytes = 0;

@@ -2,6 +2,7 @@
 
 #include "core/AdminStream.h"
 #include "core/CommandResult.h"
+#include "core/Runner.h"
 #include "monitoring/ClusterSpeed.h"
 #include "platform/ThermalStateSource.h"
 
@@ -30,7 +31,7 @@ public:
     // Everything the monitor reaches outside itself; system() gives the real ones.
     struct Environment {
         const ThermalStateSource* thermal = nullptr; // nullptr: ThermalStateSource::current()
-        std::function<CommandResult(const QString&)> admin;
+        Runner admin;
         std::function<bool()> hasPasswordlessAdmin;
         StreamStarter streamAdmin;
         std::function<QDateTime()> clock;

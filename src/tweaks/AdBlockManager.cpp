@@ -31,10 +31,10 @@ QString scriptText() {
 }
 
 // Writes the update script and makes it runnable; the step that failed, empty on success.
-QString writeScript(const QString& script, const QString& supportDir) {
+QString writeScript(const QString& script, const QString& supportDir, const Runner& shell) {
     if (!QDir().mkpath(supportDir)) return QStringLiteral("support-folder");
     if (!FileOps::writeUtf8(script, scriptText())) return QStringLiteral("script");
-    CommandRunner::shell(QStringLiteral("chmod +x ") + shellQuote(script));
+    shell(QStringLiteral("chmod +x ") + shellQuote(script));
     return QString();
 }
 
@@ -46,17 +46,16 @@ QString writePlist(const QString& plist, const QString& script, const QString& l
     return QString();
 }
 
-bool jobLoaded() {
-    return CommandRunner::shell(QStringLiteral("launchctl list ") + QLatin1String(AdBlockManager::agentLabel))
-               .exitCode == 0;
+bool jobLoaded(const Runner& shell) {
+    return shell(QStringLiteral("launchctl list ") + QLatin1String(AdBlockManager::agentLabel)).exitCode == 0;
 }
 
 // (Re)loads the agent; true when launchd then lists its job. launchctl load reports a failure in
 // words only and exits 0: the job list tells.
-bool load(const QString& plist) {
-    CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
-                         QStringLiteral(" 2>/dev/null; launchctl load ") + shellQuote(plist));
-    return jobLoaded();
+bool load(const QString& plist, const Runner& shell) {
+    shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
+          QStringLiteral(" 2>/dev/null; launchctl load ") + shellQuote(plist));
+    return jobLoaded(shell);
 }
 
 // True when the file holds exactly `text`; reads no more than that.
@@ -80,8 +79,13 @@ void audit(QMap<QString, QString> fields, const QString& failed) {
 
 } // namespace
 
-AdBlockManager::AdBlockManager(QObject* parent)
-    : QObject(parent), m_launchAgentDir(QDir::homePath() + QStringLiteral("/Library/LaunchAgents")),
+AdBlockManager::Environment AdBlockManager::system() {
+    return Environment{&CommandRunner::shell};
+}
+
+AdBlockManager::AdBlockManager(Environment environment, QObject* parent)
+    : QObject(parent), m_env(std::move(environment)),
+      m_launchAgentDir(QDir::homePath() + QStringLiteral("/Library/LaunchAgents")),
       m_supportDir(Brand::supportDir()) {
     m_autoUpdating = QFile::exists(agentPlistPath()) || QFile::exists(formerAgentPlistPath());
 }
@@ -115,10 +119,10 @@ QFuture<void> AdBlockManager::renew() {
     // load failed has no job: the files are written anew where they differ, and the job loaded
     // where it is missing. A load that keeps failing is audited once a run, not at every switch.
     return track(true, [plist = agentPlistPath(), script = scriptPath(), support = m_supportDir,
-                        agents = m_launchAgentDir, audited = m_loadFailureAudited] {
+                        agents = m_launchAgentDir, audited = m_loadFailureAudited, shell = m_env.shell] {
         if (!QFile::exists(plist)) return QString();
         if (!holds(script, scriptText())) {
-            const QString failed = writeScript(script, support);
+            const QString failed = writeScript(script, support, shell);
             if (failed.isEmpty())
                 Log::info(QStringLiteral("ad-block agent script updated: ") + script);
             else
@@ -135,8 +139,8 @@ QFuture<void> AdBlockManager::renew() {
                 Log::error(QStringLiteral("ad-block agent property list not updated (") + failed +
                            QStringLiteral("): ") + plist);
         }
-        if (!rewritten && jobLoaded()) return QString();
-        if (load(plist)) {
+        if (!rewritten && jobLoaded(shell)) return QString();
+        if (load(plist, shell)) {
             if (!rewritten) Log::info(QStringLiteral("ad-block agent loaded again: ") + plist);
             return QString();
         }
@@ -149,9 +153,9 @@ QFuture<void> AdBlockManager::renew() {
 QFuture<void> AdBlockManager::install() {
     setAutoUpdating(true);
     return track(true, [script = scriptPath(), plist = agentPlistPath(), support = m_supportDir,
-                        agents = m_launchAgentDir, audited = m_loadFailureAudited] {
+                        agents = m_launchAgentDir, audited = m_loadFailureAudited, env = m_env] {
         QString failed;
-        installOffMain(script, plist, support, agents, &failed);
+        installOffMain(env, script, plist, support, agents, &failed);
         if (failed == QLatin1String("load")) *audited = true;
         audit(kInstallFields, failed);
         return failed;
@@ -160,22 +164,21 @@ QFuture<void> AdBlockManager::install() {
 
 QFuture<void> AdBlockManager::remove() {
     setAutoUpdating(false);
-    return track(false,
-                 [plists = QStringList{agentPlistPath(), formerAgentPlistPath()}, script = scriptPath()] {
-                     for (const QString& plist : plists) {
-                         CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
-                                              QStringLiteral(" 2>/dev/null"));
-                         QFile::remove(plist);
-                     }
-                     QFile::remove(script);
-                     QString failed;
-                     if (QFileInfo::exists(plists.first()) || QFileInfo::exists(plists.last()))
-                         failed = QStringLiteral("property-list");
-                     else if (QFileInfo::exists(script))
-                         failed = QStringLiteral("script");
-                     audit({{QStringLiteral("enabled"), QStringLiteral("no")}}, failed);
-                     return failed;
-                 });
+    return track(false, [plists = QStringList{agentPlistPath(), formerAgentPlistPath()},
+                         script = scriptPath(), shell = m_env.shell] {
+        for (const QString& plist : plists) {
+            shell(QStringLiteral("launchctl unload ") + shellQuote(plist) + QStringLiteral(" 2>/dev/null"));
+            QFile::remove(plist);
+        }
+        QFile::remove(script);
+        QString failed;
+        if (QFileInfo::exists(plists.first()) || QFileInfo::exists(plists.last()))
+            failed = QStringLiteral("property-list");
+        else if (QFileInfo::exists(script))
+            failed = QStringLiteral("script");
+        audit({{QStringLiteral("enabled"), QStringLiteral("no")}}, failed);
+        return failed;
+    });
 }
 
 QFuture<void> AdBlockManager::track(bool presentAfter, std::function<QString()> work) {
@@ -196,9 +199,15 @@ void AdBlockManager::setAutoUpdating(bool on) {
 
 bool AdBlockManager::installOffMain(const QString& script, const QString& plist, const QString& supportDir,
                                     const QString& launchAgentDir, QString* failedStep) {
-    QString failed = writeScript(script, supportDir);
+    return installOffMain(system(), script, plist, supportDir, launchAgentDir, failedStep);
+}
+
+bool AdBlockManager::installOffMain(const Environment& environment, const QString& script,
+                                    const QString& plist, const QString& supportDir,
+                                    const QString& launchAgentDir, QString* failedStep) {
+    QString failed = writeScript(script, supportDir, environment.shell);
     if (failed.isEmpty()) failed = writePlist(plist, script, launchAgentDir);
-    if (failed.isEmpty() && !load(plist)) failed = QStringLiteral("load");
+    if (failed.isEmpty() && !load(plist, environment.shell)) failed = QStringLiteral("load");
     if (failedStep) *failedStep = failed;
     return failed.isEmpty();
 }

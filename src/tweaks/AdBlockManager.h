@@ -1,6 +1,8 @@
 #pragma once
 // Keeps the weekly ad-block login agent in step with the "hosts-adblock" tweak.
 
+#include "core/Runner.h"
+
 #include <QFuture>
 #include <QMap>
 #include <QObject>
@@ -16,8 +18,14 @@ public:
     static constexpr const char* agentLabel = "app.zenlar.adblock";
     static constexpr const char* formerAgentLabel = "com.corvanel.adblock";
 
+    // Everything the agent work runs outside the files; system() gives the real one.
+    struct Environment {
+        Runner shell; // as the logged-in user: chmod and launchctl
+    };
+    static Environment system();
+
     // Sets the two folders and autoUpdating from the property lists on disk; runs nothing.
-    explicit AdBlockManager(QObject* parent = nullptr);
+    explicit AdBlockManager(Environment environment = system(), QObject* parent = nullptr);
 
     const QString& launchAgentDir() const { return m_launchAgentDir; }
     const QString& supportDir() const { return m_supportDir; }
@@ -41,6 +49,10 @@ public:
     // "property-list" or "load").
     static bool installOffMain(const QString& script, const QString& plist, const QString& supportDir,
                                const QString& launchAgentDir, QString* failedStep = nullptr);
+    // The same through the environment's runner.
+    static bool installOffMain(const Environment& environment, const QString& script, const QString& plist,
+                               const QString& supportDir, const QString& launchAgentDir,
+                               QString* failedStep = nullptr);
 
     // Every piece of agent file and launchctl work runs here, one at a time, in the order
     // it was queued, so a quick on/off/on ends the way it was last asked.
@@ -64,6 +76,7 @@ private:
     // destroyed meanwhile drops that notice.
     QFuture<void> track(bool presentAfter, std::function<QString()> work);
 
+    Environment m_env;
     QString m_launchAgentDir;
     QString m_supportDir;
     bool m_autoUpdating = false;

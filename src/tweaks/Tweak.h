@@ -1,15 +1,14 @@
 #pragma once
 // The record of one catalogued tweak and the small enumerations that classify it.
 
+#include "core/Runner.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 
-#include <functional>
 #include <optional>
-
-struct CommandResult;
 
 // Live state of one tweak. No raw value; compared by case.
 enum class TweakState { applied, notApplied, unknown, unavailable };
@@ -95,9 +94,9 @@ inline bool operator>=(Risk a, Risk b) {
 }
 
 // Runs one command line, blocking, with the rights of a privilege.
-using PrivilegeRunner = std::function<CommandResult(const QString& command)>;
+using PrivilegeRunner = Runner;
 
-// admin -> CommandRunner::admin (root), user -> CommandRunner::shell (/bin/zsh -c line).
+// admin -> the system's root runner, user -> its shell as the logged-in user (/bin/zsh -c line).
 PrivilegeRunner runnerFor(Privilege privilege);
 
 struct Tweak {

@@ -226,9 +226,8 @@ TweakState TweakEngine::probe(const Tweak& tweak, bool sipEnabled, const Runner&
     return stateFromOutput(tweak, sipEnabled, result.output);
 }
 
-TweakState TweakEngine::probe(const Tweak& tweak) {
-    return probe(tweak, SystemInfo::sipEnabled(),
-                 [](const QString& command) { return CommandRunner::shellWithin(command, kProbeTimeLimit); });
+TweakState TweakEngine::probe(const Tweak& tweak, const Environment& environment) {
+    return probe(tweak, environment.sipEnabled(), probeRunner(environment));
 }
 
 // ---- plumbing ----
@@ -237,8 +236,8 @@ TweakEngine::Runner TweakEngine::runnerFor(Privilege privilege) const {
     return privilege == Privilege::admin ? m_env.admin : m_env.shell;
 }
 
-TweakEngine::Runner TweakEngine::probeRunner() const {
-    return [shell = m_env.probeShell, limit = m_env.probeTimeLimit](const QString& command) {
+TweakEngine::Runner TweakEngine::probeRunner(const Environment& environment) {
+    return [shell = environment.probeShell, limit = environment.probeTimeLimit](const QString& command) {
         return shell(command, limit);
     };
 }
@@ -252,7 +251,8 @@ void TweakEngine::noteCancelled(const QString& event, const QMap<QString, QStrin
 
 QFuture<void> TweakEngine::refresh(const Tweak& tweak) {
     return Background::run(
-        this, [tweak, sip = m_env.sipEnabled, shell = probeRunner()] { return probe(tweak, sip(), shell); },
+        this,
+        [tweak, sip = m_env.sipEnabled, shell = probeRunner(m_env)] { return probe(tweak, sip(), shell); },
         [this, key = tweak.key](TweakState result) {
             m_state.insert(key, result);
             emit changed();
@@ -282,7 +282,7 @@ QFuture<void> TweakEngine::refreshAll(bool reporting) {
     for (const Tweak& tweak : m_tweaks) {
         probes << Background::run(
             this,
-            [tweak, sip, shell = probeRunner()] {
+            [tweak, sip, shell = probeRunner(m_env)] {
                 std::call_once(sip->once, [&sip] { sip->enabled = sip->read(); });
                 return probe(tweak, sip->enabled, shell);
             },

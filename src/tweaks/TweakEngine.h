@@ -3,9 +3,9 @@
 // thread; every command runs on Background::pool() and its result is published back here.
 
 #include "core/CommandResult.h"
-#include "core/CommandRunner.h"
 #include "core/CountedSet.h"
 #include "core/Defaults.h"
+#include "core/ReadLimit.h"
 #include "core/Runner.h"
 #include "tweaks/Preset.h"
 #include "tweaks/ScanTypes.h"
@@ -31,7 +31,7 @@ class TweakEngine : public QObject {
 public:
     using Runner = ::Runner;
 
-    static constexpr std::chrono::seconds kProbeTimeLimit = CommandRunner::kReadTimeLimit;
+    static constexpr std::chrono::seconds kProbeTimeLimit = kReadTimeLimit;
 
     // Everything the engine reaches outside itself. system() gives the real catalog, the
     // application's defaults, the Mac's SIP status and the command runner; tests replace parts.
@@ -95,8 +95,8 @@ public:
     // command stopped at its time limit reads unknown and logs one error line.
     // Blocking: never call it on the main thread.
     static TweakState probe(const Tweak& tweak, bool sipEnabled, const Runner& shell);
-    // The same with CommandRunner::shellWithin (kProbeTimeLimit) and SystemInfo::sipEnabled.
-    static TweakState probe(const Tweak& tweak);
+    // The same with the environment's SIP reading and status runner (its time limit included).
+    static TweakState probe(const Tweak& tweak, const Environment& environment = system());
 
     QFuture<void> refresh(const Tweak& tweak);
     QFuture<void> refreshAll(bool reporting);
@@ -149,7 +149,7 @@ private:
 
     Runner runnerFor(Privilege privilege) const;
     // The status runner with the environment's time limit.
-    Runner probeRunner() const;
+    static Runner probeRunner(const Environment& environment);
     // A dismissed password prompt: the message, and the event logged as cancelled.
     void noteCancelled(const QString& event, const QMap<QString, QString>& fields);
 

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         host.ticks = HostStats::CpuTicks{0, 0, 0, 0};
         host.used = 625;
-        SystemMetrics::Sources s;
+        SystemMetrics::Environment s;
         s.host = &host;
         s.net = &net;
         s.gpu = &gpu;

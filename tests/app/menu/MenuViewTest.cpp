@@ -44,7 +44,7 @@ protected:
               const QList<SystemAction>& actions = {}) {
         AppModel::Parts parts;
         parts.engine = environment(tweaks, actions, Presets::all());
-        SystemMetrics::Sources sources;
+        SystemMetrics::Environment sources;
         sources.host = &host;
         sources.net = &net;
         sources.gpu = &gpu;

@@ -70,7 +70,7 @@ protected:
         env.multiCore = stub(1);
         env.memoryBandwidth = stub(2);
         env.disk = stub(3);
-        env.now = [this] { return now; };
+        env.clock = [this] { return now; };
         env.zone = zone;
         env.settings = Defaults::standard();
         return env;

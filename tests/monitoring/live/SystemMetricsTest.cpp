@@ -30,7 +30,7 @@ public:
     std::unique_ptr<SystemMetrics> metrics;
 
     void make(quint64 memTotal = 1000) {
-        SystemMetrics::Sources s;
+        SystemMetrics::Environment s;
         s.host = &host;
         s.net = &net;
         s.gpu = &gpu;

@@ -16,7 +16,7 @@ const Tweak& tweak(const char* key) {
     return none;
 }
 
-using Runner = CommandResult (*)(const QString&);
+using RunnerPointer = CommandResult (*)(const QString&);
 
 } // namespace
 
@@ -157,15 +157,15 @@ TEST(TweakModel, TweaksWithoutEntriesFallBackToTheirCategory) {
 TEST(TweakModel, PrivilegePicksTheRunner) {
     const PrivilegeRunner user = runnerFor(Privilege::user);
     const PrivilegeRunner admin = runnerFor(Privilege::admin);
-    ASSERT_NE(user.target<Runner>(), nullptr);
-    ASSERT_NE(admin.target<Runner>(), nullptr);
-    EXPECT_EQ(*user.target<Runner>(), &CommandRunner::shell);
-    EXPECT_EQ(*admin.target<Runner>(), &CommandRunner::admin);
+    ASSERT_NE(user.target<RunnerPointer>(), nullptr);
+    ASSERT_NE(admin.target<RunnerPointer>(), nullptr);
+    EXPECT_EQ(*user.target<RunnerPointer>(), &CommandRunner::shell);
+    EXPECT_EQ(*admin.target<RunnerPointer>(), &CommandRunner::admin);
 
-    EXPECT_EQ(*tweak("disable-app-nap").privilegeRunner().target<Runner>(), &CommandRunner::shell);
-    EXPECT_EQ(*tweak("timer-coalescing").privilegeRunner().target<Runner>(), &CommandRunner::admin);
+    EXPECT_EQ(*tweak("disable-app-nap").privilegeRunner().target<RunnerPointer>(), &CommandRunner::shell);
+    EXPECT_EQ(*tweak("timer-coalescing").privilegeRunner().target<RunnerPointer>(), &CommandRunner::admin);
     for (const SystemAction& a : TweakCatalog::actions())
-        EXPECT_EQ(*a.runner().target<Runner>(),
+        EXPECT_EQ(*a.runner().target<RunnerPointer>(),
                   a.privilege == Privilege::admin ? &CommandRunner::admin : &CommandRunner::shell);
 }
 

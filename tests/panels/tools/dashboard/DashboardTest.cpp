@@ -83,7 +83,7 @@ protected:
     void SetUp() override {
         host.ticks = HostStats::CpuTicks{0, 0, 0, 0};
         host.used = 4 * GiB;
-        SystemMetrics::Sources s;
+        SystemMetrics::Environment s;
         s.host = &host;
         s.net = &net;
         s.gpu = &gpu;
