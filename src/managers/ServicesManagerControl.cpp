@@ -25,7 +25,7 @@ QString ServicesManager::stopCommand(const LaunchService& job) {
 }
 
 QString ServicesManager::enableCommand(const LaunchService& job) {
-    const QString line = QStringLiteral("/bin/launchctl enable ") + shellQuote(target(job));
+    QString line = QStringLiteral("/bin/launchctl enable ") + shellQuote(target(job));
     if (job.origin != LaunchService::Origin::plist) return line;
     return line + QStringLiteral("; /bin/launchctl bootstrap ") + shellQuote(domainTarget(job.domain)) +
            QLatin1Char(' ') + shellQuote(job.plistPath) + QStringLiteral(" 2>&1 || true");
@@ -73,7 +73,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::stop(const LaunchService& job
     return run(stopCommand(job), job.domain == ServiceDomain::system)
         .then(
             this,
-            [this, job, id](CommandResult result) -> QFuture<Outcome> {
+            [this, job, id](const CommandResult& result) -> QFuture<Outcome> {
                 if (result.userCancelled()) {
                     return noteCancelled(QStringLiteral("service.stop"),
                                          {{QStringLiteral("label"), job.label},
