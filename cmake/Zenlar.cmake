@@ -3,6 +3,8 @@
 # folder under tests/ is one test executable.
 
 set(ZENLAR_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Werror)
+# Counted before it fails the build.
+list(APPEND ZENLAR_WARNINGS -Wshadow -Wno-error=shadow)
 # Tests and benchmarks keep line tables only: enough for a backtrace, and full debug info of
 # their template-heavy sources costs about a third of their compile time.
 set(ZENLAR_LINE_TABLES_ONLY $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
