@@ -48,7 +48,7 @@ struct IndexView {
 
     IndexView(const TokenIndex& index, const std::vector<quint32>& store)
         : index(index), entries(store.data() + index.begin),
-          trigramSets(entries + index.entryCount * entryFields),
+          trigramSets(entries + size_t(index.entryCount) * entryFields),
           superset(trigramSets + index.trigramCount, index.supersetCount) {}
     quint32 count() const { return index.entryCount; }
     quint32 field(quint32 entry, EntryField f) const { return entries[f * count() + entry]; }
