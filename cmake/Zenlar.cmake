@@ -2,7 +2,9 @@
 # the .cpp/.h files of that folder (src/app's feature folders belong to its library); every
 # folder under tests/ is one test executable.
 
-set(ZENLAR_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+set(ZENLAR_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Werror)
+# Counted before it fails the build.
+list(APPEND ZENLAR_WARNINGS -Wshadow -Wno-error=shadow)
 # Tests and benchmarks keep line tables only: enough for a backtrace, and full debug info of
 # their template-heavy sources costs about a third of their compile time.
 set(ZENLAR_LINE_TABLES_ONLY $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
@@ -106,4 +108,120 @@ function(zenlar_test name)
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
   endif()
+endfunction()
+
+# Precompiled headers. A target of five or more sources includes one; targets whose flags and
+# usage requirements are the same (the same compile options and definitions, here and through
+# everything they link) share it. It is built by a holder of its own, an object library of one
+# empty source with the first such target's links, options and definitions, so that building
+# one target never waits for another of its group. GCC refuses a header built with other
+# flags, and -Winvalid-pch with -Werror makes that fail the build instead of going slow.
+set(ZENLAR_PCH_MIN_SOURCES 5)
+set(ZENLAR_PCH_CORE
+    <algorithm> <atomic> <chrono> <functional> <memory> <mutex> <optional> <vector>
+    <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QFuture> <QHash> <QList> <QObject>
+    <QPointer> <QSet> <QString> <QStringList> <QTimer> <QVariant>)
+set(ZENLAR_PCH_WIDGETS
+    <QApplication> <QBoxLayout> <QFontMetricsF> <QPainter> <QPainterPath> <QPushButton>
+    <QVariantAnimation> <QWidget>)
+set(ZENLAR_PCH_TESTS <gtest/gtest.h>)
+
+# Every target that <target> takes usage requirements from, itself left out.
+function(zenlar_usage_closure target out)
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  set(seen)
+  while(queue)
+    list(POP_FRONT queue item)
+    # Link-only entries carry no usage requirements; ::@ entries mark the linking folder.
+    if(item MATCHES "^\\$<LINK_ONLY:" OR item MATCHES "^::@" OR NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND queue ${next})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(zenlar_cpp_count target out)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
+# Every target declared in <dir> and below.
+function(zenlar_targets_below dir out)
+  get_directory_property(targets DIRECTORY ${dir} BUILDSYSTEM_TARGETS)
+  get_directory_property(subdirs DIRECTORY ${dir} SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    zenlar_targets_below(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once, after every target is declared.
+function(zenlar_precompile_headers)
+  if(NOT ZENLAR_PCH)
+    return()
+  endif()
+  set(empty ${PROJECT_BINARY_DIR}/zenlar_pch_holder.cpp)
+  file(CONFIGURE OUTPUT ${empty} CONTENT "// Builds a precompiled header; no code of its own.\n")
+  zenlar_targets_below(${PROJECT_SOURCE_DIR} targets)
+  set(keys)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    zenlar_cpp_count(${target} count)
+    if(count LESS ZENLAR_PCH_MIN_SOURCES)
+      continue()
+    endif()
+    zenlar_usage_closure(${target} closure)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+    set(usage)
+    foreach(item ${closure})
+      foreach(property INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_DEFINITIONS)
+        get_target_property(value ${item} ${property})
+        if(value)
+          list(APPEND usage ${value})
+        endif()
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES usage)
+    list(SORT usage)
+    set(headers ${ZENLAR_PCH_CORE})
+    if(Qt6::Widgets IN_LIST closure)
+      list(APPEND headers ${ZENLAR_PCH_WIDGETS})
+    endif()
+    if(GTest::gtest IN_LIST closure OR GTest::GTest IN_LIST closure)
+      list(APPEND headers ${ZENLAR_PCH_TESTS})
+    endif()
+    string(SHA1 key "${options}|${definitions}|${usage}|${headers}")
+    if(NOT key IN_LIST keys)
+      list(APPEND keys ${key})
+      string(REGEX REPLACE "^zenlar_" "" holder ${target})
+      set(holder zenlar_pch_${holder})
+      set(holder_${key} ${holder})
+      add_library(${holder} OBJECT ${empty})
+      get_target_property(links ${target} LINK_LIBRARIES)
+      list(FILTER links EXCLUDE REGEX "^::@")
+      target_link_libraries(${holder} PRIVATE ${links})
+      if(options)
+        target_compile_options(${holder} PRIVATE ${options})
+      endif()
+      if(definitions)
+        target_compile_definitions(${holder} PRIVATE ${definitions})
+      endif()
+      set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
+      target_precompile_headers(${holder} PRIVATE ${headers})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${holder_${key}})
+    message(VERBOSE "${target}: precompiled headers of ${holder_${key}}")
+  endforeach()
 endfunction()

@@ -18,5 +18,5 @@ Background::Sender Background::sender(QObject* context) {
     QObject::connect(
         relay.get(), &BackgroundRelay::piece, context, [](const std::function<void()>& step) { step(); },
         Qt::QueuedConnection);
-    return [relay](std::function<void()> step) { emit relay->piece(step); };
+    return [relay](const std::function<void()>& step) { emit relay->piece(step); };
 }

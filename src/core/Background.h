@@ -175,10 +175,10 @@ private:
                       [walk](Stepped done) {
                           bool goOn = true;
                           if constexpr (std::is_same_v<Stepped, QFuture<bool>>) goOn = done.result();
-                          QObject* context = walk->context.data();
-                          if (!context) return walk->cancel();
+                          QObject* owner = walk->context.data();
+                          if (!owner) return walk->cancel();
                           // Dropped with the context, which releases the walk as cancelled.
-                          QMetaObject::invokeMethod(context, [walk, goOn] {
+                          QMetaObject::invokeMethod(owner, [walk, goOn] {
                               if (goOn) {
                                   next(walk);
                               } else {

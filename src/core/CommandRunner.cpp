@@ -35,7 +35,8 @@ public:
     int pollTimeoutMs() const {
         if (!m_next) return -1;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_next - Clock::now());
-        return int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60 * 60 * 1000));
+        return int(std::clamp<std::chrono::milliseconds::rep>(
+            left.count(), 0, std::chrono::milliseconds::rep{60} * 60 * 1000));
     }
 
     // Takes the step that is due, if any.
@@ -204,7 +205,7 @@ bool CommandRunner::hasPasswordlessAdmin() {
 CommandResult CommandRunner::admin(const QString& command) {
     const bool passwordless = hasPasswordlessAdmin();
     Log::info(adminStartLine(passwordless, command));
-    const CommandResult result = passwordless ? runPasswordless(command) : runWithPrompt(command);
+    CommandResult result = passwordless ? runPasswordless(command) : runWithPrompt(command);
     Log::info(adminDoneLine(result));
     return result;
 }
@@ -263,7 +264,7 @@ CommandResult CommandRunner::runPasswordless(const QString& command) {
 }
 
 CommandResult CommandRunner::runWithPrompt(const QString& command) {
-    const CommandResult result =
+    CommandResult result =
         run(QStringLiteral("/usr/bin/osascript"), {QStringLiteral("-e"), promptSource(command)});
     reactivate();
     return result;

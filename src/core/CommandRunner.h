@@ -29,7 +29,7 @@ public:
         std::chrono::milliseconds timeLimit;
         qint64 outputCap = kReadOutputCap;
     };
-    static constexpr qint64 kReadOutputCap = 16 * 1024 * 1024;
+    static constexpr qint64 kReadOutputCap = qint64{16} * 1024 * 1024;
 
     // A scan's read of a tool: the command line as shell runs it, stopped as shellWithin says at
     // the time limit, and at once (its whole group killed) when either output passes the cap,

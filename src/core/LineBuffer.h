@@ -12,7 +12,7 @@
 // line of its own, so memory stays bounded. Safe to feed from several threads.
 class LineBuffer {
 public:
-    static constexpr qsizetype kMaxLineBytes = 1024 * 1024;
+    static constexpr qsizetype kMaxLineBytes = qsizetype{1024} * 1024;
 
     // The lines this chunk completes, in order (possibly none).
     QStringList feed(const QByteArray& chunk);

@@ -13,7 +13,7 @@
 namespace {
 
 // Far above any agent's text; a larger file is not one of ours.
-constexpr qint64 kAgentTextLimit = 64 * 1024;
+constexpr qint64 kAgentTextLimit = qint64{64} * 1024;
 
 } // namespace
 

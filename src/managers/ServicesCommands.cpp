@@ -20,7 +20,7 @@ QString ServicesCommands::stopCommand(const LaunchService& job) {
 }
 
 QString ServicesCommands::enableCommand(const LaunchService& job) {
-    const QString line = QStringLiteral("/bin/launchctl enable ") + shellQuote(ServicesManager::target(job));
+    QString line = QStringLiteral("/bin/launchctl enable ") + shellQuote(ServicesManager::target(job));
     if (job.origin != LaunchService::Origin::plist) return line;
     return line + QStringLiteral("; /bin/launchctl bootstrap ") +
            shellQuote(ServicesManager::domainTarget(job.domain)) + QLatin1Char(' ') +

@@ -54,7 +54,7 @@ QFuture<ServicesManager::Outcome> ServicesManager::stop(const LaunchService& job
     return run(ServicesCommands::stopCommand(job), job.domain == ServiceDomain::system)
         .then(
             this,
-            [this, job, id](CommandResult result) -> QFuture<Outcome> {
+            [this, job, id](const CommandResult& result) -> QFuture<Outcome> {
                 if (result.userCancelled()) {
                     return noteCancelled(QStringLiteral("service.stop"),
                                          {{QStringLiteral("label"), job.label},

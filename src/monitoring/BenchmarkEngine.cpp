@@ -195,7 +195,7 @@ BenchmarkEngine::Attempt BenchmarkEngine::attemptOn(const QDateTime& now) const 
 std::optional<QDateTime> BenchmarkEngine::nextDueDate() const {
     if (!m_dailyEnabled) return std::nullopt;
     const QDateTime now = m_env.clock();
-    const auto due = dueTime(now, m_dailyHour, m_env.zone);
+    auto due = dueTime(now, m_dailyHour, m_env.zone);
     if (!due) return std::nullopt;
     // Today's run is still to come while its window is open and it has not been tried: a
     // postponed run is retried today, not tomorrow.
@@ -260,8 +260,8 @@ std::optional<QDateTime> BenchmarkEngine::firstMoment(const QDate& day, const QT
     if (!day.isValid() || !time.isValid()) return std::nullopt;
     // The wanted wall-clock time, counted in seconds as if it were UTC.
     const qint64 wall = QDateTime(day, time, Qt::UTC).toSecsSinceEpoch();
-    const QDateTime from = QDateTime::fromSecsSinceEpoch(wall - 2 * 86'400, Qt::UTC);
-    const QDateTime to = QDateTime::fromSecsSinceEpoch(wall + 2 * 86'400, Qt::UTC);
+    const QDateTime from = QDateTime::fromSecsSinceEpoch(wall - qint64{2} * 86'400, Qt::UTC);
+    const QDateTime to = QDateTime::fromSecsSinceEpoch(wall + qint64{2} * 86'400, Qt::UTC);
     const QTimeZone::OffsetDataList transitions = zone.transitions(from, to);
     const auto offsetAt = [&zone](qint64 instant) {
         return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(instant, Qt::UTC));

@@ -133,7 +133,7 @@ std::optional<QList<BenchmarkRecord>> BenchmarkHistoryStore::parse(const QByteAr
     QList<BenchmarkRecord> records;
     const QJsonArray array = document.array();
     records.reserve(array.size());
-    for (const QJsonValue& value : array) {
+    for (const auto& value : array) {
         auto record = parseRecord(value);
         if (!record) return std::nullopt;
         records.append(std::move(*record));

@@ -189,7 +189,7 @@ QFuture<void> CoreAudioWatchdog::trip(double observed) {
     const auto found =
         std::find_if(actions.begin(), actions.end(), [](const SystemAction& a) { return a.key == kAction; });
     if (found == actions.end()) return Background::ready();
-    const SystemAction action = *found;
+    const SystemAction& action = *found;
 
     // The engine's flag goes stale when the drop-in is removed outside the application; a
     // restart would then take the password prompt. Ask sudo itself first.

@@ -32,9 +32,9 @@ QList<ClusterSpeed> PowermetricsParser::parseClusters(const QString& text) {
             if (!mhz) continue;
             current.insert(name, *mhz);
             if (!order.contains(name)) order << name;
-        } else if (const qsizetype at = line.indexOf(kResidencyMarker); at >= 0) {
+        } else if (const qsizetype cut = line.indexOf(kResidencyMarker); cut >= 0) {
             if (!stepValid) continue;
-            const QString name = ToolText::trimmed(line.left(at)).toString();
+            const QString name = ToolText::trimmed(line.left(cut)).toString();
             std::optional<qint64> best;
             QRegularExpressionMatchIterator it = step.globalMatch(line);
             while (it.hasNext()) {

@@ -6,7 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-GpuStatsLinux::GpuStatsLinux(QString root) : m_base(QDir(root).filePath(QStringLiteral("sys/class/drm"))) {}
+GpuStatsLinux::GpuStatsLinux(const QString& root)
+    : m_base(QDir(root).filePath(QStringLiteral("sys/class/drm"))) {}
 
 std::optional<QList<std::optional<QVariantMap>>> GpuStatsLinux::accelerators() const {
     QList<std::optional<QVariantMap>> cards;

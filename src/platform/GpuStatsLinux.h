@@ -10,7 +10,7 @@
 // GPU. No such card: an empty list. `root` stands for "/".
 class GpuStatsLinux : public GpuStats {
 public:
-    explicit GpuStatsLinux(QString root = QStringLiteral("/"));
+    explicit GpuStatsLinux(const QString& root = QStringLiteral("/"));
     std::optional<QList<std::optional<QVariantMap>>> accelerators() const override;
 
 private:

@@ -4,12 +4,12 @@
 
 #include <QDir>
 
-HostStatsLinux::HostStatsLinux(QString root)
+HostStatsLinux::HostStatsLinux(const QString& root)
     : m_stat(QDir(root).filePath(QStringLiteral("proc/stat"))),
       m_meminfo(QDir(root).filePath(QStringLiteral("proc/meminfo"))) {}
 
 std::optional<HostStats::CpuTicks> HostStatsLinux::cpuTicks() const {
-    const auto text = SysfsRead::file(m_stat, 64 * 1024);
+    const auto text = SysfsRead::file(m_stat, qint64{64} * 1024);
     if (!text) return std::nullopt;
     const qsizetype end = text->indexOf('\n');
     // The summary line comes first; a file without it (or cut off inside it) reads as failed.
@@ -34,7 +34,7 @@ std::optional<HostStats::CpuTicks> HostStatsLinux::cpuTicks() const {
 }
 
 std::optional<quint64> HostStatsLinux::usedMemory() const {
-    const auto text = SysfsRead::file(m_meminfo, 64 * 1024);
+    const auto text = SysfsRead::file(m_meminfo, qint64{64} * 1024);
     if (!text) return std::nullopt;
     std::optional<quint64> total, available;
     for (const QByteArray& line : text->split('\n')) {

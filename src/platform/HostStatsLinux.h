@@ -9,7 +9,7 @@
 // and MemTotal - MemAvailable of /proc/meminfo. `root` stands for "/".
 class HostStatsLinux : public HostStats {
 public:
-    explicit HostStatsLinux(QString root = QStringLiteral("/"));
+    explicit HostStatsLinux(const QString& root = QStringLiteral("/"));
 
     std::optional<CpuTicks> cpuTicks() const override;
     std::optional<quint64> usedMemory() const override;

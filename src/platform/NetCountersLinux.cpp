@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-NetCountersLinux::NetCountersLinux(QString root)
+NetCountersLinux::NetCountersLinux(const QString& root)
     : m_base(QDir(root).filePath(QStringLiteral("sys/class/net"))) {}
 
 std::optional<NetCounters::Ports> NetCountersLinux::counters() const {

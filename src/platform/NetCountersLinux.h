@@ -9,7 +9,7 @@
 // counter does not read is left out. `root` stands for "/".
 class NetCountersLinux : public NetCounters {
 public:
-    explicit NetCountersLinux(QString root = QStringLiteral("/"));
+    explicit NetCountersLinux(const QString& root = QStringLiteral("/"));
     std::optional<Ports> counters() const override;
 
 private:

@@ -324,7 +324,7 @@ std::optional<QVariant> convert(plist_t node, int depth) {
                 std::free(iter);
                 return std::nullopt;
             }
-            map.insert(name, std::move(*converted));
+            map.insert(name, *converted);
         }
         std::free(iter);
         return QVariant(map);

@@ -11,7 +11,7 @@ public:
     ThreadStack() {
         stack_t current{};
         if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
-        const size_t size = std::max<size_t>(64 * 1024, SIGSTKSZ);
+        const size_t size = std::max<size_t>(size_t{64} * 1024, SIGSTKSZ);
         void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) return;
         stack_t alt{};

@@ -178,11 +178,11 @@ QString Symbols::family() {
             return families.isEmpty() ? QString() : families.first();
         };
         if (QFile::exists(packaged))
-            if (const QString family = registered(packaged); !family.isEmpty()) return family;
+            if (QString family = registered(packaged); !family.isEmpty()) return family;
         QDirIterator it(QStringLiteral("/usr/share/fonts"), {QString::fromLatin1(fontFile)}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
-            if (const QString family = registered(it.next()); !family.isEmpty()) return family;
+            if (QString family = registered(it.next()); !family.isEmpty()) return family;
         qWarning("Symbols: icon font %s not found; symbols draw as text", fontFile);
         return QString();
     }();

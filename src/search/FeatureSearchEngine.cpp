@@ -46,10 +46,10 @@ struct IndexView {
     const quint32* trigramSets;
     Numbers superset;
 
-    IndexView(const TokenIndex& index, const std::vector<quint32>& store)
-        : index(index), entries(store.data() + index.begin),
-          trigramSets(entries + index.entryCount * entryFields),
-          superset(trigramSets + index.trigramCount, index.supersetCount) {}
+    IndexView(const TokenIndex& source, const std::vector<quint32>& store)
+        : index(source), entries(store.data() + source.begin),
+          trigramSets(entries + size_t(source.entryCount) * entryFields),
+          superset(trigramSets + source.trigramCount, source.supersetCount) {}
     quint32 count() const { return index.entryCount; }
     quint32 field(quint32 entry, EntryField f) const { return entries[f * count() + entry]; }
     Numbers trigrams(quint32 entry) const {

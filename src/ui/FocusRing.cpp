@@ -215,13 +215,13 @@ QPainterPath FocusRing::capsule(const QRectF& rect) {
     return path;
 }
 
-void FocusRing::setShape(QWidget* control, Shape shape) {
+void FocusRing::setShape(QWidget* control, const Shape& shape) {
     install();
     Tracker* tracker = trackerSlot();
     if (!tracker) return;
     if (!tracker->shapes.contains(control) && !tracker->ownLooks.contains(control))
         connect(control, &QObject::destroyed, tracker, [tracker, control] { tracker->forget(control); });
-    tracker->shapes.insert(control, std::move(shape));
+    tracker->shapes.insert(control, shape);
     reshape(control);
 }
 

@@ -29,7 +29,7 @@ public:
 
     // How the ring follows `control`; without one it follows its rectangle, rounded by
     // `defaultRadius`.
-    static void setShape(QWidget* control, Shape shape);
+    static void setShape(QWidget* control, const Shape& shape);
     // The control shows its focus itself and gets no ring.
     static void setOwnFocusLook(QWidget* control);
     // The control's outline changed while its size did not: the ring follows.

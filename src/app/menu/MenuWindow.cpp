@@ -12,7 +12,7 @@
 
 MenuWindow::MenuWindow(AppModel& model, bool ordinaryWindow, MenuView::Options options, QWidget* parent)
     : QWidget(parent, ordinaryWindow ? Qt::Window : Qt::Tool | Qt::FramelessWindowHint), m_model(model),
-      m_options(std::move(options)), m_ordinary(ordinaryWindow) {
+      m_options(options), m_ordinary(ordinaryWindow) {
     setObjectName(QStringLiteral("menuWindow"));
     setWindowTitle(QStringLiteral("Zenlar"));
     // The toolkit's own focus rings stay off: FocusRing draws them, for keyboard focus only.

@@ -26,7 +26,7 @@ void SegmentedPicker::setIndex(int i) {
 }
 
 QRectF SegmentedPicker::segment(int i) const {
-    const qreal w = qreal(width()) / m_labels.size();
+    const qreal w = qreal(width()) / qreal(m_labels.size());
     return QRectF(i * w, 0, w, height());
 }
 
@@ -35,7 +35,7 @@ QSize SegmentedPicker::sizeHint() const {
     qreal widest = 0;
     for (const QString& label : m_labels)
         widest = qMax(widest, metrics.horizontalAdvance(label));
-    return QSize(qCeil((widest + 20) * m_labels.size()), qCeil(metrics.height() + 8));
+    return QSize(qCeil((widest + 20) * qreal(m_labels.size())), qCeil(metrics.height() + 8));
 }
 
 void SegmentedPicker::paintEvent(QPaintEvent*) {

@@ -101,7 +101,7 @@ QRect Toast::capsule() const {
 void Toast::tint() {
     QPalette palette = m_label->palette();
     QColor ink = Theme::primary().resolved();
-    ink.setAlphaF(ink.alphaF() * m_presence);
+    ink.setAlphaF(float(ink.alphaF() * m_presence));
     palette.setColor(QPalette::WindowText, ink);
     m_label->setPalette(palette);
 }

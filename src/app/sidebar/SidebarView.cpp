@@ -80,7 +80,9 @@ private:
 // as far as it can show of the whole list.
 class RowScroll : public QScrollArea {
 protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    bool focusNextPrevChild(bool next) override {
+        return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call): on purpose
+    }
 };
 
 SidebarLogic::Counts counts(AppModel& model) {

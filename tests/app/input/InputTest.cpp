@@ -141,8 +141,8 @@ protected:
             controls << box;
         for (QWidget* control : controls) {
             if (!control->isVisibleTo(page.window)) continue;
-            if (auto* area = qobject_cast<QScrollArea*>(page.scroll))
-                area->ensureWidgetVisible(control, 0, 80);
+            if (auto* scroller = qobject_cast<QScrollArea*>(page.scroll))
+                scroller->ensureWidgetVisible(control, 0, 80);
             turnAt(page, control->mapTo(page.window, control->rect().center()));
         }
         QCoreApplication::processEvents();

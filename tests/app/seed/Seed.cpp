@@ -42,7 +42,7 @@ bool write(const QString& path, const QByteArray& bytes) {
 CommandResult run(const QString& command, bool asRoot = false) {
     // The fake sudo marks its commands this way; the seed plays root the same way.
     if (asRoot) qputenv("MACSIM_ROOT", "1");
-    const CommandResult result = CommandRunner::shell(command);
+    CommandResult result = CommandRunner::shell(command);
     if (asRoot) qunsetenv("MACSIM_ROOT");
     return result;
 }
@@ -133,6 +133,7 @@ void processes() {
     const QString login = qEnvironmentVariable("USER", QStringLiteral("tester"));
     QFile f(stateFile(QStringLiteral("processes")));
     if (!f.open(QIODevice::Append)) return;
+    // Each row is one literal over two lines. NOLINTBEGIN(bugprone-suspicious-missing-comma)
     const QStringList rows = {
         "1201\t1\t" + login +
             "\t0\t12.5\t412000\t93000\t/Applications/Firefox.app/Contents/MacOS/firefox\t"
@@ -153,6 +154,7 @@ void processes() {
         "sentineld\t"
         "/Library/Sentinel/sentinel-agent.bundle/Contents/MacOS/sentineld",
     };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     for (const QString& row : rows)
         f.write(row.toUtf8() + '\n');
 }
@@ -200,7 +202,7 @@ void priorityAgent() {
 
 void cachesAndLeftovers() {
     const QString home = QDir::homePath();
-    const QByteArray megabyte(1024 * 1024, 'z');
+    const QByteArray megabyte(qsizetype{1024} * 1024, 'z');
     write(home + QStringLiteral("/Library/Caches/com.apple.Safari/Cache.db"), megabyte.repeated(3));
     write(home + QStringLiteral("/Library/Caches/org.mozilla.firefox/cache2/entries/A1"),
           megabyte.repeated(2));

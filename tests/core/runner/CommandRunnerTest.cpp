@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShellCase{"exitStatusPassedThrough", "exit 255", {"", "", 255}},
                       ShellCase{"deathByTermReportsSignal", "kill -TERM $$", {"", "", 15}},
                       ShellCase{"deathByKillReportsSignal", "echo before; kill -KILL $$", {"before", "", 9}}),
-    [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ShellCase>& tested) { return std::string(tested.param.name); });
 
 TEST(CommandRunner, ReadsManyMegabytesOfErrorWithNothingOnOutput) {
     const CommandResult result = CommandRunner::shell(R"~(head -c 5000000 /dev/zero | tr '\0' e >&2)~");

@@ -41,7 +41,7 @@ QList<BenchmarkBarChart::Annotation> placeRow(const QStringList& texts, const QF
                                               const std::function<qreal(qsizetype)>& top, qreal height) {
     QList<BenchmarkBarChart::Annotation> out;
     if (texts.isEmpty()) return out;
-    const qreal band = plot.width() / texts.size();
+    const qreal band = plot.width() / qreal(texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i)
         out << BenchmarkBarChart::Annotation{
             i, texts[i], QRectF(plot.left() + band * qreal(i), top(i), band, height), font};
@@ -121,7 +121,7 @@ QList<QRectF> BenchmarkBarChart::barRects(const QSizeF& size) const {
     const Frame f = frame(size);
     QList<QRectF> rects;
     if (m_bars.isEmpty()) return rects;
-    const qreal band = f.plot.width() / m_bars.size();
+    const qreal band = f.plot.width() / qreal(m_bars.size());
     const qreal width = std::min(barWidth, band);
     for (qsizetype i = 0; i < m_bars.size(); ++i) {
         const double share = f.top > 0 ? std::clamp(m_bars[i].score / f.top, 0.0, 1.0) : 0.0;

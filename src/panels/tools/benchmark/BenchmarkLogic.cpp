@@ -189,10 +189,10 @@ DateAxis dateAxis(const QDateTime& first, const QDateTime& last, const QTimeZone
     DateAxis axis{std::min(first, last), std::max(first, last), {}};
     if (!axis.from.isValid() || !axis.to.isValid()) return axis;
     if (axis.from == axis.to) {
-        axis.from = axis.from.addSecs(-12 * 3600);
-        axis.to = axis.to.addSecs(12 * 3600);
+        axis.from = axis.from.addSecs(qint64{-12} * 3600);
+        axis.to = axis.to.addSecs(qint64{12} * 3600);
     }
-    const double days = axis.from.secsTo(axis.to) / 86400.0;
+    const double days = double(axis.from.secsTo(axis.to)) / 86400.0;
     constexpr double kAbout = 5; // at most this many marks per span
     const QDate start = axis.from.toTimeZone(zone).date();
     const QDate end = axis.to.toTimeZone(zone).date();

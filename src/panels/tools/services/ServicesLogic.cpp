@@ -38,7 +38,7 @@ QString duplicateText(const QStringList& labels) {
 
 QString countPill(const ServicesManager::ServiceGroup& group) {
     const qint64 running = group.runningCount();
-    const QString items = QString::number(group.items.size());
+    QString items = QString::number(group.items.size());
     if (running < 1) return items;
     return QString::number(running) + QLatin1Char('/') + items + QStringLiteral(" running");
 }

@@ -99,7 +99,7 @@ void ServiceRow::setJob(const LaunchService& job, bool busy) {
         delete m_pills.takeLast();
     while (m_pills.size() < badges.size()) {
         auto* pill = new Pill;
-        static_cast<QHBoxLayout*>(m_pillLine->layout())->insertWidget(m_pills.size() + 1, pill);
+        static_cast<QHBoxLayout*>(m_pillLine->layout())->insertWidget(int(m_pills.size()) + 1, pill);
         m_pills.append(pill);
     }
     for (int i = 0; i < badges.size(); ++i)

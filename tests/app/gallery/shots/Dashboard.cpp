@@ -59,7 +59,7 @@ GALLERY_SHOTS(dashboard_thermal) {
         {0, "nominal"}, {1, "fair"}, {2, "serious"}, {3, "critical"}, {7, "unknown"}};
     for (const auto& [state, name] : tiers) {
         thermalSource().setState(state);
-        gallery.settle([&] { return gallery.model().thermal().thermalState() == state; });
+        gallery.settle([&, state = state] { return gallery.model().thermal().thermalState() == state; });
         scrollTo(gallery, &DashboardView::thermalCard);
         gallery.shoot(QStringLiteral("dashboard-thermal-") + QLatin1String(name));
     }

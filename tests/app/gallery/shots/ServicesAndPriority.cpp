@@ -111,7 +111,7 @@ GALLERY_SHOTS(panel_priority) {
     s.refreshed = true;
     auto process = [](qint32 pid, const QString& name, qint64 nice, double cpu,
                       std::optional<QString> target) {
-        return PriorityProcess{pid, name, name, nice, target, cpu};
+        return PriorityProcess{pid, name, name, nice, std::move(target), cpu};
     };
     s.processes = {process(188, QStringLiteral("mDNSResponder"), -5, 0, QStringLiteral("mdns")),
                    process(702, QStringLiteral("mediaanalysisd"), 0, 0, QStringLiteral("mediaanalysisd")),

@@ -56,7 +56,8 @@ GALLERY_SHOTS(tweaks_scan_summary) {
                                    {TweakState::unknown, TweakState::applied},
                                    {TweakState::notApplied, TweakState::unavailable}};
     for (int i = 0; i < 4 && i < tweaks.size(); ++i)
-        summary.changes << ScanChange{tweaks[i * 5].key, tweaks[i * 5].title, moves[i][0], moves[i][1]};
+        summary.changes << ScanChange{tweaks[qsizetype(i) * 5].key, tweaks[qsizetype(i) * 5].title,
+                                      moves[i][0], moves[i][1]};
     engine.setScanSummary(summary);
     gallery.shoot(QStringLiteral("tweaks-scan-changes"));
     summary.changes.clear();
