@@ -1,8 +1,8 @@
 #include "ui/BetaWarningDialog.h"
 
 #include "ui/AlertButtons.h"
+#include "ui/Buttons.h"
 #include "ui/GlyphTile.h"
-#include "ui/GradientButtonStyle.h"
 #include "ui/Theme.h"
 
 #include <QPainter>
@@ -40,8 +40,8 @@ BetaWarningDialog::BetaWarningDialog(const QString& tweakTitle, std::function<vo
         body->setMinimumWidth(320);
     }
     // The confirming choice is the loud one.
-    GradientButtonStyle::apply(cancel, false);
-    GradientButtonStyle::apply(confirm, true);
+    Buttons::setLook(cancel, false);
+    Buttons::setLook(confirm, true);
 
     connect(this, &QMessageBox::finished, this, [this] {
         if (answered) return;

@@ -1,7 +1,7 @@
 #include "ui/ConfirmDialog.h"
 
 #include "ui/AlertButtons.h"
-#include "ui/GradientButtonStyle.h"
+#include "ui/Buttons.h"
 #include "ui/Theme.h"
 
 #include <QDialogButtonBox>
@@ -121,8 +121,8 @@ void ConfirmDialog::setRequest(const Request& request) {
         }
         m_confirm = addButton(literalButtonText(request.confirmText),
                               request.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-        GradientButtonStyle::apply(m_cancel, false);
-        GradientButtonStyle::apply(m_confirm, true);
+        Buttons::setLook(m_cancel, false);
+        Buttons::setLook(m_confirm, true);
         setDefaultButton(static_cast<QPushButton*>(m_confirm));
     } else {
         m_confirm->setText(literalButtonText(request.confirmText));

@@ -1,5 +1,6 @@
 #include "ui/Disclosure.h"
 
+#include "ui/Boxes.h"
 #include "ui/ClickCursor.h"
 #include "ui/Theme.h"
 
@@ -78,14 +79,10 @@ Disclosure::Disclosure(const QString& title, const QString& systemImage, qreal t
     : QWidget(parent), ink(Theme::primary()) {
     headerButton = new Header(this, title, systemImage, titleSize);
     bodyWidget = new QWidget(this);
-    bodyColumn = new QVBoxLayout(bodyWidget);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
+    bodyColumn = Boxes::column(bodyWidget, 0);
     bodyWidget->setVisible(false);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Boxes::column(this, 0);
     column->addWidget(headerButton);
     column->addWidget(bodyWidget);
 

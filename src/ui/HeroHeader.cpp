@@ -1,6 +1,8 @@
 #include "ui/HeroHeader.h"
 
+#include "ui/Boxes.h"
 #include "ui/GlyphTile.h"
+#include "ui/Labels.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/UiAccessibility.h"
@@ -9,15 +11,10 @@
 
 HeroHeader::HeroHeader(const QString& icon, const QString& title, const QString& blurb, QWidget* parent)
     : QWidget(parent), tile(new GlyphTile(icon, 42, false, true)),
-      titleLabel(new TextLabel(title, 26, QFont::Bold)),
-      blurbLabel(new TextLabel(blurb, 14, QFont::Normal, Theme::secondary())) {
-    titleLabel->setSelectable(true);
-    blurbLabel->setSelectable(true);
-    blurbLabel->setWordWrap(true);
+      titleLabel(Labels::selectable(title, 26, QFont::Bold)),
+      blurbLabel(Labels::selectable(blurb, 14, QFont::Normal, Theme::secondary(), true)) {
     blurbLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(13);
+    auto* row = Boxes::row(this, 13);
     row->addWidget(tile, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

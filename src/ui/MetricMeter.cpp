@@ -1,6 +1,8 @@
 #include "ui/MetricMeter.h"
 
+#include "ui/Boxes.h"
 #include "ui/FocusRing.h"
+#include "ui/Labels.h"
 #include "ui/RollingText.h"
 #include "ui/Sparkline.h"
 #include "ui/Spinner.h"
@@ -199,15 +201,12 @@ MetricMeter::MetricMeter(double value, const QString& label, const QString& deta
       trendValues(trend), header(new MeterHeader(this)),
       sparkline(new Sparkline({}, tint, 90, 100.0, false,
                               {{1, QStringLiteral("100%")}, {0.5, QStringLiteral("50%")}})),
-      detailLabel(new TextLabel(detail, 11, QFont::Normal, Theme::secondary())) {
+      detailLabel(Labels::selectable(detail, 11, QFont::Normal, Theme::secondary())) {
     sparkline->setFixedHeight(34);
     sparkline->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    detailLabel->setSelectable(true);
     detailLabel->setMinimumScaleFactor(0.85);
     UiAccessibility::hide(detailLabel);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
+    auto* column = Boxes::column(this, 5);
     column->addWidget(header);
     column->addWidget(sparkline);
     // A new detail text repaints the line and moves nothing.

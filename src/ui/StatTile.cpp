@@ -1,5 +1,7 @@
 #include "ui/StatTile.h"
 
+#include "ui/Boxes.h"
+#include "ui/Labels.h"
 #include "ui/StableSlot.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
@@ -12,21 +14,17 @@
 StatTile::StatTile(const QString& title, const QString& value, const QString& systemImage, bool accent,
                    const QList<double>& trend, const QColor& trendTint, PeakLabel trendPeakLabel,
                    QWidget* parent)
-    : Card(13, parent), titleText(title), valueText(value), trendValues(trend),
+    : Card(Theme::statusPadding, parent), titleText(title), valueText(value), trendValues(trend),
       peakLabel(std::move(trendPeakLabel)), symbol(new SymbolView(systemImage, 20)),
-      titleLabel(new TextLabel(title, 11, QFont::Normal, Theme::secondary())),
-      valueLabel(new TextLabel(value, 17, QFont::DemiBold)), sparkline(new Sparkline), accented(accent) {
+      titleLabel(Labels::selectable(title, 11, QFont::Normal, Theme::secondary())),
+      valueLabel(Labels::selectable(value, 17, QFont::DemiBold)), sparkline(new Sparkline), accented(accent) {
     symbol->setFixedWidth(30);
-    titleLabel->setSelectable(true);
-    valueLabel->setSelectable(true);
     valueLabel->setMinimumScaleFactor(0.7);
     sparkline->setTint(trendTint.isValid() ? trendTint : Theme::accent());
     sparkline->setCapacity(90);
     sparkline->setFixedSize(89, 28);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(13);
+    auto* row = Boxes::row(this, 13);
     row->addWidget(symbol, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);

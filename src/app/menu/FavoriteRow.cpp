@@ -1,6 +1,8 @@
 #include "app/menu/FavoriteRow.h"
 
 #include "app/menu/MenuStyle.h"
+#include "ui/Boxes.h"
+#include "ui/Labels.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
@@ -15,14 +17,11 @@ using MenuStyle::kFontSize;
 
 FavoriteRow::FavoriteRow(const Tweak& tweak, std::function<void(const Tweak& tweak, bool on)> flip)
     : tweak(tweak) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* row = Boxes::row(this, 8);
     auto* icon = new SymbolView(tweak.icon(), kFontSize, Theme::secondary());
     icon->setFixedWidth(18);
     row->addWidget(icon, 0, Qt::AlignVCenter);
-    title = new TextLabel(tweak.title, kFontSize, QFont::Normal, Theme::primary());
-    title->setSelectable(true);
+    title = Labels::selectable(tweak.title, kFontSize, QFont::Normal, Theme::primary());
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1, Qt::AlignVCenter);
 
@@ -36,8 +35,7 @@ FavoriteRow::FavoriteRow(const Tweak& tweak, std::function<void(const Tweak& twe
     for (QWidget* w : {static_cast<QWidget*>(spinner), static_cast<QWidget*>(unavailable),
                        static_cast<QWidget*>(toggle)}) {
         auto* cell = new QWidget;
-        auto* layout = new QHBoxLayout(cell);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto* layout = Boxes::row(cell, -1);
         layout->addWidget(w, 0, Qt::AlignRight | Qt::AlignVCenter);
         control->addWidget(cell);
     }

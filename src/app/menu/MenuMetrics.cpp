@@ -2,6 +2,7 @@
 
 #include "monitoring/SystemMetrics.h"
 #include "platform/Appearance.h"
+#include "ui/Boxes.h"
 #include "ui/CpuHistoryMarks.h"
 #include "ui/MetricMeter.h"
 #include "ui/RollingText.h"
@@ -241,9 +242,7 @@ void CpuLineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
 MenuMetrics::MenuMetrics(SystemMetrics& metrics, qint64 tweaksApplied, QWidget* parent)
     : QWidget(parent), m_metrics(&metrics), m_tweaksApplied(tweaksApplied) {
     setObjectName(QStringLiteral("menuMetrics"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Boxes::column(this, 8);
 
     auto* tileRow = new QHBoxLayout;
     tileRow->setSpacing(8);
@@ -257,8 +256,7 @@ MenuMetrics::MenuMetrics(SystemMetrics& metrics, qint64 tweaksApplied, QWidget* 
 
     auto* block = new QVBoxLayout;
     block->setSpacing(3);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
+    auto* header = Boxes::row(nullptr, -1);
     auto* title = new TextLabel(QStringLiteral("CPU LOAD"), 9, QFont::DemiBold, Theme::secondary());
     QFont tracked = title->baseFont();
     tracked.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);

@@ -13,6 +13,7 @@
 #include "ui/Divider.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/KeyedClearTimer.h"
+#include "ui/Labels.h"
 #include "ui/SymbolView.h"
 #include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
@@ -38,13 +39,23 @@ MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(
     QPalette tinted = palette();
     tinted.setColor(QPalette::Highlight, Theme::accent());
     setPalette(tinted);
-    TweakEngine& engine = model.engine();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(13, 13, 13, 13);
     column->setSpacing(13);
     column->setAlignment(Qt::AlignTop);
+    addHeader(column);
+    addFavorites(column);
+    addActions(column);
+    addPresets(column);
+    addQuit(column);
+    addStatus(column, options);
 
+    connect(&model, &AppModel::changed, this, &MenuView::scheduleRefresh);
+    refresh();
+}
+
+void MenuView::addHeader(QVBoxLayout* column) {
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new HeaderTile, 0, Qt::AlignVCenter);
@@ -53,10 +64,12 @@ MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(
     header->addStretch(1);
     column->addLayout(header);
 
-    m_metrics = new MenuMetrics(model.metrics(), engine.appliedCount());
+    m_metrics = new MenuMetrics(m_model.metrics(), m_model.engine().appliedCount());
     column->addWidget(m_metrics);
     column->addWidget(new Divider);
+}
 
+void MenuView::addFavorites(QVBoxLayout* column) {
     m_favorites = new QWidget;
     m_favoriteColumn = Boxes::column(m_favorites, 8);
     m_emptyHint = new TextLabel(emptyFavoritesHint(), 11, QFont::Normal, Theme::secondary());
@@ -64,7 +77,10 @@ MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(
     m_favoriteColumn->addWidget(m_emptyHint);
     column->addWidget(m_favorites);
     column->addWidget(new Divider);
+}
 
+void MenuView::addActions(QVBoxLayout* column) {
+    TweakEngine& engine = m_model.engine();
     m_open = new MenuButton(QStringLiteral("Open Zenlar"), QStringLiteral("macwindow"));
     connect(m_open, &QAbstractButton::clicked, this, [] { AppActivator::current().activate(); });
     column->addWidget(m_open);
@@ -75,7 +91,10 @@ MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(
         refreshBatch();
     });
     column->addWidget(m_recommended);
+}
 
+void MenuView::addPresets(QVBoxLayout* column) {
+    TweakEngine& engine = m_model.engine();
     m_presets = new Disclosure(QStringLiteral("Security & Network Presets"),
                                QStringLiteral("shield.lefthalf.filled"));
     m_presets->setTint(Theme::primary());
@@ -98,23 +117,24 @@ MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(
             [this](bool open) { m_securityPresetsExpanded = open; });
     column->addWidget(m_presets);
     column->addWidget(new Divider);
+}
 
+void MenuView::addQuit(QVBoxLayout* column) {
     m_quit = new MenuButton(QStringLiteral("Quit"), QStringLiteral("power"));
     connect(m_quit, &QAbstractButton::clicked, qApp, &QCoreApplication::quit);
     column->addWidget(m_quit);
+}
 
+void MenuView::addStatus(QVBoxLayout* column, const Options& options) {
+    TweakEngine& engine = m_model.engine();
     m_statusDivider = new Divider;
     column->addWidget(m_statusDivider);
     m_status = new QWidget;
     m_status->setObjectName(QStringLiteral("menuStatusLine"));
-    auto* statusRow = new QHBoxLayout(m_status);
-    statusRow->setContentsMargins(0, 0, 0, 0);
-    statusRow->setSpacing(8);
+    auto* statusRow = Boxes::row(m_status, 8);
     statusRow->addWidget(new SymbolView(QStringLiteral("info.circle"), kFontSize, Theme::accent()), 0,
                          Qt::AlignTop);
-    m_statusText = new TextLabel(QString(), 11, QFont::Normal, Theme::secondary());
-    m_statusText->setWordWrap(true);
-    m_statusText->setSelectable(true);
+    m_statusText = Labels::selectable(QString(), 11, QFont::Normal, Theme::secondary(), true);
     m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusRow->addWidget(m_statusText, 1, Qt::AlignTop);
     column->addWidget(m_status);
@@ -142,9 +162,6 @@ MenuView::MenuView(AppModel& model, Options options, QWidget* parent) : QWidget(
         m_status->hide();
         m_statusDivider->hide();
     });
-
-    connect(&model, &AppModel::changed, this, &MenuView::scheduleRefresh);
-    refresh();
 }
 
 MenuView::~MenuView() {

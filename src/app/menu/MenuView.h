@@ -65,6 +65,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The parts, top to bottom: the header with the metrics, the favourites, the two actions,
+    // the security presets, Quit and the status line.
+    void addHeader(QVBoxLayout* column);
+    void addFavorites(QVBoxLayout* column);
+    void addActions(QVBoxLayout* column);
+    void addPresets(QVBoxLayout* column);
+    void addQuit(QVBoxLayout* column);
+    void addStatus(QVBoxLayout* column, const Options& options);
     void scheduleRefresh();
     void refresh();
     void refreshFavorites();

@@ -1,6 +1,7 @@
 #include "app/menu/MenuWindow.h"
 
 #include "app/AppModel.h"
+#include "ui/Boxes.h"
 #include "ui/FocusRing.h"
 #include "ui/KeyboardFocus.h"
 
@@ -18,8 +19,7 @@ MenuWindow::MenuWindow(AppModel& model, bool ordinaryWindow, MenuView::Options o
     // The toolkit's own focus rings stay off: FocusRing draws them, for keyboard focus only.
     setAttribute(Qt::WA_MacShowFocusRect, false);
     FocusRing::install();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Boxes::column(this, -1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -9,15 +9,16 @@
 #include "app/onboarding/WelcomePage.h"
 #include "ui/Boxes.h"
 #include "ui/BusyButton.h"
+#include "ui/Buttons.h"
 #include "ui/Card.h"
 #include "ui/ClearScrollArea.h"
 #include "ui/ControlSize.h"
 #include "ui/Divider.h"
 #include "ui/Dot.h"
-#include "ui/GradientButtonStyle.h"
 #include "ui/LinkButton.h"
 #include "ui/Pill.h"
 #include "ui/SymbolView.h"
+#include "ui/SyncKeyed.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
@@ -52,9 +53,7 @@ QWidget* stepTitle(const QString& title, const QString& subtitle, TextLabel** su
 
 // Symbol, title and subtitle, as a switch row's label and the posture card's header.
 QLayout* questionLabel(const QString& symbol, const QString& title, const QString& subtitle) {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(13);
+    auto* row = Boxes::row(nullptr, 13);
     auto* icon = new SymbolView(symbol, 16, Theme::secondary());
     icon->setFixedWidth(26);
     row->addWidget(icon, 0, Qt::AlignVCenter);
@@ -95,6 +94,20 @@ QPushButton* wizardButton(QPushButton* button) {
     return button;
 }
 
+// A picked tweak in the review list: its symbol, its title and its risk.
+QWidget* reviewRow(const Tweak& tweak) {
+    auto* box = new Card(8, 13, Card::Look::flat);
+    auto* row = Boxes::row(box, 13);
+    auto* icon = new SymbolView(tweak.icon(), 13, Theme::secondary());
+    icon->setFixedWidth(22);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    row->addWidget(new TextLabel(tweak.title, 13, QFont::Medium, Theme::primary()), 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(new Pill(riskLabel(tweak.risk)), 0, Qt::AlignVCenter);
+    box->setObjectName(tweak.key);
+    return box;
+}
+
 } // namespace
 
 // ---- the view ----
@@ -127,9 +140,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(paren
 
 QWidget* OnboardingView::makeWelcome() {
     auto* page = new WelcomePage;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(21);
+    auto* column = Boxes::column(page, 21);
     column->addStretch(1);
     page->glyph = new QWidget;
     page->glyph->setFixedSize(89, 89);
@@ -162,9 +173,7 @@ QWidget* OnboardingView::makeUsage() {
 
     auto addSwitch = [this, list](const Question& q) {
         auto* box = new Card(13, 13, Card::Look::flat);
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(13);
+        auto* row = Boxes::row(box, 13);
         row->addLayout(questionLabel(q.symbol, q.title, q.subtitle), 1);
         auto* toggle = new ToggleSwitch(ControlSize::regular);
         toggle->setAccessibleName(q.title);
@@ -271,8 +280,7 @@ QWidget* OnboardingView::makeControls() {
     }
     row->addLayout(dots);
     row->addStretch(1);
-    m_back = wizardButton(new QPushButton(QStringLiteral("Back")));
-    GradientButtonStyle::apply(m_back, false);
+    m_back = wizardButton(Buttons::gradient(QStringLiteral("Back"), false));
     connect(m_back, &QPushButton::clicked, this, [this] { setStep(m_step - 1); });
     row->addWidget(m_back);
     m_forward = new BusyButton(QString(), true);
@@ -348,24 +356,13 @@ void OnboardingView::refreshReview() {
     if (m_reviewBuilt && keys == m_reviewKeys) return;
     m_reviewBuilt = true;
     m_reviewKeys = keys;
-    qDeleteAll(m_reviewRows);
+    // A tweak's row shows only what its key fixes, so a kept key keeps its row as it is.
+    syncKeyed(
+        m_reviewColumn, m_reviewRowsByKey, picked, [](const Tweak& t) { return t.key; }, reviewRow,
+        [](const Tweak&, QWidget*) {});
     m_reviewRows.clear();
-    int at = 0;
-    for (const Tweak& tweak : picked) {
-        auto* box = new Card(8, 13, Card::Look::flat);
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(13);
-        auto* icon = new SymbolView(tweak.icon(), 13, Theme::secondary());
-        icon->setFixedWidth(22);
-        row->addWidget(icon, 0, Qt::AlignVCenter);
-        row->addWidget(new TextLabel(tweak.title, 13, QFont::Medium, Theme::primary()), 0, Qt::AlignVCenter);
-        row->addStretch(1);
-        row->addWidget(new Pill(riskLabel(tweak.risk)), 0, Qt::AlignVCenter);
-        box->setObjectName(tweak.key);
-        m_reviewColumn->insertWidget(at++, box);
-        m_reviewRows << box;
-    }
+    for (const QString& key : keys)
+        m_reviewRows << m_reviewRowsByKey.value(key);
     m_noChanges->setVisible(picked.isEmpty());
     m_reviewColumn->parentWidget()->adjustSize();
     const int content = m_reviewColumn->sizeHint().height();

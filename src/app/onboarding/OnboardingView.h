@@ -3,7 +3,9 @@
 #include "app/onboarding/OnboardingLogic.h"
 #include "app/onboarding/WizardAnswers.h"
 
+#include <QHash>
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 class AppModel;
@@ -75,7 +77,8 @@ private:
     TextLabel* m_reviewSubtitle;
     QScrollArea* m_reviewScroll;
     QVBoxLayout* m_reviewColumn;
-    QList<QWidget*> m_reviewRows;
+    QHash<QString, QWidget*> m_reviewRowsByKey;
+    QList<QWidget*> m_reviewRows; // in the list's order
     QStringList m_reviewKeys;
     bool m_reviewBuilt = false;
     TextLabel* m_noChanges;

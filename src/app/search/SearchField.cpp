@@ -154,7 +154,17 @@ SearchField::SearchField(AppModel& model, QWidget* parent) : QWidget(parent), m_
     m_glass = new SymbolView(QStringLiteral("magnifyingglass"), 12, Theme::secondary());
     UiAccessibility::hide(m_glass);
     row->addWidget(m_glass, 0, Qt::AlignVCenter);
+    addEdit(row);
+    addTrailing(row);
+    makeFades();
+    makeController();
 
+    connect(m_edit, &QLineEdit::textEdited, &m_model,
+            [this](const QString& text) { m_model.setSearchQuery(text); });
+    connect(&m_model, &AppModel::changed, this, &SearchField::modelChanged);
+}
+
+void SearchField::addEdit(QHBoxLayout* row) {
     m_edit = new Edit(*this);
     m_edit->setObjectName(QStringLiteral("searchText"));
     m_edit->setFrame(false);
@@ -175,7 +185,9 @@ SearchField::SearchField(AppModel& model, QWidget* parent) : QWidget(parent), m_
     m_edit->setAutoFillBackground(false);
     m_edit->setText(m_model.searchQuery());
     row->addWidget(m_edit, 1);
+}
 
+void SearchField::addTrailing(QHBoxLayout* row) {
     auto* trailing = new QWidget;
     auto* stacked = new QStackedLayout(trailing);
     stacked->setStackingMode(QStackedLayout::StackAll);
@@ -187,7 +199,9 @@ SearchField::SearchField(AppModel& model, QWidget* parent) : QWidget(parent), m_
     stacked->addWidget(m_hint);
     stacked->addWidget(m_clearButton);
     row->addWidget(trailing, 0, Qt::AlignVCenter);
+}
 
+void SearchField::makeFades() {
     m_focusFade = new QVariantAnimation(this);
     m_focusFade->setDuration(120);
     m_focusFade->setEasingCurve(QEasingCurve::OutCubic);
@@ -210,7 +224,9 @@ SearchField::SearchField(AppModel& model, QWidget* parent) : QWidget(parent), m_
     m_clearAmount = m_showsClear ? 1 : 0;
     m_clearButton->setVisible(m_showsClear);
     m_hint->setVisible(!m_showsClear);
+}
 
+void SearchField::makeController() {
     m_controller = std::make_unique<SearchFocusController>(
         SearchFocusController::Outputs{
             [this](qint64 delta) { m_model.moveSearchSelection(delta); },
@@ -228,10 +244,6 @@ SearchField::SearchField(AppModel& model, QWidget* parent) : QWidget(parent), m_
         },
         SearchFocusController::Watched{m_model.focusSearchToken(), m_model.searchActive(),
                                        m_model.searchQuery()});
-
-    connect(m_edit, &QLineEdit::textEdited, &m_model,
-            [this](const QString& text) { m_model.setSearchQuery(text); });
-    connect(&m_model, &AppModel::changed, this, &SearchField::modelChanged);
 }
 
 SearchField::~SearchField() = default;

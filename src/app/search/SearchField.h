@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppModel;
+class QHBoxLayout;
 class QVariantAnimation;
 class SymbolButton;
 class SymbolView;
@@ -44,6 +45,12 @@ protected:
 
 private:
     class Edit;
+    // The parts, leading to trailing, then what drives them: the text, the clear button over
+    // the shortcut hint, their fades and the focus controller.
+    void addEdit(QHBoxLayout* row);
+    void addTrailing(QHBoxLayout* row);
+    void makeFades();
+    void makeController();
     void modelChanged();
     void syncFocus();
     void requestFocus(bool take);

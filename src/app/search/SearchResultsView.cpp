@@ -5,10 +5,12 @@
 #include "app/search/SelectionRing.h"
 #include "panels/tweaks/TweakRow.h"
 #include "ui/Boxes.h"
+#include "ui/Buttons.h"
 #include "ui/ClickCursor.h"
 #include "ui/ControlSize.h"
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
+#include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/PanelPage.h"
 #include "ui/SymbolView.h"
@@ -54,9 +56,7 @@ QWidget* makeEmptyState() {
 } // namespace
 
 SearchPageRow::SearchPageRow(const SearchPage& page, QWidget* parent) : Card(13, parent), m_page(page) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(13);
+    auto* row = Boxes::row(this, 13);
     row->addWidget(new GlyphTile(page.icon, 32, false, false), 0, Qt::AlignVCenter);
     row->addWidget(textPair(new TextLabel(page.title, 14, QFont::DemiBold, Theme::primary()),
                             new TextLabel(page.subtitle, 12, QFont::Normal, Theme::secondary())),
@@ -86,23 +86,16 @@ void SearchPageRow::mouseReleaseEvent(QMouseEvent* event) {
 
 SearchActionRow::SearchActionRow(TweakEngine& engine, const SystemAction& action, QWidget* parent)
     : Card(13, parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(13);
+    auto* row = Boxes::row(this, 13);
     row->addWidget(new GlyphTile(action.icon, 32, false, false), 0, Qt::AlignVCenter);
-    auto* title = new TextLabel(action.title, 14, QFont::DemiBold, Theme::primary());
-    title->setSelectable(true);
-    m_summary = new TextLabel(action.summary, 12, QFont::Normal, Theme::secondary());
-    m_summary->setWordWrap(true);
-    m_summary->setSelectable(true);
+    auto* title = Labels::selectable(action.title, 14, QFont::DemiBold, Theme::primary());
+    m_summary = Labels::selectable(action.summary, 12, QFont::Normal, Theme::secondary(), true);
     QWidget* texts = textPair(title, m_summary);
     UiAccessibility::describe(texts, QAccessible::StaticText,
                               action.title + QStringLiteral(", ") + action.summary);
     row->addWidget(texts, 1, Qt::AlignVCenter);
     addSpaceOfAtLeast(row, 8);
-    m_run = new QPushButton(SearchLogic::runTitle(action));
-    GradientButtonStyle::apply(m_run, true);
-    setControlSize(m_run, ControlSize::small);
+    m_run = Buttons::gradient(SearchLogic::runTitle(action), true, ControlSize::small);
     m_run->setAccessibleName(SearchLogic::runLabel(action));
     // Every press starts another run, also while one is in flight.
     connect(m_run, &QPushButton::clicked, this, [&engine, action] { engine.run(action); });
@@ -111,23 +104,17 @@ SearchActionRow::SearchActionRow(TweakEngine& engine, const SystemAction& action
 
 SearchResultsView::SearchResultsView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("searchResults"));
-    auto* outer = Boxes::column(this, 0);
-    m_page = new PanelPage(PanelPage::wideWidth, nullptr, PanelPage::ScrollBars::visible);
-    outer->addWidget(m_page);
+    m_page = installPanelPage(this, PanelPage::wideWidth);
 
     auto* header = new QWidget;
     auto* headerLayout = Boxes::column(header, 5);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    auto* title = new TextLabel(QStringLiteral("Search"), 34, QFont::Bold, Theme::primary());
-    title->setSelectable(true);
+    auto* title = Labels::selectable(QStringLiteral("Search"), 34, QFont::Bold, Theme::primary());
     titleLine->addWidget(title, 0, Qt::AlignVCenter);
     titleLine->addStretch(1);
-    m_clear = new QPushButton(QStringLiteral("Clear"));
-    GradientButtonStyle::apply(m_clear, false);
-    GradientButtonStyle::setSymbol(m_clear, QStringLiteral("xmark"));
+    m_clear = Buttons::gradient(QStringLiteral("Clear"), false, ControlSize::small, QStringLiteral("xmark"));
     GradientButtonStyle::setLabelFont(m_clear, 12, QFont::Medium);
-    setControlSize(m_clear, ControlSize::small);
     // Queued: ending search mode drops this view, which must not happen inside its own click.
     connect(m_clear, &QPushButton::clicked, &m_model, [this] {
         AppModel* model = &m_model;
@@ -135,9 +122,7 @@ SearchResultsView::SearchResultsView(AppModel& model, QWidget* parent) : QWidget
     });
     titleLine->addWidget(m_clear, 0, Qt::AlignVCenter);
     headerLayout->addLayout(titleLine);
-    m_count = new TextLabel(QString(), 15, QFont::Normal, Theme::secondary());
-    m_count->setSelectable(true);
-    m_count->setWordWrap(true);
+    m_count = Labels::selectable(QString(), 15, QFont::Normal, Theme::secondary(), true);
     headerLayout->addWidget(m_count);
     m_page->addWidget(header);
 

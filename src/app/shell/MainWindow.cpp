@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/shell/WindowGeometry.h"
+#include "ui/Boxes.h"
 #include "ui/FocusRing.h"
 #include "ui/KeyboardFocus.h"
 
@@ -18,8 +19,7 @@ MainWindow::MainWindow(AppModel& model, MainWindowView::Options options, QWidget
     // The toolkit's own focus rings stay off: FocusRing draws them, for keyboard focus only.
     setAttribute(Qt::WA_MacShowFocusRect, false);
     FocusRing::install();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Boxes::column(this, -1);
     m_view = new MainWindowView(model, options);
     layout->addWidget(m_view);
 

@@ -9,6 +9,7 @@
 #include "app/sidebar/SidebarView.h"
 #include "panels/tweaks/ScanSheet.h"
 #include "panels/tweaks/TweakListView.h"
+#include "ui/Boxes.h"
 #include "ui/KeyedClearTimer.h"
 #include "ui/Theme.h"
 
@@ -23,10 +24,7 @@ namespace {
 // The detail's layered stack: the canvas under whatever view it shows.
 class Detail : public QWidget {
 public:
-    Detail() {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
+    Detail() { Boxes::column(this, -1); }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::canvas().resolved()); }
@@ -43,8 +41,7 @@ MainWindowView::MainWindowView(AppModel& model, Options options, QWidget* parent
     tinted.setColor(QPalette::Highlight, Theme::accent());
     setPalette(tinted);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Boxes::column(this, -1);
     m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->setChildrenCollapsible(false);
     // Holds the keyboard focus whenever nothing else does: Qt would otherwise hand it to the

@@ -16,12 +16,9 @@
 #include <QBoxLayout>
 
 PlaceholderPanel::PlaceholderPanel(const QString& name, int maxWidth, QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new PanelPage(maxWidth);
+    auto* page = installPanelPage(this, maxWidth, PanelPage::ScrollBars::automatic);
     m_name = new TextLabel(name, 26, QFont::Bold, Theme::primary());
     page->addWidget(m_name);
-    layout->addWidget(page);
 }
 
 void PlaceholderPanel::setName(const QString& name) {

@@ -1,5 +1,6 @@
 #include "app/shell/SheetPresenter.h"
 
+#include "ui/Boxes.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/SoftShadow.h"
 #include "ui/Theme.h"
@@ -119,8 +120,7 @@ void SheetPresenter::open() {
     auto* sheet = new Sheet(m_host->window(), this);
     sheet->setObjectName(m_behaviour.objectName);
     sheet->setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Boxes::column(sheet, -1);
     m_content = m_behaviour.makeContent();
     layout->addWidget(m_content);
     sheet->raiseEdge();

@@ -5,11 +5,13 @@
 #include "app/sidebar/SidebarLogic.h"
 #include "app/sidebar/SidebarRow.h"
 #include "platform/AccessibilityPrefs.h"
+#include "ui/Boxes.h"
+#include "ui/Buttons.h"
 #include "ui/ClearScrollArea.h"
 #include "ui/ControlSize.h"
 #include "ui/FocusRing.h"
-#include "ui/GradientButtonStyle.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/Labels.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/UiAccessibility.h"
@@ -103,10 +105,16 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     setMinimumWidth(minimumColumnWidth);
     setMaximumWidth(maximumColumnWidth);
     KeyboardFocus::setPage(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Boxes::column(this, 0);
+    addHeader(layout);
+    addRows(layout);
+    addFooter(layout);
 
+    refresh();
+    connect(&m_model, &AppModel::changed, this, &SidebarView::refresh);
+}
+
+void SidebarView::addHeader(QVBoxLayout* layout) {
     m_header = new Header;
     auto* header = new QVBoxLayout(m_header);
     header->setContentsMargins(13, 13, 13, 8);
@@ -116,19 +124,20 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     brand->addWidget(new AppTile, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    auto* name = new TextLabel(QStringLiteral("Zenlar"), 14, QFont::DemiBold, Theme::primary());
-    name->setSelectable(true);
-    auto* version = new TextLabel(QStringLiteral("v") + appVersion(), 10, QFont::Normal, Theme::secondary());
-    version->setSelectable(true);
+    auto* name = Labels::selectable(QStringLiteral("Zenlar"), 14, QFont::DemiBold, Theme::primary());
+    auto* version =
+        Labels::selectable(QStringLiteral("v") + appVersion(), 10, QFont::Normal, Theme::secondary());
     names->addWidget(name);
     names->addWidget(version);
     brand->addLayout(names);
     brand->addStretch(1);
     header->addLayout(brand);
-    m_field = new SearchField(model);
+    m_field = new SearchField(m_model);
     header->addWidget(m_field);
     layout->addWidget(m_header);
+}
 
+void SidebarView::addRows(QVBoxLayout* layout) {
     auto* scroll = new RowScroll;
     m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -153,7 +162,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(8, 1, 8, 1);
     rows->setSpacing(2);
-    const QList<SidebarLogic::Row> specs = SidebarLogic::rows({}, model.panel(), model.isSearching());
+    const QList<SidebarLogic::Row> specs = SidebarLogic::rows({}, m_model.panel(), m_model.isSearching());
     for (qsizetype i = 0; i < specs.size(); ++i) {
         if (i == SidebarLogic::fixedRowCount) {
             auto* section = new TextLabel(QStringLiteral("Tweaks"), 11, QFont::DemiBold, Theme::secondary());
@@ -177,18 +186,18 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     barStyle->setParent(scroll);
     scroll->verticalScrollBar()->setStyle(barStyle);
     scroll->verticalScrollBar()->installEventFilter(this);
+}
 
+void SidebarView::addFooter(QVBoxLayout* layout) {
     auto* footer = new QWidget;
     auto* buttons = new QVBoxLayout(footer);
     buttons->setContentsMargins(13, 13, 13, 13);
     buttons->setSpacing(8);
     setControlSize(footer, ControlSize::large);
-    m_guidedSetup = new QPushButton(QStringLiteral("Guided Setup"));
-    GradientButtonStyle::apply(m_guidedSetup, true);
-    GradientButtonStyle::setSymbol(m_guidedSetup, QStringLiteral("wand.and.stars"));
-    m_rescan = new QPushButton(SidebarLogic::rescanTitle(false));
-    GradientButtonStyle::apply(m_rescan, false);
-    GradientButtonStyle::setSymbol(m_rescan, QStringLiteral("arrow.clockwise"));
+    m_guidedSetup = Buttons::gradient(QStringLiteral("Guided Setup"), true, std::nullopt,
+                                      QStringLiteral("wand.and.stars"));
+    m_rescan = Buttons::gradient(SidebarLogic::rescanTitle(false), false, std::nullopt,
+                                 QStringLiteral("arrow.clockwise"));
     for (QPushButton* button : {m_guidedSetup, m_rescan}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(button);
@@ -199,9 +208,6 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     });
     connect(m_rescan, &QPushButton::clicked, this, [this] { m_model.engine().refreshAll(true); });
     layout->addWidget(footer);
-
-    refresh();
-    connect(&m_model, &AppModel::changed, this, &SidebarView::refresh);
 }
 
 QString SidebarView::appVersion() {

@@ -6,6 +6,7 @@
 class AppModel;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 class SearchField;
 class SidebarRow;
 
@@ -44,6 +45,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts, top to bottom: the brand with the search field, the rows, the two buttons.
+    void addHeader(QVBoxLayout* layout);
+    void addRows(QVBoxLayout* layout);
+    void addFooter(QVBoxLayout* layout);
     void fitScrollBar();
     // Selects the row `by` rows down (up when negative) from the panel's, as a click would.
     void step(int by);

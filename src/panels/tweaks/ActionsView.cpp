@@ -3,10 +3,11 @@
 #include "panels/tweaks/ActionsLogic.h"
 #include "tweaks/TweakEngine.h"
 #include "ui/Boxes.h"
+#include "ui/Buttons.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/GlyphTile.h"
-#include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
@@ -24,43 +25,32 @@ namespace {
 
 // The layout every card of the panel shares: a centred row, spacing 13.
 QHBoxLayout* cardRow(Card* card) {
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(13);
-    return row;
+    return Boxes::row(card, 13);
 }
 
 QVBoxLayout* textColumn(QHBoxLayout* row) {
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    auto* column = Boxes::column(nullptr, 3);
     row->addLayout(column, 1);
     return column;
 }
 
 TextLabel* headline(const QString& text) {
-    auto* label = new TextLabel(text, 15, QFont::DemiBold, Theme::primary());
-    label->setSelectable(true);
-    return label;
+    return Labels::selectable(text, 15, QFont::DemiBold, Theme::primary());
 }
 
 TextLabel* bodyLabel(const QString& text) {
-    auto* label = new TextLabel(text, 13, QFont::Normal, Theme::secondary());
-    label->setWordWrap(true);
-    label->setSelectable(true);
-    return label;
+    return Labels::selectable(text, 13, QFont::Normal, Theme::secondary(), true);
 }
 
 QPushButton* filledButton(const QString& text) {
-    auto* button = new QPushButton(text);
-    GradientButtonStyle::apply(button, true);
+    auto* button = Buttons::gradient(text, true);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }
 
 } // namespace
 
-ActionCard::ActionCard(const SystemAction& action, QWidget* parent) : Card(21, parent) {
+ActionCard::ActionCard(const SystemAction& action, QWidget* parent) : Card(Theme::contentPadding, parent) {
     QHBoxLayout* row = cardRow(this);
     m_tile = new GlyphTile(action.icon, 38, false, false);
     row->addWidget(m_tile, 0, Qt::AlignVCenter);
@@ -125,7 +115,7 @@ ActionsView::ActionsView(TweakEngine& engine, QWidget* parent)
     column()->addSpacing(5);
 
     const ActionsLogic::EmergencyScriptRow script = ActionsLogic::emergencyScriptRow();
-    m_script = new Card(21);
+    m_script = new Card(Theme::contentPadding);
     QHBoxLayout* row = cardRow(m_script);
     row->addWidget(new GlyphTile(script.icon, 38, false, false), 0, Qt::AlignVCenter);
     QVBoxLayout* text = textColumn(row);

@@ -2,11 +2,12 @@
 
 #include "tweaks/TweakEngine.h"
 #include "ui/Boxes.h"
+#include "ui/Buttons.h"
 #include "ui/Card.h"
 #include "ui/ClearScrollArea.h"
 #include "ui/ControlSize.h"
 #include "ui/GlyphTile.h"
-#include "ui/GradientButtonStyle.h"
+#include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/ProgressLine.h"
 #include "ui/SymbolView.h"
@@ -29,20 +30,14 @@ namespace {
 
 constexpr qreal kTileSize = 52;
 
-TextLabel* selectable(TextLabel* label) {
-    label->setSelectable(true);
-    return label;
-}
-
 // A centre-aligned title over a secondary line, spacing 4.
 QWidget* titleBlock(const QString& title, TextLabel* line) {
     auto* layout = new QVBoxLayout;
     auto* block = Boxes::holder(layout);
     layout->setSpacing(4);
-    layout->addWidget(selectable(new TextLabel(title, 18, QFont::DemiBold, Theme::primary())), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(Labels::selectable(title, 18, QFont::DemiBold, Theme::primary()), 0, Qt::AlignHCenter);
     line->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(selectable(line), 0, Qt::AlignHCenter);
+    layout->addWidget(line, 0, Qt::AlignHCenter);
     return block;
 }
 
@@ -104,38 +99,43 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(34, 34, 34, 34);
     layout->setSpacing(0);
+    addScanningView(layout);
+    addDoneView(layout);
 
-    // Scanning view.
+    connect(&m_engine, &TweakEngine::changed, this, &ScanSheet::scheduleRefresh);
+    refresh();
+}
+
+void ScanSheet::addScanningView(QVBoxLayout* layout) {
     m_scanning = new Scanning;
     m_spin = m_scanning->spin;
     // The turning glyph's corners reach past its slot, so the sheet, not the slot, paints it.
     connect(m_spin, &QVariantAnimation::valueChanged, this, [this] { update(spinningTileRect()); });
-    auto* scanning = new QVBoxLayout(m_scanning);
-    scanning->setContentsMargins(0, 0, 0, 0);
-    scanning->setSpacing(21);
+    auto* scanning = Boxes::column(m_scanning, 21);
     scanning->addWidget(m_scanning->slot(), 0, Qt::AlignHCenter);
     scanning->addWidget(titleBlock(QStringLiteral("Scanning system…"),
-                                   new TextLabel(QStringLiteral("Reading the live state of every tweak"), 13,
-                                                 QFont::Normal, Theme::secondary())));
+                                   Labels::selectable(QStringLiteral("Reading the live state of every tweak"),
+                                                      13, QFont::Normal, Theme::secondary())));
     m_bar = new ProgressLine;
     m_bar->setRange(0, 10000);
     scanning->addWidget(m_bar);
     auto* lines = new QHBoxLayout;
     lines->setSpacing(8);
-    m_current = selectable(new TextLabel(QString(), 12, QFont::Normal, Theme::secondary()));
+    m_current = Labels::selectable(QString(), 12, QFont::Normal, Theme::secondary());
     m_current->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lines->addWidget(m_current, 1);
-    m_count = selectable(new TextLabel(QString(), 12, QFont::Medium, Theme::secondary()));
+    m_count = Labels::selectable(QString(), 12, QFont::Medium, Theme::secondary());
     lines->addWidget(m_count, 0);
     scanning->addLayout(lines);
     layout->addWidget(m_scanning);
+}
 
-    // Done view.
+void ScanSheet::addDoneView(QVBoxLayout* layout) {
     auto* done = new QVBoxLayout;
     m_done = Boxes::holder(done);
     done->setSpacing(21);
     done->addWidget(new GlyphTile(QStringLiteral("checkmark"), kTileSize, false, true), 0, Qt::AlignHCenter);
-    m_summary = new TextLabel(QString(), 13, QFont::Normal, Theme::secondary());
+    m_summary = Labels::selectable(QString(), 13, QFont::Normal, Theme::secondary());
     done->addWidget(titleBlock(QStringLiteral("Scan complete"), m_summary));
     m_chipRow = new QHBoxLayout;
     m_chipRow->setSpacing(8);
@@ -145,13 +145,18 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
         m_chipRow->addWidget(card, 1);
     }
     done->addLayout(m_chipRow);
+    addChanges(done);
+    addNoChanges(done);
+    addDoneButton(done);
+    layout->addWidget(m_done);
+}
 
+void ScanSheet::addChanges(QVBoxLayout* done) {
     auto* changes = new QVBoxLayout;
     m_changes = Boxes::holder(changes);
     changes->setSpacing(8);
-    m_heading = new TextLabel;
+    m_heading = Labels::selectable(QString(), 13);
     sectionTitle(m_heading);
-    selectable(m_heading);
     changes->addWidget(m_heading);
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -164,7 +169,9 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
     setClearWidget(m_scroll, rows);
     changes->addWidget(m_scroll);
     done->addWidget(m_changes);
+}
 
+void ScanSheet::addNoChanges(QVBoxLayout* done) {
     m_noChanges = new QWidget;
     auto* noChanges = new QHBoxLayout(m_noChanges);
     noChanges->setContentsMargins(0, 8, 0, 8);
@@ -172,33 +179,28 @@ ScanSheet::ScanSheet(TweakEngine& engine, QWidget* parent) : QWidget(parent), m_
     noChanges->addStretch(1);
     noChanges->addWidget(new SymbolView(QStringLiteral("equal.circle"), 13, Theme::secondary()), 0,
                          Qt::AlignVCenter);
-    noChanges->addWidget(selectable(new TextLabel(noChangesText(), 13, QFont::Normal, Theme::secondary())), 0,
+    noChanges->addWidget(Labels::selectable(noChangesText(), 13, QFont::Normal, Theme::secondary()), 0,
                          Qt::AlignVCenter);
     noChanges->addStretch(1);
     done->addWidget(m_noChanges);
+}
 
-    m_doneButton = new QPushButton(QStringLiteral("Done"));
-    GradientButtonStyle::apply(m_doneButton, true);
-    setControlSize(m_doneButton, ControlSize::large);
+void ScanSheet::addDoneButton(QVBoxLayout* done) {
+    m_doneButton = Buttons::gradient(QStringLiteral("Done"), true, ControlSize::large);
     m_doneButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_doneButton->setDefault(true);
     connect(m_doneButton, &QPushButton::clicked, this, [this] { m_engine.setScanSummary(std::nullopt); });
     done->addWidget(m_doneButton);
-    layout->addWidget(m_done);
-
-    connect(&m_engine, &TweakEngine::changed, this, &ScanSheet::scheduleRefresh);
-    refresh();
 }
 
 QWidget* ScanSheet::statChip(const StatChip& chip) {
     auto* card = new Card(13);
     card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = Boxes::column(card, 1);
-    layout->addWidget(
-        selectable(new TextLabel(chip.value, 22, QFont::DemiBold,
-                                 chip.prominent ? DynamicColor(Theme::accent()) : Theme::primary())),
-        0, Qt::AlignHCenter);
-    layout->addWidget(selectable(new TextLabel(chip.label, 11, QFont::Normal, Theme::secondary())), 0,
+    layout->addWidget(Labels::selectable(chip.value, 22, QFont::DemiBold,
+                                         chip.prominent ? DynamicColor(Theme::accent()) : Theme::primary()),
+                      0, Qt::AlignHCenter);
+    layout->addWidget(Labels::selectable(chip.label, 11, QFont::Normal, Theme::secondary()), 0,
                       Qt::AlignHCenter);
     return card;
 }
@@ -208,15 +210,15 @@ QWidget* ScanSheet::changeRow(const ChangeRow& row) {
     auto* layout = new QHBoxLayout(view);
     layout->setContentsMargins(13, 8, 13, 8);
     layout->setSpacing(8);
-    auto* title = selectable(new TextLabel(row.title, 13, QFont::Medium, Theme::primary()));
+    auto* title = Labels::selectable(row.title, 13, QFont::Medium, Theme::primary());
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(title, 1);
     addSpaceOfAtLeast(layout, 8);
-    layout->addWidget(selectable(new TextLabel(row.from, 12, QFont::Normal, Theme::secondary())));
+    layout->addWidget(Labels::selectable(row.from, 12, QFont::Normal, Theme::secondary()));
     layout->addWidget(new SymbolView(QStringLiteral("arrow.right"), 9, Theme::secondary()), 0,
                       Qt::AlignVCenter);
-    layout->addWidget(selectable(new TextLabel(
-        row.to, 12, QFont::DemiBold, row.toAccented ? DynamicColor(Theme::accent()) : Theme::primary())));
+    layout->addWidget(Labels::selectable(row.to, 12, QFont::DemiBold,
+                                         row.toAccented ? DynamicColor(Theme::accent()) : Theme::primary()));
     return view;
 }
 

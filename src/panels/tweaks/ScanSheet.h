@@ -57,6 +57,13 @@ protected:
 
 private:
     class Scanning;
+    // The parts, top to bottom: the scanning view, then the done view with its changes, the
+    // line shown when there are none and the button.
+    void addScanningView(QVBoxLayout* layout);
+    void addDoneView(QVBoxLayout* layout);
+    void addChanges(QVBoxLayout* done);
+    void addNoChanges(QVBoxLayout* done);
+    void addDoneButton(QVBoxLayout* done);
     QRect spinningTileRect() const;
     void scheduleRefresh();
     void showSummary(const ScanSummary& summary);

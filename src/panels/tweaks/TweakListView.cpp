@@ -21,9 +21,7 @@
 
 TweakListView::TweakListView(TweakEngine& engine, TweakSection section, QWidget* parent)
     : QWidget(parent), m_engine(engine), m_section(section) {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = Boxes::row(this, 0);
     auto* layout = new QVBoxLayout;
     auto* column = Boxes::holder(layout);
     column->setMaximumWidth(720);

@@ -9,6 +9,7 @@
 #include "ui/ConfirmDialog.h"
 #include "ui/FlowLayout.h"
 #include "ui/GlyphTile.h"
+#include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
@@ -33,22 +34,27 @@ Pill* makePill(const Badge& badge) {
 } // namespace
 
 TweakRow::TweakRow(TweakEngine& engine, Tweak tweak, QWidget* parent)
-    : Card(21, parent), m_engine(engine), m_tweak(std::move(tweak)) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(13);
+    : Card(Theme::contentPadding, parent), m_engine(engine), m_tweak(std::move(tweak)) {
+    auto* row = Boxes::row(this, 13);
     row->setAlignment(Qt::AlignTop);
 
     m_tile = new GlyphTile(m_tweak.icon(), 38, false, false);
     row->addWidget(m_tile, 0, Qt::AlignTop);
+    addText(row);
+    addSpaceOfAtLeast(row, 8);
+    addTrailing(row);
 
+    connect(&m_engine, &TweakEngine::changed, this, &TweakRow::scheduleRefresh);
+    refresh();
+}
+
+void TweakRow::addText(QHBoxLayout* row) {
     auto* column = new QVBoxLayout;
     m_text = Boxes::holder(column);
     column->setSpacing(8);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    m_title = new TextLabel(m_tweak.title, 15, QFont::DemiBold, Theme::primary());
-    m_title->setSelectable(true);
+    m_title = Labels::selectable(m_tweak.title, 15, QFont::DemiBold, Theme::primary());
     titleLine->addWidget(m_title, 0, Qt::AlignVCenter);
     if (m_tweak.privilege == Privilege::admin) {
         m_lock = new SymbolView(QStringLiteral("lock"), 10, Theme::secondary());
@@ -56,11 +62,13 @@ TweakRow::TweakRow(TweakEngine& engine, Tweak tweak, QWidget* parent)
     }
     titleLine->addStretch(1);
     column->addLayout(titleLine);
-    m_summary = new TextLabel(m_tweak.summary, 13, QFont::Normal, Theme::secondary());
-    m_summary->setWordWrap(true);
-    m_summary->setSelectable(true);
+    m_summary = Labels::selectable(m_tweak.summary, 13, QFont::Normal, Theme::secondary(), true);
     column->addWidget(m_summary);
+    addBadges(column);
+    row->addWidget(m_text, 1);
+}
 
+void TweakRow::addBadges(QVBoxLayout* column) {
     m_badges = new QWidget;
     // One line where it fits; a narrow window moves the badges that do not onto a second line
     // rather than pushing the switch out of the card.
@@ -76,13 +84,10 @@ TweakRow::TweakRow(TweakEngine& engine, Tweak tweak, QWidget* parent)
     for (Gain gain : m_tweak.gains())
         badgeLayout->addWidget(new GainChip(gain));
     column->addWidget(m_badges);
-    row->addWidget(m_text, 1);
+}
 
-    addSpaceOfAtLeast(row, 8);
-
-    auto* trailing = new QVBoxLayout;
-    trailing->setContentsMargins(0, 0, 0, 0);
-    trailing->setSpacing(13);
+void TweakRow::addTrailing(QHBoxLayout* row) {
+    auto* trailing = Boxes::column(nullptr, 13);
     m_star = new SymbolButton(QStringLiteral("star"), 13, Theme::secondary());
     connect(m_star, &QAbstractButton::clicked, this, [this] { m_engine.toggleFavorite(m_tweak); });
     trailing->addWidget(m_star, 0, Qt::AlignRight);
@@ -112,9 +117,6 @@ TweakRow::TweakRow(TweakEngine& engine, Tweak tweak, QWidget* parent)
     trailing->addWidget(m_trailing, 0, Qt::AlignRight);
     trailing->addStretch(1);
     row->addLayout(trailing);
-
-    connect(&m_engine, &TweakEngine::changed, this, &TweakRow::scheduleRefresh);
-    refresh();
 }
 
 TweakState TweakRow::state() const {

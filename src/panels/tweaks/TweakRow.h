@@ -11,7 +11,9 @@
 
 class GlyphTile;
 class Pill;
+class QHBoxLayout;
 class QStackedWidget;
+class QVBoxLayout;
 class QVariantAnimation;
 class Spinner;
 class SymbolButton;
@@ -52,6 +54,11 @@ public:
     QVariantAnimation* swapAnimation() const { return m_swap; }
 
 private:
+    // The parts, leading to trailing: the texts with the badges under them, then the star over
+    // the switch's place.
+    void addText(QHBoxLayout* row);
+    void addBadges(QVBoxLayout* column);
+    void addTrailing(QHBoxLayout* row);
     void scheduleRefresh();
     void switchRequested(bool on);
 
