@@ -8,10 +8,10 @@ list(APPEND ZENLAR_WARNINGS -Wshadow -Wno-error=shadow)
 # Tests and benchmarks keep line tables only: enough for a backtrace, and full debug info of
 # their template-heavy sources costs about a third of their compile time.
 set(ZENLAR_LINE_TABLES_ONLY $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
-# Under the sanitizers the tests' own code is compiled without optimisation: the checks are the
-# same, the libraries under test keep theirs, and the template-heavy test sources compile in
-# about two thirds of the time.
-set(ZENLAR_TEST_OPTIONS ${ZENLAR_WARNINGS} ${ZENLAR_LINE_TABLES_ONLY} $<$<BOOL:${ZENLAR_SANITIZE}>:-O0>)
+# The tests' own code is compiled without optimisation in both builds: the checks are the same,
+# the libraries under test keep theirs, and the template-heavy test sources compile in about half
+# the time (most of a cold build is theirs).
+set(ZENLAR_TEST_OPTIONS ${ZENLAR_WARNINGS} ${ZENLAR_LINE_TABLES_ONLY} -O0)
 
 # Ninja re-runs a target's moc step only when a header it already parsed changes, so a header
 # that a re-glob adds would get no moc. When the file list differs from the last configure,
