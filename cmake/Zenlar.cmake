@@ -2,9 +2,7 @@
 # the .cpp/.h files of that folder (src/app's feature folders belong to its library); every
 # folder under tests/ is one test executable.
 
-set(ZENLAR_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Werror)
-# Counted before it fails the build.
-list(APPEND ZENLAR_WARNINGS -Wshadow -Wno-error=shadow)
+set(ZENLAR_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wshadow -Werror)
 # Tests and benchmarks keep line tables only: enough for a backtrace, and full debug info of
 # their template-heavy sources costs about a third of their compile time.
 set(ZENLAR_LINE_TABLES_ONLY $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)

@@ -15,8 +15,8 @@
 using namespace MenuLogic;
 using MenuStyle::kFontSize;
 
-FavoriteRow::FavoriteRow(const Tweak& tweak, std::function<void(const Tweak& tweak, bool on)> flip)
-    : tweak(tweak) {
+FavoriteRow::FavoriteRow(const Tweak& shown, std::function<void(const Tweak& tweak, bool on)> flip)
+    : tweak(shown) {
     auto* row = Boxes::row(this, 8);
     auto* icon = new SymbolView(tweak.icon(), kFontSize, Theme::secondary());
     icon->setFixedWidth(18);

@@ -16,7 +16,7 @@ class ToggleSwitch;
 // unavailable sign or its switch. A flip of the switch goes to `flip` with the row's tweak.
 class FavoriteRow : public QWidget {
 public:
-    FavoriteRow(const Tweak& tweak, std::function<void(const Tweak& tweak, bool on)> flip);
+    FavoriteRow(const Tweak& shown, std::function<void(const Tweak& tweak, bool on)> flip);
 
     void show(MenuLogic::Trailing what);
     QWidget* trailing() const;

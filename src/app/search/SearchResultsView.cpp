@@ -117,8 +117,8 @@ SearchResultsView::SearchResultsView(AppModel& model, QWidget* parent) : QWidget
     GradientButtonStyle::setLabelFont(m_clear, 12, QFont::Medium);
     // Queued: ending search mode drops this view, which must not happen inside its own click.
     connect(m_clear, &QPushButton::clicked, &m_model, [this] {
-        AppModel* model = &m_model;
-        QTimer::singleShot(0, model, [model] { model->clearSearch(); });
+        AppModel* app = &m_model;
+        QTimer::singleShot(0, app, [app] { app->clearSearch(); });
     });
     titleLine->addWidget(m_clear, 0, Qt::AlignVCenter);
     headerLayout->addLayout(titleLine);

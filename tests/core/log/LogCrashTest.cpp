@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ThrowCase{"throw-own",
                                 "[CRASH] uncaught (anonymous namespace)::ProbeFailure: probe said no"},
                       ThrowCase{"throw-int", "[CRASH] uncaught int: "}),
-    [](const auto& info) {
-        std::string name = info.param.mode;
+    [](const auto& tested) {
+        std::string name = tested.param.mode;
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
         return name;
     });

@@ -120,8 +120,8 @@ TEST_P(CleanupTool, PrintsWhatTheToolPrints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, CleanupTool, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<FakeCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<FakeCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 using CleanupTools = DiskSim;

@@ -158,8 +158,8 @@ TEST_P(Action, LeavesItsSentence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAction, Action, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<ActionCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ActionCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 using Actions = SimMacTest;
