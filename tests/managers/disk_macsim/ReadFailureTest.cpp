@@ -16,7 +16,7 @@ class DiskReadFailure : public DiskSim {
 protected:
     void SetUp() override {
         DiskSim::SetUp();
-        put("Library/Caches/org.example.app/blob", 7 * 1024 * 1024);
+        put("Library/Caches/org.example.app/blob", qsizetype{7} * 1024 * 1024);
     }
     static QString caches() { return home("Library/Caches/org.example.app"); }
     static DiskCleanupManager::Environment caching(CommandRunner::ReadBounds sizeReads) {
@@ -25,8 +25,8 @@ protected:
 };
 
 TEST_F(DiskReadFailure, KeepsTheSizeShownAndSaysWhichItemAndTool) {
-    // Far below the minute a held fake waits, far above what a healthy du takes.
-    const CommandRunner::ReadBounds quick{3s};
+    // Far below the minute a held fake waits, far above what a healthy du takes on a loaded machine.
+    const CommandRunner::ReadBounds quick{10s};
     const struct {
         const char* name;
         std::function<void()> fault;

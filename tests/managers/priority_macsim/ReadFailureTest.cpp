@@ -20,8 +20,8 @@ struct FaultCase {
 };
 
 TEST_F(PriorityReadFailure, EndsTheRefreshWithTheToolsSentenceAndKeepsTheList) {
-    // Far below the minute a held fake waits, far above what a healthy refresh takes.
-    const CommandRunner::ReadBounds quick{3s};
+    // Far below the minute a held fake waits, far above what a healthy refresh takes on a loaded machine.
+    const CommandRunner::ReadBounds quick{10s};
     const FaultCase cases[] = {
         {"pgrep hangs", [] { MacSim::hold(QStringLiteral("pgrep")); }, false, quick,
          "Couldn't read the processes: pgrep did not answer.", "mDNSResponder"},

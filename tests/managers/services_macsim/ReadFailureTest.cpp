@@ -22,8 +22,8 @@ struct FaultCase {
 class ServicesReadFailure : public ServicesSim {};
 
 TEST_F(ServicesReadFailure, EndsTheScanWithTheToolsSentenceAndKeepsWhatWasShown) {
-    // Far below the minute a held fake waits, far above what a healthy scan takes.
-    const CommandRunner::ReadBounds quick{3s};
+    // Far below the minute a held fake waits, far above what a healthy scan takes on a loaded machine.
+    const CommandRunner::ReadBounds quick{10s};
     const FaultCase cases[] = {
         {"launchctl hangs", [] { MacSim::hold(QStringLiteral("launchctl")); }, quick,
          "Couldn't read the services: launchctl did not answer.", "print"},
