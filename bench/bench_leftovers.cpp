@@ -100,6 +100,7 @@ void du() {
     for (const QString& p : tree().environment.roots + tree().environment.appDirs)
         words.push_back(p.toUtf8());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (QByteArray& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);

@@ -25,6 +25,7 @@ namespace {
 // Runs argv to its end with its output discarded; its exit status, -1 when it cannot start.
 int run(std::vector<std::string> args) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -48,7 +49,7 @@ const std::vector<std::string> bare = {"unshare", "--mount", "--pid", "--fork", 
 std::string hooklessCopy() {
     char pattern[] = "/tmp/bench-macsim-XXXXXX";
     if (!mkdtemp(pattern)) return {};
-    const std::string dir = pattern;
+    std::string dir = pattern;
     const std::string from = ZENLAR_SOURCE_DIR "/tests/macsim/";
     if (run({"cp", "-r", from + "macsim", from + "lib", from + "fakes", dir}) != 0) return {};
     return dir;

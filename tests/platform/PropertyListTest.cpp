@@ -218,7 +218,7 @@ TEST(PropertyList, MutatedListsNeverCrash) {
                 default: // a piece of the list copied over another place
                     const qsizetype from = qsizetype(random() % quint32(bytes.size()));
                     const qsizetype n =
-                        std::min<qsizetype>(1 + random() % 16, bytes.size() - std::max(at, from));
+                        std::min<qsizetype>(1 + qsizetype(random() % 16), bytes.size() - std::max(at, from));
                     bytes.replace(at, n, bytes.mid(from, n));
                 }
             }

@@ -12,7 +12,7 @@ public:
     // Mounts a tmpfs of `bytes` over `folder` (made when missing); what the folder held is
     // hidden until the disk goes. Fails the test when the mount is refused or when it is
     // asked for outside the simulated Mac.
-    explicit SmallDisk(const QString& folder, qint64 bytes = 256 * 1024);
+    explicit SmallDisk(const QString& folder, qint64 bytes = qint64{256} * 1024);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;

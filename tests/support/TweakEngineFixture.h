@@ -71,7 +71,7 @@ protected:
 
     // A FIFO that a command blocks on ("read -r _ < fifo") until release() opens it for writing.
     QString makeFifo(const QString& name) const {
-        const QString path = file(name);
+        QString path = file(name);
         EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         return path;
     }

@@ -57,8 +57,9 @@ TEST(Divider, hairlineOnePointHighAndFaded) {
     const QImage b = renderWidget(faded, QSize(40, 1));
     EXPECT_EQ(full.height(), 1);
     const int alpha = Theme::hairline().resolve(Appearance::Mode::light).alpha();
+    const int half = alpha / 2;
     EXPECT_NEAR(qAlpha(a.pixel(20, 0)), alpha, 1);
-    EXPECT_NEAR(qAlpha(b.pixel(20, 0)), alpha / 2, 1);
+    EXPECT_NEAR(qAlpha(b.pixel(20, 0)), half, 1);
 }
 
 TEST(GradientButtonStyle, labelFontOfTheButtonsOwnKeepsThePadding) {

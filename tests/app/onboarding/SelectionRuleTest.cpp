@@ -8,7 +8,8 @@
 
 namespace {
 
-Tweak make(const QString& key, Risk risk, QSet<TweakTag> tags, bool recommended = false, bool sip = false) {
+Tweak make(const QString& key, Risk risk, const QSet<TweakTag>& tags, bool recommended = false,
+           bool sip = false) {
     return build::TweakOf(key).risk(risk).tags(tags).recommended(recommended).sip(sip);
 }
 

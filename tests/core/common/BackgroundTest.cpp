@@ -96,7 +96,7 @@ TEST(Background, DeliveryResultsAndFuturesAreTheChainsFuture) {
         [&context, &secondDelivery](int n) {
             return Background::run(
                 &context, [n] { return QString::number(n * 3); },
-                [&secondDelivery](QString text) {
+                [&secondDelivery](const QString& text) {
                     secondDelivery = QThread::currentThread();
                     return text + QStringLiteral("!");
                 });

@@ -151,6 +151,7 @@ TEST(LogConcurrency, LinesOfManyThreadsArriveWholeAndInOrder) {
     const QString padding(180, QLatin1Char('.'));
     LogCapture log;
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([t, &padding] {
             for (int i = 0; i < perThread; ++i) {

@@ -12,7 +12,7 @@ namespace {
 using LogFullDisk = MacSimTest;
 
 TEST_F(LogFullDisk, TheRecordAfterACutOneStartsOnALineOfItsOwn) {
-    sim::SmallDisk disk(QFileInfo(Log::filePath()).absolutePath(), 64 * 1024);
+    sim::SmallDisk disk(QFileInfo(Log::filePath()).absolutePath(), qint64{64} * 1024);
     ASSERT_TRUE(disk.ready());
     Log::info(QStringLiteral("first"));
     Log::flush();

@@ -548,8 +548,7 @@ protected:
     QString marks() const { return home.file(QStringLiteral("marks")); }
     // The words of the pieces that ran since the last call.
     QStringList takeMarks() const {
-        const QStringList words =
-            QString::fromUtf8(readFile(marks())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList words = QString::fromUtf8(readFile(marks())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QFile::remove(marks());
         return words;
     }

@@ -231,6 +231,7 @@ TEST(CommandRunner, ConcurrentRunsShareNothing) {
     constexpr int runsPerThread = 40;
     std::atomic<int> wrong{0};
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([t, &wrong] {
             for (int i = 0; i < runsPerThread; ++i) {

@@ -262,7 +262,8 @@ TEST_F(ServicesControl, SecurityJobsAreRefusedWithoutBusyMarks) {
     LogCapture log;
     const QString sentence =
         QStringLiteral("crowdstrike.falcond is a security/management agent — Zenlar won't change it.");
-    for (QFuture<Outcome> f : {m.stop(job), m.setEnabled(job, false, true), m.setEnabled(job, true, true)}) {
+    for (const QFuture<Outcome>& f :
+         {m.stop(job), m.setEnabled(job, false, true), m.setEnabled(job, true, true)}) {
         ASSERT_TRUE(await(f));
         EXPECT_EQ(f.result(), Outcome::blocked);
         EXPECT_EQ(m.lastMessage(), sentence);

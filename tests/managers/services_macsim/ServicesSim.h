@@ -28,7 +28,7 @@ inline QString plist(const QString& folder, const QString& fileName, const QStri
     QString args;
     for (const QString& a : arguments)
         args += QStringLiteral("\t\t<string>") + a.toHtmlEscaped() + QStringLiteral("</string>\n");
-    const QString path = folder + QLatin1Char('/') + fileName;
+    QString path = folder + QLatin1Char('/') + fileName;
     write(path,
           (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "

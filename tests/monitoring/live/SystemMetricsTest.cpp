@@ -51,7 +51,7 @@ public:
         net.sums = NetCounters::Totals{rx, tx};
         Access::sample(*metrics);
     }
-    static QVariantMap card(QVariant util, QVariant mem) {
+    static QVariantMap card(const QVariant& util, const QVariant& mem) {
         QVariantMap m;
         if (util.isValid()) m.insert(QStringLiteral("Device Utilization %"), util);
         if (mem.isValid()) m.insert(QStringLiteral("In use system memory"), mem);

@@ -24,7 +24,7 @@ QJsonObject fixture() {
 
 // "@AdBlock.x" stands for the shared ad-block command texts.
 QString text(const QJsonValue& v) {
-    const QString s = v.toString();
+    QString s = v.toString();
     if (s == QLatin1String("@AdBlock.rebuildCommand")) return AdBlock::rebuildCommand();
     if (s == QLatin1String("@AdBlock.removeCommand")) return AdBlock::removeCommand();
     if (s == QLatin1String("@AdBlock.refreshIfActiveCommand")) return AdBlock::refreshIfActiveCommand();
@@ -72,7 +72,7 @@ TEST(CatalogGolden, EveryTweakFieldMatchesTheFixtureInOrder) {
         EXPECT_EQ(t.isBeta, e.value(QStringLiteral("isBeta")).toBool());
 
         QSet<TweakTag> tags;
-        for (const QJsonValue& tag : e.value(QStringLiteral("tags")).toArray()) {
+        for (const QJsonValue tag : e.value(QStringLiteral("tags")).toArray()) {
             const auto parsed = fromRaw<TweakTag>(tag.toString());
             ASSERT_TRUE(parsed.has_value()) << tag.toString().toStdString();
             tags.insert(*parsed);
@@ -90,7 +90,7 @@ TEST(CatalogGolden, EveryTweakFieldMatchesTheFixtureInOrder) {
         }
 
         QList<Gain> expectedGains;
-        for (const QJsonValue& g : e.value(QStringLiteral("gains")).toArray())
+        for (const QJsonValue g : e.value(QStringLiteral("gains")).toArray())
             expectedGains.append(fromRaw<Gain>(g.toString()).value());
         EXPECT_EQ(t.gains(), expectedGains);
         EXPECT_EQ(TweakCatalog::gainsByKey().contains(t.key), !e.value(QStringLiteral("gains")).isNull());

@@ -384,7 +384,7 @@ TEST_F(AgentTest, FullDiskFailsTheInstallAndKeepsWhatWasThere) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(restart());
-        sim::SmallDisk disk(m_home->file(row.folder), 64 * 1024);
+        sim::SmallDisk disk(m_home->file(row.folder), qint64{64} * 1024);
         ASSERT_TRUE(disk.ready());
         AdBlockManager m;
         sim::write(m.scriptPath(), formerScript);

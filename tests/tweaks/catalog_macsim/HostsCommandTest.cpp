@@ -427,7 +427,7 @@ TEST_F(HostsCommands, ListLinesForTheMachineItselfStayOutAndOddBytesGoIn) {
 // A list past 64 MiB is refused on its size alone, whatever it holds: the switch fails with its
 // sentence and the file keeps its bytes. One of exactly 64 MiB still goes in.
 TEST_F(HostsCommands, ListPast64MiBIsRefused) {
-    const qint64 limit = 64 * 1024 * 1024;
+    const qint64 limit = qint64{64} * 1024 * 1024;
     QByteArray list = entries(0, 2);
     const QByteArray comment = "# " + QByteArray(1021, '-') + '\n';
     while (list.size() + comment.size() <= limit)
@@ -463,7 +463,7 @@ TEST_F(HostsCommands, FullDiskKeepsTheOldFileAndFails) {
     sim::serveList(entries(0, 200));
     const QByteArray user = kUserHosts + "10.0.0.5 nas.local\n";
     const QByteArray withBlock = user + kBlock;
-    sim::SmallDisk disk(QStringLiteral("/private/var/zenlar-small"), 64 * 1024);
+    sim::SmallDisk disk(QStringLiteral("/private/var/zenlar-small"), qint64{64} * 1024);
     ASSERT_TRUE(disk.ready());
     const QString file = disk.folder() + QStringLiteral("/hosts");
     linkHosts(file, file, withBlock);
@@ -634,7 +634,7 @@ public:
         m_process.setChildProcessModifier([] { ::setsid(); });
         m_process.start(QStringLiteral("/usr/bin/sudo"),
                         {QStringLiteral("-n"), QStringLiteral("/bin/zsh"), QStringLiteral("-c"), command});
-        if (m_process.waitForStarted()) m_group = m_process.processId();
+        if (m_process.waitForStarted()) m_group = pid_t(m_process.processId());
     }
     ~GroupRun() { finish(); }
     GroupRun(const GroupRun&) = delete;
@@ -657,7 +657,7 @@ public:
 
 private:
     QProcess m_process;
-    qint64 m_group = 0;
+    pid_t m_group = 0;
 };
 
 // Changes made inside one folder: files made, written, given other attributes, renamed or

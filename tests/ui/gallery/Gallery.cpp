@@ -425,7 +425,7 @@ QString render(Appearance::Mode mode, const QString& name) {
     image.fill(Qt::transparent);
     sheet->render(&image);
     QDir().mkpath(galleryDir());
-    const QString path = galleryDir() + QStringLiteral("/components-") + name + QStringLiteral(".png");
+    QString path = galleryDir() + QStringLiteral("/components-") + name + QStringLiteral(".png");
     image.save(path);
     return path;
 }

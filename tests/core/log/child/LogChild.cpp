@@ -40,7 +40,8 @@ unsigned long recurse(unsigned long depth) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+// The throw modes let an exception leave main on purpose: the crash handler is what is tested.
+int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     // No core files in the build folder.
     struct rlimit none {
         0, 0

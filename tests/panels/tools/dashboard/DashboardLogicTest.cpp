@@ -24,7 +24,7 @@ void expectNumberTexts() {
         EXPECT_EQ(LiveMetrics::formatRate(r.kbps), QString::fromUtf8(r.text)) << r.kbps;
     EXPECT_EQ(cpuDetail(8), QStringLiteral("8 cores"));
     EXPECT_EQ(cpuDetail(1), QStringLiteral("1 cores"));
-    EXPECT_EQ(gpuDetail(1536 * 1024 * 1024ull), QStringLiteral("1.5 GB in use"));
+    EXPECT_EQ(gpuDetail(1536ull * 1024 * 1024), QStringLiteral("1.5 GB in use"));
     EXPECT_EQ(gpuDetail(0), QStringLiteral("0 bytes in use"));
     EXPECT_EQ(memoryDetail(11 * GiB + GiB / 2, 16 * GiB), QStringLiteral("11.5 GB of 16 GB"));
     EXPECT_EQ(AudioWatchdogCard::statusLine(true, 55.9, std::nullopt, true),

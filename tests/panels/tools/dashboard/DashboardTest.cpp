@@ -100,7 +100,8 @@ protected:
             return CommandResult{kSample, {}, 0};
         };
         t.hasPasswordlessAdmin = [] { return false; };
-        t.streamAdmin = [](const QString&, std::function<void(const QString&)>, std::function<void()>) {
+        t.streamAdmin = [](const QString&, const std::function<void(const QString&)>&,
+                           const std::function<void()>&) {
             return std::shared_ptr<CommandRunner::StreamHandle>();
         };
         t.clock = [this] { return now; };
@@ -307,11 +308,11 @@ TEST_F(DashboardTest, ASampleUpdatesInPlace) {
     now = now.addSecs(1);
     host.ticks = HostStats::CpuTicks{50, 0, 50, 0};
     host.used = 8 * GiB;
-    net.sums = NetCounters::Totals{4096 * 1024, 1024};
+    net.sums = NetCounters::Totals{quint64{4096} * 1024, 1024};
     thermalSource.setState(2);
     SystemMetricsTestAccess::sample(*metrics);
     now = now.addSecs(1);
-    net.sums = NetCounters::Totals{2 * 4096 * 1024, 2048};
+    net.sums = NetCounters::Totals{quint64{2} * 4096 * 1024, 2048};
     SystemMetricsTestAccess::sample(*metrics);
     settle();
 
@@ -334,7 +335,7 @@ TEST_F(DashboardTest, ARateThatChangesEasesInItsOwnValue) {
     EXPECT_EQ(Theme::opacity(down), 1.0);
 
     now = now.addSecs(1);
-    net.sums = NetCounters::Totals{4096 * 1024, 0};
+    net.sums = NetCounters::Totals{quint64{4096} * 1024, 0};
     SystemMetricsTestAccess::sample(*metrics);
     // Only the download rate moved: its text eases in, the upload value and the tiles do not.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Theme::opacity(down) < 1.0; }, 2000));
@@ -362,7 +363,7 @@ TEST_F(DashboardTest, RateTilesLabelTheirTrendByTheRealPeak) {
     EXPECT_EQ(peakLabel(live.uploadTile()), QStringLiteral("0 KB/s"));
 
     now = now.addSecs(1);
-    net.sums = NetCounters::Totals{1536 * 1024, 300 * 1024};
+    net.sums = NetCounters::Totals{quint64{1536} * 1024, quint64{300} * 1024};
     SystemMetricsTestAccess::sample(*metrics);
     settle();
     EXPECT_EQ(peakLabel(live.downloadTile()), LiveMetrics::formatRate(metrics->history().last().netDown));

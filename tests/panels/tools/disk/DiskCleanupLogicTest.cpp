@@ -172,7 +172,7 @@ TEST_P(DiskCleanupLogicTest, Confirmations) {
                              "the app or tool rebuilds it on next use. Your Trash, Docker data and "
                              "device backups are not touched."));
 
-    const auto title = [&](DiskCleanupPending pending) {
+    const auto title = [&](const DiskCleanupPending& pending) {
         const std::optional<Dialog> d = entryDialog(s, pending);
         return d ? d->title : QStringLiteral("none");
     };
