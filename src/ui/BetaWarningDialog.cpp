@@ -3,6 +3,7 @@
 #include "ui/AlertButtons.h"
 #include "ui/Buttons.h"
 #include "ui/GlyphTile.h"
+#include "ui/InFront.h"
 #include "ui/Theme.h"
 
 #include <QPainter>
@@ -67,6 +68,7 @@ BetaWarningDialog* BetaWarningDialog::present(QWidget* owner, const QString& twe
     auto* dialog = new BetaWarningDialog(tweakTitle, std::move(onConfirm), owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    InFront::keep(dialog);
     if (onDismiss) connect(dialog, &BetaWarningDialog::dismissed, dialog, std::move(onDismiss));
     dialog->open();
     return dialog;

@@ -2,6 +2,7 @@
 
 #include "ui/AlertButtons.h"
 #include "ui/Buttons.h"
+#include "ui/InFront.h"
 #include "ui/Theme.h"
 
 #include <QDialogButtonBox>
@@ -162,6 +163,7 @@ ConfirmDialog* ConfirmDialog::present(QWidget* owner, const Request& request, st
     auto* dialog = new ConfirmDialog(request, std::move(onConfirm), owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    InFront::keep(dialog);
     if (onDismiss) connect(dialog, &ConfirmDialog::dismissed, dialog, std::move(onDismiss));
     if (const Answerer& answerer = installedAnswerer()) {
         QTimer::singleShot(0, dialog, [dialog, answerer] { dialog->answer(answerer(dialog->request())); });
