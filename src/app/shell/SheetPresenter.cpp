@@ -1,6 +1,7 @@
 #include "app/shell/SheetPresenter.h"
 
 #include "ui/Boxes.h"
+#include "ui/InFront.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/SoftShadow.h"
 #include "ui/Theme.h"
@@ -124,14 +125,25 @@ void SheetPresenter::open() {
     m_content = m_behaviour.makeContent();
     layout->addWidget(m_content);
     sheet->raiseEdge();
+    InFront::keep(sheet);
     if (m_behaviour.fixedSize) sheet->setFixedSize(*m_behaviour.fixedSize);
     m_sheet = sheet;
-    m_shadow = new Shadow(m_host->window());
-    m_host->window()->installEventFilter(this);
+    QWidget* window = m_host->window();
+    m_shadow = new Shadow(window);
+    window->installEventFilter(this);
     sheet->adjustSize();
     place();
-    m_shadow->show();
-    sheet->show();
+    // Shown before its window is on screen, the sheet would be mapped first and end up under it.
+    m_surface = window->windowHandle();
+    if (m_surface) m_surface->installEventFilter(this);
+    if (!m_surface || m_surface->isExposed()) present();
+}
+
+void SheetPresenter::present() {
+    if (!m_sheet || m_sheet->isVisible()) return;
+    if (m_shadow) m_shadow->show();
+    m_sheet->show();
+    InFront::bringForward(m_sheet, m_host && m_host->window()->isActiveWindow());
 }
 
 void SheetPresenter::close() {
@@ -139,6 +151,8 @@ void SheetPresenter::close() {
     m_sheet = nullptr;
     const bool keys = sheet->isActiveWindow();
     if (m_host) m_host->window()->removeEventFilter(this);
+    if (m_surface) m_surface->removeEventFilter(this);
+    m_surface = nullptr;
     dropShadow();
     static_cast<Sheet*>(sheet)->finishClose();
     sheet->deleteLater(); // its content goes with it
@@ -167,7 +181,11 @@ void SheetPresenter::place() {
 }
 
 bool SheetPresenter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) place();
+    if (watched == m_surface) {
+        if (event->type() == QEvent::Expose && m_surface->isExposed()) present();
+    } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        place();
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QWindow>
 #include <functional>
 #include <optional>
 
@@ -13,7 +14,9 @@
 // `dismissed()`, which writes the model field that closes the sheet. The content is made anew
 // at every opening and deleted at closing, so every presentation starts afresh. The sheet reads
 // as a surface of its own over the window: its own background, a hairline edge and a soft
-// shadow on the window under it.
+// shadow on the window under it. The sheet is a window of its own: it comes on screen only once
+// its window has been exposed (shown before, it would be mapped first and stay under it), and
+// it stays in front of that window (InFront).
 class SheetPresenter : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +44,8 @@ private:
     class Sheet;
     class Shadow;
     void open();
+    // Puts the opened sheet on screen, over its window.
+    void present();
     void close();
     // Centres the sheet over the host and its shadow under it.
     void place();
@@ -53,4 +58,6 @@ private:
     QPointer<QDialog> m_sheet;
     QPointer<QWidget> m_content;
     QPointer<Shadow> m_shadow;
+    // The window under the sheet, watched for its first expose.
+    QPointer<QWindow> m_surface;
 };

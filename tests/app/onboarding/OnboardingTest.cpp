@@ -44,7 +44,6 @@ protected:
         model = std::make_unique<AppModel>(std::move(parts));
         ASSERT_TRUE(await(model->bootChain()));
         window = std::make_unique<MainWindow>(*model);
-        window->setAttribute(Qt::WA_DontShowOnScreen);
         window->show();
         QCoreApplication::processEvents();
         ASSERT_TRUE(model->showOnboarding());
