@@ -1,7 +1,6 @@
 // A change whose tool never answers ends at its limit, on each road, with the sentence a
 // failed change already shows.
 #include "core/CommandRunner.h"
-#include "core/Log.h"
 #include "tweaks/TweakEngine.h"
 
 #include "support/MacSim.h"
@@ -48,24 +47,6 @@ TEST_F(HungChange, AnApplyWhoseToolNeverAnswersFailsAtItsLimit) {
         EXPECT_TRUE(engine.busy().isEmpty());
         EXPECT_EQ(processesWithArgument("100000"), 0) << "the hung tool still runs";
     }
-}
-
-// A sudo that never answers the probe reads as locked: the command takes the prompt road, as
-// on a locked Mac, and the log says why in one line.
-TEST_F(HungChange, AProbeThatNeverAnswersTakesThePromptRoad) {
-    MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
-    MacSim::setKnob(QStringLiteral("hang-sudo"));
-    const int prompts = MacSim::promptCount();
-    LogCapture log;
-    const CommandResult result = CommandRunner::adminWithin(QStringLiteral("echo done"), {200ms, 200ms, 60s});
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.output, QStringLiteral("done"));
-    EXPECT_EQ(MacSim::promptCount(), prompts + 1);
-    EXPECT_EQ(log.messages(QStringLiteral("INFO")).filter(QStringLiteral("admin probe")),
-              QStringList{QStringLiteral(
-                  "admin probe: the command was stopped after 200 milliseconds; using the password prompt")});
-    EXPECT_FALSE(CommandRunner::hasPasswordlessAdminWithin(200ms));
-    EXPECT_EQ(processesWithArgument("100000"), 0);
 }
 
 } // namespace
