@@ -36,7 +36,10 @@ public:
         engine = std::make_unique<TweakEngine>(env);
         ASSERT_TRUE(await(engine->unlockAdmin(), 60000));
         ASSERT_TRUE(engine->adminUnlocked());
-        CoreAudioWatchdog::Environment wenv = CoreAudioWatchdog::system();
+        makeDog(CoreAudioWatchdog::system());
+    }
+    // A watchdog of `wenv` on the fixture's clock and store, in place of the last one.
+    void makeDog(CoreAudioWatchdog::Environment wenv) {
         wenv.clock = [this] { return now; };
         wenv.settings = Defaults::standard();
         dog = std::make_unique<CoreAudioWatchdog>(wenv);
@@ -94,11 +97,8 @@ TEST_F(WatchdogSim, ADeletedDropInShowsNoPrompt) {
 // A sudo that never answers the probe reads as locked: the watchdog only advises.
 TEST_F(WatchdogSim, AProbeThatNeverAnswersOnlyAdvises) {
     CoreAudioWatchdog::Environment wenv = CoreAudioWatchdog::system();
-    wenv.clock = [this] { return now; };
-    wenv.settings = Defaults::standard();
     wenv.hasPasswordlessAdmin = [] { return CommandRunner::hasPasswordlessAdminWithin(200ms); };
-    dog = std::make_unique<CoreAudioWatchdog>(wenv);
-    dog->setEngine(engine.get());
+    makeDog(wenv);
     MacSim::setKnob(QStringLiteral("hang-sudo"));
     sample(0);
     sample(1800);
@@ -112,10 +112,8 @@ TEST_F(WatchdogSim, AProbeThatNeverAnswersOnlyAdvises) {
 // still ends at its limit, so a hundred of them leave the shared pool to other work.
 TEST_F(WatchdogSim, AHungPgrepThroughAHundredTicksLeavesThePoolFree) {
     CoreAudioWatchdog::Environment wenv = CoreAudioWatchdog::system();
-    wenv.clock = [this] { return now; };
-    wenv.settings = Defaults::standard();
     wenv.readCPUSeconds = [] { return CoreAudioWatchdog::readCoreAudioCPUSeconds(200ms); };
-    dog = std::make_unique<CoreAudioWatchdog>(wenv);
+    makeDog(wenv);
     MacSim::setKnob(QStringLiteral("hang-pgrep"));
     QList<QFuture<void>> ticks;
     for (int i = 0; i < 100; ++i) {
