@@ -89,8 +89,9 @@ void LegacyMigration::migrateAdblockAgent() {
     const QString script = supportDir + QStringLiteral("/adblock-update.sh");
 
     replacement() = AdBlockManager::runOnAgentWorker([former, plist, supportDir, script, agents] {
-        CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(former) +
-                             QStringLiteral(" 2>/dev/null"));
+        CommandRunner::shellFor(QStringLiteral("launchctl unload ") + shellQuote(former) +
+                                    QStringLiteral(" 2>/dev/null"),
+                                kChangeTimeLimit);
         QFile::remove(former);
         // Ok only when both files were written and the agent is loaded.
         const bool installed = AdBlockManager::installOffMain(script, plist, supportDir, agents);

@@ -194,20 +194,50 @@ CommandResult CommandRunner::shell(const QString& command) {
 }
 
 CommandResult CommandRunner::shellWithin(const QString& command, std::chrono::seconds timeLimit) {
+    return shellFor(command, timeLimit);
+}
+
+CommandResult CommandRunner::shellFor(const QString& command, std::chrono::milliseconds timeLimit) {
     return run(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), command}, timeLimit);
 }
 
+Runner CommandRunner::shellRunner(std::chrono::milliseconds timeLimit) {
+    return [timeLimit](const QString& command) { return shellFor(command, timeLimit); };
+}
+
+CommandResult CommandRunner::probePasswordless(std::chrono::milliseconds timeLimit) {
+    return run(QStringLiteral("/usr/bin/sudo"), sudoShellArguments(rootShellLine(QStringLiteral("true"))),
+               timeLimit);
+}
+
 bool CommandRunner::hasPasswordlessAdmin() {
-    return run(QStringLiteral("/usr/bin/sudo"), sudoShellArguments(rootShellLine(QStringLiteral("true"))))
-               .exitCode == 0;
+    return hasPasswordlessAdminWithin(kReadTimeLimit);
+}
+
+bool CommandRunner::hasPasswordlessAdminWithin(std::chrono::milliseconds timeLimit) {
+    const CommandResult probe = probePasswordless(timeLimit);
+    return probe.exitCode == 0 && !probe.stopped;
 }
 
 CommandResult CommandRunner::admin(const QString& command) {
-    const bool passwordless = hasPasswordlessAdmin();
+    return adminWithin(command, AdminLimits{});
+}
+
+CommandResult CommandRunner::adminWithin(const QString& command, const AdminLimits& limits) {
+    const CommandResult probe = probePasswordless(limits.probe);
+    if (probe.stopped)
+        Log::info(QStringLiteral("admin probe: ") + probe.error +
+                  QStringLiteral("; using the password prompt"));
+    const bool passwordless = probe.exitCode == 0 && !probe.stopped;
     Log::info(adminStartLine(passwordless, command));
-    CommandResult result = passwordless ? runPasswordless(command) : runWithPrompt(command);
+    CommandResult result =
+        passwordless ? runPasswordless(command, limits.passwordless) : runWithPrompt(command, limits.prompt);
     Log::info(adminDoneLine(result));
     return result;
+}
+
+Runner CommandRunner::adminRunner(AdminLimits limits) {
+    return [limits](const QString& command) { return adminWithin(command, limits); };
 }
 
 QString CommandRunner::rootShellLine(const QString& command) {
@@ -259,13 +289,13 @@ QString CommandRunner::adminDoneLine(const CommandResult& result) {
            graphemePrefix(result.output, 60) + QStringLiteral(" err=") + graphemePrefix(result.error, 120);
 }
 
-CommandResult CommandRunner::runPasswordless(const QString& command) {
-    return run(QStringLiteral("/usr/bin/sudo"), sudoShellArguments(rootPayload(command)));
+CommandResult CommandRunner::runPasswordless(const QString& command, std::chrono::milliseconds timeLimit) {
+    return run(QStringLiteral("/usr/bin/sudo"), sudoShellArguments(rootPayload(command)), timeLimit);
 }
 
-CommandResult CommandRunner::runWithPrompt(const QString& command) {
+CommandResult CommandRunner::runWithPrompt(const QString& command, std::chrono::milliseconds timeLimit) {
     CommandResult result =
-        run(QStringLiteral("/usr/bin/osascript"), {QStringLiteral("-e"), promptSource(command)});
+        run(QStringLiteral("/usr/bin/osascript"), {QStringLiteral("-e"), promptSource(command)}, timeLimit);
     reactivate();
     return result;
 }

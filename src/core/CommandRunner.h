@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/CommandResult.h"
+#include "core/ReadLimit.h"
+#include "core/Runner.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,9 @@ public:
     // the result is a failure saying the command was stopped. (A second name, not an overload,
     // so &CommandRunner::shell stays one function for the runners that hold it.)
     static CommandResult shellWithin(const QString& command, std::chrono::seconds timeLimit);
+    // shellWithin with a limit of any length (tests wait milliseconds), and a Runner bound to it.
+    static CommandResult shellFor(const QString& command, std::chrono::milliseconds timeLimit);
+    static Runner shellRunner(std::chrono::milliseconds timeLimit);
 
     // The bounds of a read a scan makes of a tool: a time limit, and a cap on each output far
     // above anything the tool prints, so that a flood cannot fill the memory.
@@ -38,12 +43,26 @@ public:
     // run or died is not hidden by the awk that ends its pipeline. (ToolRead.cpp)
     static CommandResult readTool(const QString& command, ReadBounds bounds);
 
-    // True when sudo runs the shell as root without a password; asked anew at every call.
+    // The limits of the administrator road: the probe that picks the road, a run through
+    // sudo -n, and a run behind the password prompt.
+    struct AdminLimits {
+        std::chrono::milliseconds probe = kReadTimeLimit;
+        std::chrono::milliseconds passwordless = kChangeTimeLimit;
+        std::chrono::milliseconds prompt = kPromptTimeLimit;
+    };
+
+    // True when sudo runs the shell as root without a password; asked anew at every call. A
+    // probe stopped at its limit (kReadTimeLimit here) reads as false.
     static bool hasPasswordlessAdmin();
+    static bool hasPasswordlessAdminWithin(std::chrono::milliseconds timeLimit);
 
     // Runs one command line as root: silently through sudo -n when passwordless mode is in
     // force, otherwise behind the administrator password prompt (then the reactivation step).
+    // admin() uses the default AdminLimits. A probe stopped at its limit takes the prompt
+    // road, as a locked Mac does, and logs one line.
     static CommandResult admin(const QString& command);
+    static CommandResult adminWithin(const QString& command, const AdminLimits& limits);
+    static Runner adminRunner(AdminLimits limits);
 
     // Every root shell starts "/bin/zsh -f" (none of the user's startup files) and fixes its
     // PATH first: nothing a program of the user can write reaches a shell that runs as root.
@@ -81,10 +100,12 @@ private:
     // sudo's arguments for a root shell that runs a line beginning with kRootPath:
     // -n /bin/zsh -f -c <line>
     static QStringList sudoShellArguments(const QString& rootLine);
+    // The probe's own run: sudo -n /bin/zsh -f -c '<kRootPath>; true'
+    static CommandResult probePasswordless(std::chrono::milliseconds timeLimit);
     // sudo -n /bin/zsh -f -c <root payload>
-    static CommandResult runPasswordless(const QString& command);
+    static CommandResult runPasswordless(const QString& command, std::chrono::milliseconds timeLimit);
     // osascript -e <prompt source>, then the reactivation step.
-    static CommandResult runWithPrompt(const QString& command);
+    static CommandResult runWithPrompt(const QString& command, std::chrono::milliseconds timeLimit);
     // Calls the installed reactivation step, if any.
     static void reactivate();
 
@@ -93,16 +114,18 @@ public:
     class StreamHandle; // core/AdminStream.h
 
     // Installs the sudoers drop-in /etc/sudoers.d/zenlar, always behind the password prompt
-    // (then the reactivation step). The caller judges the outcome by probing afterwards. A
-    // user name that does not fit a rule is refused before the prompt, and nothing is written.
+    // (then the reactivation step), within kPromptTimeLimit. The caller judges the outcome by probing
+    // afterwards. A user name that does not fit a rule is refused before the prompt, and nothing is written.
     static CommandResult enablePasswordlessAdmin();
     // Removes the drop-in and the former product's one: silently through sudo -n while
-    // passwordless mode holds, otherwise behind the prompt.
+    // passwordless mode holds, otherwise behind the prompt (the default AdminLimits).
     static CommandResult disablePasswordlessAdmin();
     // Starts one command line as root through sudo -n and hands each complete line of its
     // standard output to onLine (in order, never two at once); onEnd once when the process
     // has ended. Both run on threads of the stream. Nothing when passwordless mode is not in
-    // force (no prompt, no log line) or the process cannot be started.
+    // force (no prompt, no log line; a probe stopped at its limit counts as not in force) or
+    // the process cannot be started. The stream itself has no time limit: it runs until
+    // stopped.
     static std::shared_ptr<StreamHandle> streamAdmin(const QString& command,
                                                      std::function<void(const QString&)> onLine,
                                                      std::function<void()> onEnd);

@@ -68,12 +68,13 @@ CommandResult CommandRunner::enablePasswordlessAdmin() {
     if (!fitsSudoersRule(userName))
         return {QString(), QStringLiteral("This account's name can't be used in a sudoers rule."), 1};
     // Always the prompt, even when passwordless mode already holds: the user confirms.
-    return runWithPrompt(passwordlessInstallScript(userName));
+    return runWithPrompt(passwordlessInstallScript(userName), kPromptTimeLimit);
 }
 
 CommandResult CommandRunner::disablePasswordlessAdmin() {
     const QString command = passwordlessRemoveCommand();
     // The drop-in authorises its own removal.
-    if (hasPasswordlessAdmin()) return runPasswordless(command);
-    return runWithPrompt(command);
+    const AdminLimits limits;
+    if (hasPasswordlessAdminWithin(limits.probe)) return runPasswordless(command, limits.passwordless);
+    return runWithPrompt(command, limits.prompt);
 }

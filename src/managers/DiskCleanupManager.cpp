@@ -32,11 +32,15 @@ struct Measure {
     QString failure;
 };
 
+QString failureSentence(const CleanupItem& item, const ToolFailure& failure) {
+    return failure.sentence(QStringLiteral("Couldn't measure ") + item.title);
+}
+
 Measure measure(const CleanupItem& item, const CommandRunner::ReadBounds& bounds) {
     ToolReader reader(bounds);
     if (const std::optional<CommandResult> r = reader.read(item.sizeCommand))
         return {sizeText(r->output), {}};
-    return {std::nullopt, reader.failure()->sentence(QStringLiteral("Couldn't measure ") + item.title)};
+    return {std::nullopt, failureSentence(item, *reader.failure())};
 }
 
 } // namespace
@@ -46,15 +50,28 @@ const QList<CleanupItem>& DiskCleanupManager::items() {
 }
 
 DiskCleanupManager::Environment DiskCleanupManager::system() {
-    return {items(), OrphanedAppScanner::system()};
+    Environment env{items(), OrphanedAppScanner::system()};
+    env.shell = CommandRunner::shellRunner(kClearTimeLimit);
+    return env;
 }
+
+namespace {
+
+DiskCleanupManager::Environment withLeftovers(OrphanedAppScanner::Environment leftovers) {
+    DiskCleanupManager::Environment env = DiskCleanupManager::system();
+    env.leftovers = std::move(leftovers);
+    return env;
+}
+
+} // namespace
 
 DiskCleanupManager::DiskCleanupManager(Environment environment, QObject* parent)
     : QObject(parent), m_items(std::move(environment.items)), m_leftovers(std::move(environment.leftovers)),
-      m_sizeReads(environment.sizeReads), m_shell(std::move(environment.shell)) {}
+      m_sizeReads(environment.sizeReads), m_shell(std::move(environment.shell)),
+      m_checkReads(environment.checkReads) {}
 
 DiskCleanupManager::DiskCleanupManager(OrphanedAppScanner::Environment leftovers, QObject* parent)
-    : DiskCleanupManager(Environment{items(), std::move(leftovers)}, parent) {}
+    : DiskCleanupManager(withLeftovers(std::move(leftovers)), parent) {}
 
 void DiskCleanupManager::setOnReadFailure(std::function<void(const QString& sentence)> report) {
     m_onReadFailure = std::move(report);
@@ -94,16 +111,25 @@ QFuture<void> DiskCleanupManager::scan() {
     struct Measured {
         QString id;
         Measure size;
-        bool available = true;
+        std::optional<bool> available; // none: the check gave no answer
     };
     return Background::run(
         this,
-        [items = m_items, bounds = m_sizeReads, shell = m_shell] {
+        [items = m_items, bounds = m_sizeReads, checks = m_checkReads] {
             QList<Measured> results;
             for (const CleanupItem& item : items) {
-                if (item.checkCommand && shell(*item.checkCommand).exitCode != 0) {
-                    results.append({item.id, {kNoSize, {}}, false});
-                    continue;
+                if (item.checkCommand) {
+                    ToolReader check(checks);
+                    const std::optional<CommandResult> r = check.read(*item.checkCommand);
+                    if (!r) {
+                        results.append(
+                            {item.id, {std::nullopt, failureSentence(item, *check.failure())}, std::nullopt});
+                        continue;
+                    }
+                    if (r->exitCode != 0) {
+                        results.append({item.id, {kNoSize, {}}, false});
+                        continue;
+                    }
                 }
                 results.append({item.id, measure(item, bounds), true});
             }
@@ -112,10 +138,11 @@ QFuture<void> DiskCleanupManager::scan() {
         [this](const QList<Measured>& results) {
             QString failure;
             for (const Measured& m : results) {
-                // A size that could not be measured leaves what was shown.
+                // A size that could not be measured, or a check that gave no answer, leaves what
+                // was shown.
                 if (m.size.size) m_sizes.insert(m.id, *m.size.size);
                 if (failure.isEmpty()) failure = m.size.failure;
-                m_available.insert(m.id, m.available);
+                if (m.available) m_available.insert(m.id, *m.available);
             }
             --m_scanRuns;
             if (!failure.isEmpty()) reportReadFailure(failure);

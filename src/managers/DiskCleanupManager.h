@@ -16,8 +16,11 @@
 #include <functional>
 #include <optional>
 
-// Disk-size scans legitimately run for minutes.
+// Disk-size scans legitimately run for minutes, and so may the clears of what they measured.
 inline constexpr CommandRunner::ReadBounds kSizeReads{std::chrono::minutes(15)};
+inline constexpr std::chrono::minutes kClearTimeLimit{15};
+// A check only asks whether a tool is there.
+inline constexpr CommandRunner::ReadBounds kCheckReads{kReadTimeLimit};
 
 // Measures and clears the cleanup catalog as the logged-in user, sweeps the safe caches, and
 // finds and removes leftovers of uninstalled applications. Lives on the main thread; every
@@ -30,8 +33,9 @@ public:
     struct Environment {
         QList<CleanupItem> items; // items()
         OrphanedAppScanner::Environment leftovers;
-        CommandRunner::ReadBounds sizeReads = kSizeReads; // each size command
-        Runner shell = &CommandRunner::shell;             // each check and clear command
+        CommandRunner::ReadBounds sizeReads = kSizeReads;   // each size command
+        Runner shell = &CommandRunner::shell;               // each clear command
+        CommandRunner::ReadBounds checkReads = kCheckReads; // each check command
     };
     static Environment system();
 
@@ -62,8 +66,8 @@ public:
     int orphanedUnreadableApps() const { return m_orphanedUnreadableApps; }
 
     // ---- operations; each future finishes after the operation's last publish ----
-    // A size command that does not answer, dies or cannot run leaves the item's size as it was
-    // and reports the first such item's sentence.
+    // A size or check command that does not answer, dies or cannot run leaves the item's size
+    // and availability as they were and reports the first such item's sentence.
     QFuture<void> scan();
     QFuture<void> clean(const CleanupItem& item);
     // Nothing at all while a sweep runs.
@@ -104,6 +108,7 @@ private:
     OrphanedAppScanner::Environment m_leftovers;
     CommandRunner::ReadBounds m_sizeReads;
     Runner m_shell;
+    CommandRunner::ReadBounds m_checkReads;
     std::function<void(const QString&)> m_onReadFailure;
     QHash<QString, QString> m_sizes;
     QHash<QString, bool> m_available;

@@ -51,7 +51,9 @@ bool nothingAt(const QString& path) {
 // ---- construction and published state ----
 
 PriorityManager::Environment PriorityManager::system() {
-    return {};
+    Environment env;
+    env.shell = CommandRunner::shellRunner(kChangeTimeLimit);
+    return env;
 }
 
 PriorityManager::PriorityManager(Environment environment, QObject* parent)
@@ -334,8 +336,12 @@ bool PriorityManager::installLaunchAgent(const QString& path, const QString& id,
     QDir().mkpath(QFileInfo(path).path());
     FileOps::removeWriteLeftovers(path);
     if (!FileOps::writeUtf8(path, PriorityAgent::agentPlistText(id, pattern, nice))) return false;
-    // Unload drops an older copy; load registers the new one, which runs at once.
-    environment.shell(PriorityCommands::loadLine(path));
+    // Unload drops an older copy; load registers the new one, which runs at once. A load that
+    // had to be stopped did not install the agent: its file goes, so the switch reads off.
+    if (environment.shell(PriorityCommands::loadLine(path)).stopped) {
+        QFile::remove(path);
+        return false;
+    }
     return true;
 }
 

@@ -85,7 +85,8 @@ public:
     static std::optional<qint64> currentNice(qint32 pid, const Environment& environment = system());
     // pgrep's order, a repeated pid kept; none when pgrep did not answer or failed.
     static QList<qint32> livePIDs(const QString& pattern, const Environment& environment = system());
-    // True when the agent file was written (then it has been loaded, whatever launchctl said).
+    // True when the agent file was written and its load ran to its end (whatever launchctl
+    // said); a load stopped at its limit leaves no file.
     static bool installLaunchAgent(const QString& path, const QString& id, const QString& pattern,
                                    qint64 nice, const Environment& environment = system());
     // The renice's result (empty and 0 when no catalog process runs); the agents go in any case.

@@ -213,7 +213,9 @@ QList<LaunchService> ServicesManager::attachRuntime(const QList<LaunchService>& 
 // ---- the manager ----
 
 ServicesManager::Environment ServicesManager::system() {
-    return {Paths::standard()};
+    Environment env{Paths::standard()};
+    env.shell = CommandRunner::shellRunner(kChangeTimeLimit);
+    return env;
 }
 
 ServicesManager::ServicesManager(Environment environment, QObject* parent)

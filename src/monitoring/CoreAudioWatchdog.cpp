@@ -24,7 +24,7 @@ double pieceValue(QStringView piece) {
 
 CoreAudioWatchdog::Environment CoreAudioWatchdog::system() {
     Environment env;
-    env.readCPUSeconds = &CoreAudioWatchdog::readCoreAudioCPUSeconds;
+    env.readCPUSeconds = [] { return readCoreAudioCPUSeconds(kReadTimeLimit); };
     env.clock = [] { return QDateTime::currentDateTime(); };
     env.hasPasswordlessAdmin = &CommandRunner::hasPasswordlessAdmin;
     return env;
@@ -75,14 +75,20 @@ void CoreAudioWatchdog::stop() {
     emit changed();
 }
 
-std::optional<double> CoreAudioWatchdog::readCoreAudioCPUSeconds() {
-    const QString pid =
-        CommandRunner::shell(QStringLiteral("pgrep -x coreaudiod | head -1")).output.trimmed();
+std::optional<double> CoreAudioWatchdog::readCoreAudioCPUSeconds(std::chrono::milliseconds timeLimit) {
+    // Each read is bounded: a tick starts every interval whether or not the last one ended,
+    // and a read that never answered would hold a thread of the shared pool for good.
+    const CommandResult found =
+        CommandRunner::shellFor(QStringLiteral("pgrep -x coreaudiod | head -1"), timeLimit);
+    if (found.stopped) return std::nullopt;
+    const QString pid = found.output.trimmed();
     if (pid.isEmpty()) return std::nullopt;
     // Only a process id may reach the next command line.
     for (QChar c : pid)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    return parseCPUTime(CommandRunner::shell(QStringLiteral("ps -o cputime= -p ") + pid).output.trimmed());
+    const CommandResult time = CommandRunner::shellFor(QStringLiteral("ps -o cputime= -p ") + pid, timeLimit);
+    if (time.stopped) return std::nullopt;
+    return parseCPUTime(time.output.trimmed());
 }
 
 std::optional<double> CoreAudioWatchdog::parseCPUTime(const QString& text) {

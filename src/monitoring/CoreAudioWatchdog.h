@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -53,8 +54,9 @@ public:
     // Starts watching (nothing when it already watches).
     void start();
 
-    // The daemon's cumulative CPU seconds; nothing when it cannot be read. Blocking.
-    static std::optional<double> readCoreAudioCPUSeconds();
+    // The daemon's cumulative CPU seconds; nothing when it cannot be read, or when either read
+    // reaches the time limit. Blocking.
+    static std::optional<double> readCoreAudioCPUSeconds(std::chrono::milliseconds timeLimit);
     // Seconds of a ps CPU time, [[dd-]hh:]mm:ss.cc (and procps's [dd-]hh:mm:ss).
     static std::optional<double> parseCPUTime(const QString& text);
 

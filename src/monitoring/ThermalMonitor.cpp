@@ -33,7 +33,8 @@ QString auditClusters(const QList<ClusterSpeed>& clusters) {
 
 ThermalMonitor::Environment ThermalMonitor::system() {
     Environment env;
-    env.admin = &CommandRunner::admin;
+    // The one-shot reading is a read through sudo -n; behind the prompt a person answers first.
+    env.admin = CommandRunner::adminRunner({kReadTimeLimit, kReadTimeLimit, kPromptTimeLimit});
     env.hasPasswordlessAdmin = &CommandRunner::hasPasswordlessAdmin;
     env.streamAdmin = &CommandRunner::streamAdmin;
     env.clock = [] { return QDateTime::currentDateTime(); };

@@ -46,16 +46,16 @@ QString writePlist(const QString& plist, const QString& script, const QString& l
     return QString();
 }
 
-bool jobLoaded(const Runner& shell) {
-    return shell(QStringLiteral("launchctl list ") + QLatin1String(AdBlockManager::agentLabel)).exitCode == 0;
+bool jobLoaded(const Runner& read) {
+    return read(QStringLiteral("launchctl list ") + QLatin1String(AdBlockManager::agentLabel)).exitCode == 0;
 }
 
 // (Re)loads the agent; true when launchd then lists its job. launchctl load reports a failure in
 // words only and exits 0: the job list tells.
-bool load(const QString& plist, const Runner& shell) {
-    shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
-          QStringLiteral(" 2>/dev/null; launchctl load ") + shellQuote(plist));
-    return jobLoaded(shell);
+bool load(const QString& plist, const AdBlockManager::Environment& env) {
+    env.shell(QStringLiteral("launchctl unload ") + shellQuote(plist) +
+              QStringLiteral(" 2>/dev/null; launchctl load ") + shellQuote(plist));
+    return jobLoaded(env.read);
 }
 
 // True when the file holds exactly `text`; reads no more than that.
@@ -80,7 +80,8 @@ void audit(QMap<QString, QString> fields, const QString& failed) {
 } // namespace
 
 AdBlockManager::Environment AdBlockManager::system() {
-    return Environment{&CommandRunner::shell};
+    return Environment{CommandRunner::shellRunner(kChangeTimeLimit),
+                       CommandRunner::shellRunner(kReadTimeLimit)};
 }
 
 AdBlockManager::AdBlockManager(Environment environment, QObject* parent)
@@ -119,10 +120,10 @@ QFuture<void> AdBlockManager::renew() {
     // load failed has no job: the files are written anew where they differ, and the job loaded
     // where it is missing. A load that keeps failing is audited once a run, not at every switch.
     return track(true, [plist = agentPlistPath(), script = scriptPath(), support = m_supportDir,
-                        agents = m_launchAgentDir, audited = m_loadFailureAudited, shell = m_env.shell] {
+                        agents = m_launchAgentDir, audited = m_loadFailureAudited, env = m_env] {
         if (!QFile::exists(plist)) return QString();
         if (!holds(script, scriptText())) {
-            const QString failed = writeScript(script, support, shell);
+            const QString failed = writeScript(script, support, env.shell);
             if (failed.isEmpty())
                 Log::info(QStringLiteral("ad-block agent script updated: ") + script);
             else
@@ -139,8 +140,8 @@ QFuture<void> AdBlockManager::renew() {
                 Log::error(QStringLiteral("ad-block agent property list not updated (") + failed +
                            QStringLiteral("): ") + plist);
         }
-        if (!rewritten && jobLoaded(shell)) return QString();
-        if (load(plist, shell)) {
+        if (!rewritten && jobLoaded(env.read)) return QString();
+        if (load(plist, env)) {
             if (!rewritten) Log::info(QStringLiteral("ad-block agent loaded again: ") + plist);
             return QString();
         }
@@ -207,7 +208,7 @@ bool AdBlockManager::installOffMain(const Environment& environment, const QStrin
                                     const QString& launchAgentDir, QString* failedStep) {
     QString failed = writeScript(script, supportDir, environment.shell);
     if (failed.isEmpty()) failed = writePlist(plist, script, launchAgentDir);
-    if (failed.isEmpty() && !load(plist, environment.shell)) failed = QStringLiteral("load");
+    if (failed.isEmpty() && !load(plist, environment)) failed = QStringLiteral("load");
     if (failedStep) *failedStep = failed;
     return failed.isEmpty();
 }

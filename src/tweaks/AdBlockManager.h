@@ -20,7 +20,8 @@ public:
 
     // Everything the agent work runs outside the files; system() gives the real one.
     struct Environment {
-        Runner shell; // as the logged-in user: chmod and launchctl
+        Runner shell; // as the logged-in user: chmod, launchctl load and unload (changes)
+        Runner read;  // as the logged-in user: launchctl list (a read, with a read's shorter limit)
     };
     static Environment system();
 

@@ -105,7 +105,7 @@ TweakEngine::Environment TweakEngine::system() {
         Presets::all(),
         Defaults::standard(),
         &SystemInfo::sipEnabled,
-        &CommandRunner::shell,
+        CommandRunner::shellRunner(kChangeTimeLimit),
         &CommandRunner::admin,
         &CommandRunner::shellWithin,
         kProbeTimeLimit,

@@ -41,8 +41,8 @@ public:
         QList<Preset> presets;
         Defaults settings;
         std::function<bool()> sipEnabled;
-        Runner shell; // as the logged-in user
-        Runner admin; // as root
+        Runner shell; // as the logged-in user; applies, reverts and the chmod, each within a limit
+        Runner admin; // as root, each run within a limit
         // Status commands run through this, as the user, stopped at probeTimeLimit: one hung
         // command must not keep a scan unfinished for ever.
         std::function<CommandResult(const QString& command, std::chrono::seconds limit)> probeShell;

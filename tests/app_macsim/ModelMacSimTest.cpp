@@ -108,6 +108,24 @@ TEST_F(ModelMacSim, BootsFirstReconcileFollowsTheScannedState) {
     }
 }
 
+// A sudo that never answers cannot hold boot up: the probe ends at its limit, reads as locked,
+// and the scan follows.
+TEST_F(ModelMacSim, AHungSudoAtBootStillReachesTheScanWithAdminLocked) {
+    MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
+    MacSim::setKnob(QStringLiteral("hang-sudo"));
+    AppModel::Parts parts = partsWithAdBlock();
+    parts.engine.hasPasswordlessAdmin = [] {
+        return CommandRunner::hasPasswordlessAdminWithin(std::chrono::milliseconds(200));
+    };
+    AppModel model(std::move(parts));
+    ASSERT_TRUE(await(model.bootChain(), 60000));
+    EXPECT_FALSE(model.engine().adminUnlocked());
+    EXPECT_FALSE(model.engine().isRefreshing());
+    EXPECT_EQ(model.engine().state().size(), model.engine().tweaks().size());
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::notApplied);
+    EXPECT_EQ(processesWithArgument("100000"), 0);
+}
+
 // Switching "hosts-adblock" through the engine brings the agent in line with the state read
 // again after the command, whether the command worked or not; another key touches nothing.
 TEST_F(ModelMacSim, SwitchingTheAdBlockTweakReconcilesTheAgentWithTheRereadState) {

@@ -134,6 +134,26 @@ TEST_F(AdminTest, ProbeFollowsTheSudoersState) {
     EXPECT_TRUE(CommandRunner::hasPasswordlessAdmin());
 }
 
+// A sudo that never answers the probe reads as locked: the command takes the prompt road, as
+// on a locked Mac, and the log says why in one line.
+TEST_F(AdminTest, AProbeThatNeverAnswersTakesThePromptRoad) {
+    MacSim::setKnob(QStringLiteral("sudo-nopasswd"));
+    MacSim::setKnob(QStringLiteral("hang-sudo"));
+    const int prompts = MacSim::promptCount();
+    LogCapture log;
+    const CommandResult result = CommandRunner::adminWithin(
+        QStringLiteral("echo done"),
+        {std::chrono::milliseconds(200), std::chrono::milliseconds(200), std::chrono::seconds(60)});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, QStringLiteral("done"));
+    EXPECT_EQ(MacSim::promptCount(), prompts + 1);
+    EXPECT_EQ(log.messages(QStringLiteral("INFO")).filter(QStringLiteral("admin probe")),
+              QStringList{QStringLiteral(
+                  "admin probe: the command was stopped after 200 milliseconds; using the password prompt")});
+    EXPECT_FALSE(CommandRunner::hasPasswordlessAdminWithin(std::chrono::milliseconds(200)));
+    EXPECT_EQ(processesWithArgument("100000"), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Switching passwordless mode on and off.
 

@@ -113,6 +113,7 @@ fake_hold() {
 # fake_misbehave TOOL: a tool that goes wrong, after any hold and before the fake's work. Knob
 # "die-TOOL": the fake ends at once by that signal (the knob's value, a name such as TERM;
 # KILL when empty). Knob "flood-TOOL": it writes the same line on standard output without end.
+# Knob "hang-TOOL": it never answers (it becomes a sleep that outlasts any test).
 fake_misbehave() {
     local knobs="${MACSIM_STATE:-/var/macsim}/knobs" signal
     if [ -e "$knobs/die-$1" ]; then
@@ -120,6 +121,7 @@ fake_misbehave() {
         kill -s "${signal:-KILL}" "$$"
     fi
     [ -e "$knobs/flood-$1" ] && exec /usr/bin/yes "$1 floods its output"
+    [ -e "$knobs/hang-$1" ] && exec /bin/sleep 100000
     return 0
 }
 

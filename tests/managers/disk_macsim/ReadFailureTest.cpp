@@ -83,6 +83,27 @@ TEST_F(DiskReadFailure, ASlowDuThatFinishesGivesItsSize) {
     EXPECT_TRUE(reported.isEmpty());
 }
 
+// A check whose tool never answers ends at its limit: the scan goes on to the other items and
+// says which item and tool, and the item keeps what it showed.
+TEST_F(DiskReadFailure, AHungCheckEndsTheScanWithItsSentence) {
+    CleanupItem brew = item("homebrew-cache");
+    brew.checkCommand = QStringLiteral("brew --version");
+    DiskCleanupManager::Environment env = caching(kSizeReads);
+    env.items << brew;
+    env.checkReads = {200ms};
+    DiskCleanupManager manager(env);
+    QStringList reported;
+    manager.setOnReadFailure([&reported](const QString& sentence) { reported << sentence; });
+    MacSim::setKnob(QStringLiteral("hang-brew"));
+    ASSERT_TRUE(await(manager.scan(), 60000));
+    EXPECT_FALSE(manager.scanning());
+    EXPECT_EQ(reported, QStringList{QStringLiteral("Couldn't measure Homebrew Cache: brew did not answer.")});
+    EXPECT_EQ(manager.sizes().value(QStringLiteral("user-caches")), QStringLiteral("7.0M"));
+    EXPECT_FALSE(manager.sizes().contains(brew.id));
+    EXPECT_FALSE(manager.available().contains(brew.id));
+    EXPECT_EQ(processesWithArgument("100000"), 0);
+}
+
 TEST_F(DiskReadFailure, AFailedMeasureAfterACleanIsReportedAndAuditedAsNone) {
     DiskCleanupManager manager(caching(kSizeReads));
     QStringList reported;

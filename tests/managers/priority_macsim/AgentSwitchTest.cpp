@@ -105,6 +105,22 @@ TEST_F(PrioritySwitch, FailuresAndAFileThatWasNeverThere) {
     }
 }
 
+// A launchctl that never answers: the load ends at its limit, and the switch fails and leaves no
+// agent behind.
+TEST_F(PrioritySwitch, AHungLoadFailsTheSwitchAndLeavesNoAgent) {
+    TemporaryHome home;
+    PriorityManager::Environment env = PriorityManager::system();
+    env.shell = CommandRunner::shellRunner(std::chrono::milliseconds(200));
+    PriorityManager manager(env);
+    MacSim::setKnob(QStringLiteral("hang-launchctl"));
+    ASSERT_TRUE(await(manager.setApplyAtLogin(target("docker"), -5, true), 60000));
+    EXPECT_EQ(manager.lastMessage(), QStringLiteral("Couldn't enable apply-at-login for Docker."));
+    EXPECT_EQ(manager.managedCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(manager.plistPath(QStringLiteral("docker"))));
+    EXPECT_TRUE(manager.busyTargets().isEmpty());
+    EXPECT_EQ(processesWithArgument("100000"), 0);
+}
+
 // What launchd runs at login: /bin/sh -c and the script, with the wait cut short by a stub.
 TEST_F(PrioritySwitch, TheAgentsScriptRenicesAsRootAndOnlyWithPasswordlessMode) {
     TemporaryHome home;

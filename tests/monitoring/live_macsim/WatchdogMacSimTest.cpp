@@ -1,4 +1,5 @@
 // The Core Audio watchdog against the simulated Mac: the real engine, ps, pgrep and killall.
+#include "core/Background.h"
 #include "core/CommandRunner.h"
 #include "monitoring/CoreAudioWatchdog.h"
 #include "support/MacSim.h"
@@ -6,7 +7,10 @@
 #include "tweaks/TweakEngine.h"
 
 #include <QFile>
+#include <atomic>
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 struct CoreAudioWatchdogTestAccess {
     static QFuture<void> tick(CoreAudioWatchdog& w) { return w.tick(); }
@@ -32,7 +36,10 @@ public:
         engine = std::make_unique<TweakEngine>(env);
         ASSERT_TRUE(await(engine->unlockAdmin(), 60000));
         ASSERT_TRUE(engine->adminUnlocked());
-        CoreAudioWatchdog::Environment wenv = CoreAudioWatchdog::system();
+        makeDog(CoreAudioWatchdog::system());
+    }
+    // A watchdog of `wenv` on the fixture's clock and store, in place of the last one.
+    void makeDog(CoreAudioWatchdog::Environment wenv) {
         wenv.clock = [this] { return now; };
         wenv.settings = Defaults::standard();
         dog = std::make_unique<CoreAudioWatchdog>(wenv);
@@ -85,6 +92,42 @@ TEST_F(WatchdogSim, ADeletedDropInShowsNoPrompt) {
     EXPECT_EQ(dog->lastAction(), QStringLiteral("Core Audio pegged at 120% — unlock admin to auto-restart."));
     EXPECT_EQ(MacSim::promptCount(), prompts);
     EXPECT_TRUE(MacSim::calls(QStringLiteral("killall")).empty());
+}
+
+// A sudo that never answers the probe reads as locked: the watchdog only advises.
+TEST_F(WatchdogSim, AProbeThatNeverAnswersOnlyAdvises) {
+    CoreAudioWatchdog::Environment wenv = CoreAudioWatchdog::system();
+    wenv.hasPasswordlessAdmin = [] { return CommandRunner::hasPasswordlessAdminWithin(200ms); };
+    makeDog(wenv);
+    MacSim::setKnob(QStringLiteral("hang-sudo"));
+    sample(0);
+    sample(1800);
+    sample(3600);
+    EXPECT_EQ(dog->lastAction(), QStringLiteral("Core Audio pegged at 120% — unlock admin to auto-restart."));
+    EXPECT_TRUE(MacSim::calls(QStringLiteral("killall")).empty());
+    EXPECT_EQ(processesWithArgument("100000"), 0);
+}
+
+// Ticks start whether or not the last one ended; with a pgrep that never answers, each read
+// still ends at its limit, so a hundred of them leave the shared pool to other work.
+TEST_F(WatchdogSim, AHungPgrepThroughAHundredTicksLeavesThePoolFree) {
+    CoreAudioWatchdog::Environment wenv = CoreAudioWatchdog::system();
+    wenv.readCPUSeconds = [] { return CoreAudioWatchdog::readCoreAudioCPUSeconds(200ms); };
+    makeDog(wenv);
+    MacSim::setKnob(QStringLiteral("hang-pgrep"));
+    QList<QFuture<void>> ticks;
+    for (int i = 0; i < 100; ++i) {
+        now = now.addSecs(15);
+        ticks << Access::tick(*dog);
+    }
+    std::atomic<bool> ran{false};
+    EXPECT_TRUE(await(Background::task([&ran] { ran = true; }), 60000));
+    EXPECT_TRUE(ran);
+    for (const QFuture<void>& tick : ticks)
+        ASSERT_TRUE(await(tick, 60000));
+    EXPECT_FALSE(Access::hasBaseline(*dog)) << "a read that did not answer is no reading";
+    EXPECT_TRUE(MacSim::calls(QStringLiteral("ps")).empty());
+    EXPECT_EQ(processesWithArgument("100000"), 0);
 }
 
 } // namespace

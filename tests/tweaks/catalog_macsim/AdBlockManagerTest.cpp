@@ -291,6 +291,26 @@ TEST_F(AgentTest, AuditTellsWhatTheAgentWorkDid) {
     }
 }
 
+// A launchctl that never answers: each call ends at its limit, the install fails at the load as
+// a failed load does, and the serial agent worker is free for the next work.
+TEST_F(AgentTest, AHungLaunchctlFailsTheLoadAndFreesTheWorker) {
+    const AdBlockManager::Environment env{CommandRunner::shellRunner(std::chrono::milliseconds(200)),
+                                          CommandRunner::shellRunner(std::chrono::milliseconds(200))};
+    AdBlockManager m(env);
+    LogCapture log;
+    MacSim::setKnob(QStringLiteral("hang-launchctl"));
+    ASSERT_TRUE(await(m.reconcile(true), 60000));
+    EXPECT_EQ(log.auditLines(),
+              QStringList{
+                  "event=adblock.autoUpdate enabled=yes error=load schedule=weekly-mon-03:00 result=failed"});
+    EXPECT_FALSE(m.autoUpdating());
+    EXPECT_EQ(processesWithArgument("100000"), 0);
+    MacSim::clearKnob(QStringLiteral("hang-launchctl")); // the fixture's own unload runs unbounded
+    bool ran = false;
+    ASSERT_TRUE(await(AdBlockManager::runOnAgentWorker([&ran] { ran = true; })));
+    EXPECT_TRUE(ran);
+}
+
 // An agent whose job launchd did not load counts as absent: each later reconcile loads it again,
 // rewriting nothing that already matches, and a load that keeps failing is audited once a run.
 TEST_F(AgentTest, AgentWithoutALoadedJobIsLoadedAgain) {
