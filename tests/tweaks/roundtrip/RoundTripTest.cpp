@@ -34,9 +34,8 @@ const QHash<QString, QHash<QString, TweakState>>& stockExceptions() {
              {QStringLiteral("lowpowermode-off"), TweakState::applied},
              // A desktop keeps no hibernation image: hibernatemode is 0 from the factory.
              {QStringLiteral("disable-hibernation-image"), TweakState::applied},
-             // No Touch Bar and no dictionary agent: neither is listed, which reads "ON".
+             // No Touch Bar: its agent is not listed, which reads "ON".
              {QStringLiteral("touchbar-disable"), TweakState::applied},
-             {QStringLiteral("dictionary-indexing-off"), TweakState::applied},
              {QStringLiteral("serverperfmode"), TweakState::unavailable},
          }},
     };
@@ -47,12 +46,11 @@ TweakState stockState(const QString& profile, const QString& key) {
     return stockExceptions().value(profile).value(key, TweakState::notApplied);
 }
 
-// Tweaks whose revert cannot reach notApplied on a profile. The desktop has neither agent,
-// so loading its property list fails and the status command keeps reading "ON".
+// Tweaks whose revert cannot reach notApplied on a profile. The desktop has no Touch Bar
+// agent, so loading its property list fails and the status command keeps reading "ON".
 bool revertStaysApplied(const QString& profile, const QString& key) {
     static const QHash<QString, QSet<QString>> known = {
-        {QStringLiteral("desktop"),
-         {QStringLiteral("touchbar-disable"), QStringLiteral("dictionary-indexing-off")}},
+        {QStringLiteral("desktop"), {QStringLiteral("touchbar-disable")}},
     };
     return known.value(profile).contains(key);
 }
