@@ -23,9 +23,11 @@ const QString kSettingsUnsaved = QStringLiteral(
 AppModel::Parts AppModel::Parts::system() {
     Parts parts;
     parts.warmFacts = [] {
-        // The chip first: the first view shows it, and the SIP read waits for a command.
+        // The chip first: the first view shows it, and the SIP and battery reads wait for a
+        // command.
         SystemInfo::chip();
         SystemInfo::sipEnabled();
+        SystemInfo::hasBattery();
     };
     return parts;
 }

@@ -6,11 +6,18 @@
 #include "platform/PlatformFacts.h"
 
 #include <QSet>
+#include <utility>
 
 namespace {
 
 SystemInfo::SipReader& systemSip() {
     static SystemInfo::SipReader reader(kReadTimeLimit);
+    return reader;
+}
+
+SystemInfo::ToolFact& systemBattery() {
+    static SystemInfo::ToolFact reader(QStringLiteral("/usr/bin/pmset -g batt"),
+                                       &SystemInfo::batteryFromPmsetOutput, false, kReadTimeLimit);
     return reader;
 }
 
@@ -36,6 +43,17 @@ bool SystemInfo::fanlessModel(const QString& model) {
     return listed.contains(model);
 }
 
+bool SystemInfo::touchBarModel(const QString& model) {
+    // The only Apple-silicon Macs with a Touch Bar: the 13-inch laptops of 2020 and 2022.
+    return model == QLatin1String("MacBookPro17,1") || model == QLatin1String("Mac14,7");
+}
+
+bool SystemInfo::batteryFromPmsetOutput(const QString& output) {
+    for (QStringView line : QStringView(output).split(u'\n'))
+        if (line.contains(QLatin1String("InternalBattery"))) return true;
+    return false;
+}
+
 QString SystemInfo::sysctlText(const std::optional<QByteArray>& value, const QString& fallback) {
     if (!value || value->isEmpty()) return fallback;
     const qsizetype zero = value->indexOf('\0');
@@ -50,23 +68,29 @@ QString SystemInfo::osShortVersion() {
     return version;
 }
 
-SystemInfo::SipReader::SipReader(std::chrono::seconds timeLimit) : m_timeLimit(timeLimit) {}
+SystemInfo::ToolFact::ToolFact(QString command, std::function<bool(const QString&)> fromOutput,
+                               bool whenStopped, std::chrono::seconds timeLimit)
+    : m_command(std::move(command)), m_fromOutput(std::move(fromOutput)), m_whenStopped(whenStopped),
+      m_timeLimit(timeLimit) {}
 
-bool SystemInfo::SipReader::enabled() {
+SystemInfo::SipReader::SipReader(std::chrono::seconds timeLimit)
+    : ToolFact(QStringLiteral("/usr/bin/csrutil status"), &SystemInfo::sipFromStatusOutput, true, timeLimit) {
+}
+
+bool SystemInfo::ToolFact::value() {
     if (const std::optional<bool> known = ifKnown()) return *known;
     std::unique_lock lock(m_mutex);
     if (m_reading) {
         const quint64 ended = m_readsEnded;
         m_readEnded.wait(lock, [&] { return m_readsEnded != ended; });
-        // A read stopped by the limit kept nothing and counts as enabled.
-        return ifKnown().value_or(true);
+        // A read stopped by the limit kept nothing.
+        return ifKnown().value_or(m_whenStopped);
     }
     if (const std::optional<bool> known = ifKnown()) return *known; // ended while this call waited
     m_reading = true;
     lock.unlock();
-    const CommandResult result =
-        CommandRunner::shellWithin(QStringLiteral("/usr/bin/csrutil status"), m_timeLimit);
-    const bool on = result.stopped || sipFromStatusOutput(result.output);
+    const CommandResult result = CommandRunner::shellWithin(m_command, m_timeLimit);
+    const bool on = result.stopped ? m_whenStopped : m_fromOutput(result.output);
     lock.lock();
     if (!result.stopped) m_known.store(on ? 1 : 0, std::memory_order_release);
     ++m_readsEnded;
@@ -76,7 +100,7 @@ bool SystemInfo::SipReader::enabled() {
     return on;
 }
 
-std::optional<bool> SystemInfo::SipReader::ifKnown() const {
+std::optional<bool> SystemInfo::ToolFact::ifKnown() const {
     const int known = m_known.load(std::memory_order_acquire);
     if (known < 0) return std::nullopt;
     return known == 1;
@@ -116,4 +140,17 @@ QString SystemInfo::modelIdentifier() {
 bool SystemInfo::isFanless() {
     static const bool fanless = fanlessModel(modelIdentifier());
     return fanless;
+}
+
+bool SystemInfo::hasTouchBar() {
+    static const bool touchBar = touchBarModel(modelIdentifier());
+    return touchBar;
+}
+
+bool SystemInfo::hasBattery() {
+    return systemBattery().value();
+}
+
+std::optional<bool> SystemInfo::hasBatteryIfKnown() {
+    return systemBattery().ifKnown();
 }

@@ -26,13 +26,14 @@ Preset make(const char* id, const char* name, const char* icon, const char* blur
 } // namespace
 
 QSet<QString> Preset::keys() const {
-    return keys(TweakCatalog::all(), Presets::sipEnabled());
+    return keys(TweakCatalog::all(), Presets::sipEnabled(), MacHardware::system());
 }
 
-QSet<QString> Preset::keys(const QList<Tweak>& tweaks, bool sipEnabled) const {
+QSet<QString> Preset::keys(const QList<Tweak>& tweaks, bool sipEnabled, const MacHardware& hardware) const {
     QSet<QString> selected;
     for (const Tweak& t : tweaks) {
         if (t.sipRequired && sipEnabled) continue;
+        if (!t.fits(hardware)) continue;
         if (t.risk == Risk::advanced) continue;
         if (t.isBeta) continue;
         if (matches && matches(t)) selected.insert(t.key);

@@ -17,11 +17,13 @@ struct Preset {
     QString blurb;
     std::function<bool(const Tweak&)> matches;
 
-    // Catalog keys this preset selects, with the SIP status of Presets::sipEnabled().
+    // Catalog keys this preset selects, with the SIP status of Presets::sipEnabled() and this
+    // Mac's hardware (blocking).
     QSet<QString> keys() const;
-    // The same walk over any list of tweaks with a given SIP status: SIP-bound tweaks
-    // while SIP is on, advanced and beta tweaks are never selected.
-    QSet<QString> keys(const QList<Tweak>& tweaks, bool sipEnabled) const;
+    // The same walk over any list of tweaks with a given SIP status and hardware: SIP-bound
+    // tweaks while SIP is on, tweaks the hardware cannot take, advanced and beta tweaks are
+    // never selected.
+    QSet<QString> keys(const QList<Tweak>& tweaks, bool sipEnabled, const MacHardware& hardware) const;
 };
 
 class Presets {

@@ -1,6 +1,7 @@
 #include "tweaks/Tweak.h"
 
 #include "core/CommandRunner.h"
+#include "core/SystemInfo.h"
 #include "tweaks/TweakCatalog.h"
 
 namespace {
@@ -192,6 +193,23 @@ QString caseName(TweakState state) {
 
 QString caseName(Privilege privilege) {
     return privilege == Privilege::admin ? QStringLiteral("admin") : QStringLiteral("user");
+}
+
+MacHardware MacHardware::system() {
+    return {SystemInfo::hasTouchBar(), SystemInfo::hasBattery()};
+}
+
+QString label(Hardware hardware) {
+    return hardware == Hardware::touchBar ? QStringLiteral("Touch Bar") : QStringLiteral("battery");
+}
+
+QString notOnThisMacSentence(const QString& title, Hardware missing) {
+    return title + QStringLiteral(" isn't available on this Mac (it has no ") + label(missing) +
+           QStringLiteral(").");
+}
+
+QString notOnThisMacStatus(Hardware missing) {
+    return QStringLiteral("Unavailable — this Mac has no ") + label(missing);
 }
 
 QString Tweak::icon() const {

@@ -38,6 +38,27 @@ enum class Risk { safe = 0, moderate = 1, advanced = 2 };
 
 enum class Gain { faster, snappier, privacy, battery, frees, throughput, disk, secure, latency };
 
+// Hardware a tweak changes; on a Mac without it the tweak is unavailable.
+enum class Hardware { touchBar, battery };
+
+// What this Mac has of that hardware.
+struct MacHardware {
+    bool touchBar = false;
+    bool battery = false;
+
+    bool has(Hardware hardware) const { return hardware == Hardware::touchBar ? touchBar : battery; }
+    // SystemInfo's facts; blocking (the battery is read from pmset), so not on the main thread.
+    static MacHardware system();
+    friend bool operator==(const MacHardware&, const MacHardware&) = default;
+};
+
+// The hardware as a sentence names it: "Touch Bar", "battery".
+QString label(Hardware hardware);
+// "<title> isn't available on this Mac (it has no Touch Bar)."
+QString notOnThisMacSentence(const QString& title, Hardware missing);
+// "Unavailable — this Mac has no Touch Bar".
+QString notOnThisMacStatus(Hardware missing);
+
 inline size_t qHash(TweakTag tag, size_t seed = 0) noexcept {
     return ::qHash(static_cast<int>(tag), seed);
 }
@@ -114,6 +135,8 @@ struct Tweak {
     QSet<TweakTag> tags;
     bool recommended = false;
     bool isBeta = false;
+    // The hardware it changes, where a Mac may lack it.
+    std::optional<Hardware> needs = std::nullopt;
 
     const QString& id() const { return key; }
     bool hasTag(TweakTag tag) const { return tags.contains(tag); }
@@ -126,6 +149,9 @@ struct Tweak {
     // Low Power Mode off is the macOS default on every Mac: this tweak reads applied on a stock
     // Mac, and its revert turns Low Power Mode on.
     bool keepsLowPowerModeOff() const { return key == QLatin1String("lowpowermode-off"); }
+
+    // Whether a Mac with `hardware` can take it.
+    bool fits(const MacHardware& hardware) const { return !needs || hardware.has(*needs); }
 
     // Identity is the key alone.
     friend bool operator==(const Tweak& a, const Tweak& b) { return a.key == b.key; }

@@ -159,6 +159,7 @@ const QList<Tweak>& TweakCatalog::all() {
                 .tags = {T::prioritizePerformance},
                 .recommended = false,
                 .isBeta = false,
+                .needs = Hardware::battery,
             },
             // 9
             Tweak{
@@ -180,6 +181,7 @@ const QList<Tweak>& TweakCatalog::all() {
                 .tags = {T::prioritizeBattery},
                 .recommended = false,
                 .isBeta = true,
+                .needs = Hardware::touchBar,
             },
             // 10
             Tweak{

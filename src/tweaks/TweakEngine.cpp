@@ -105,6 +105,7 @@ TweakEngine::Environment TweakEngine::system() {
         Presets::all(),
         Defaults::standard(),
         &SystemInfo::sipEnabled,
+        &MacHardware::system,
         CommandRunner::shellRunner(kChangeTimeLimit),
         &CommandRunner::admin,
         &CommandRunner::shellWithin,
@@ -117,6 +118,9 @@ TweakEngine::Environment TweakEngine::system() {
 
 TweakEngine::TweakEngine(Environment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment)), m_tweaks(m_env.tweaks), m_actions(m_env.actions) {
+    // Without a way to ask, the Mac counts as having every piece of hardware.
+    if (!m_env.hardware) m_env.hardware = [] { return MacHardware{true, true}; };
+    m_needsHardware = std::any_of(m_tweaks.cbegin(), m_tweaks.cend(), [](const Tweak& t) { return t.needs; });
     const std::optional<QStringList> storedOrder = storedStringList(m_env.settings.value(kOrderKey));
     QStringList order;
     if (storedOrder) {
@@ -196,6 +200,21 @@ void TweakEngine::writeFavorites(const QSet<QString>& favorites) {
     m_env.settings.setStringList(kFavoritesKey, QStringList(favorites.cbegin(), favorites.cend()));
 }
 
+std::optional<Hardware> TweakEngine::missingHardware(const Tweak& tweak) const {
+    if (!tweak.needs || !m_hardware || tweak.fits(*m_hardware)) return std::nullopt;
+    return tweak.needs;
+}
+
+std::function<std::optional<MacHardware>()> TweakEngine::hardwareReader() const {
+    if (!m_needsHardware) return [] { return std::optional<MacHardware>(); };
+    if (m_hardware) return [known = *m_hardware] { return std::optional<MacHardware>(known); };
+    return [read = m_env.hardware] { return std::optional<MacHardware>(read()); };
+}
+
+void TweakEngine::noteHardware(const std::optional<MacHardware>& hardware) {
+    if (hardware) m_hardware = hardware;
+}
+
 // ---- probe ----
 
 bool TweakEngine::outputShowsMarker(const QString& output, const QString& marker) {
@@ -227,6 +246,8 @@ TweakState TweakEngine::probe(const Tweak& tweak, bool sipEnabled, const Runner&
 }
 
 TweakState TweakEngine::probe(const Tweak& tweak, const Environment& environment) {
+    if (tweak.needs && environment.hardware && !tweak.fits(environment.hardware()))
+        return TweakState::unavailable;
     return probe(tweak, environment.sipEnabled(), probeRunner(environment));
 }
 
@@ -250,11 +271,18 @@ void TweakEngine::noteCancelled(const QString& event, const QMap<QString, QStrin
 // ---- re-reading ----
 
 QFuture<void> TweakEngine::refresh(const Tweak& tweak) {
+    using Read = std::pair<TweakState, std::optional<MacHardware>>;
     return Background::run(
         this,
-        [tweak, sip = m_env.sipEnabled, shell = probeRunner(m_env)] { return probe(tweak, sip(), shell); },
-        [this, key = tweak.key](TweakState result) {
-            m_state.insert(key, result);
+        [tweak, sip = m_env.sipEnabled, hardware = hardwareReader(), shell = probeRunner(m_env)] {
+            // A Mac without the hardware has nothing for the status command to read.
+            const std::optional<MacHardware> facts = tweak.needs ? hardware() : std::nullopt;
+            if (facts && !tweak.fits(*facts)) return Read{TweakState::unavailable, facts};
+            return Read{probe(tweak, sip(), shell), facts};
+        },
+        [this, key = tweak.key](const Read& result) {
+            noteHardware(result.second);
+            m_state.insert(key, result.first);
             emit changed();
         });
 }
@@ -270,21 +298,31 @@ QFuture<void> TweakEngine::refreshAll(bool reporting) {
     emit changed();
 
     // One SIP answer for the whole scan: a csrutil that hangs until its limit is waited for once,
-    // not again by every probe that starts after a stopped read.
-    struct ScanSip {
-        std::function<bool()> read;
-        std::once_flag once;
-        bool enabled = true;
+    // not again by every probe that starts after a stopped read. The hardware likewise, read
+    // by the first tweak that needs it.
+    struct ScanFacts {
+        std::function<bool()> readSip;
+        std::once_flag sipOnce;
+        bool sipEnabled = true;
+        std::function<std::optional<MacHardware>()> readHardware;
+        std::once_flag hardwareOnce;
+        std::optional<MacHardware> hardware;
     };
-    auto sip = std::make_shared<ScanSip>();
-    sip->read = m_env.sipEnabled;
+    auto facts = std::make_shared<ScanFacts>();
+    facts->readSip = m_env.sipEnabled;
+    facts->readHardware = hardwareReader();
     QList<QFuture<void>> probes;
     for (const Tweak& tweak : m_tweaks) {
         probes << Background::run(
             this,
-            [tweak, sip, shell = probeRunner(m_env)] {
-                std::call_once(sip->once, [&sip] { sip->enabled = sip->read(); });
-                return probe(tweak, sip->enabled, shell);
+            [tweak, facts, shell = probeRunner(m_env)] {
+                if (tweak.needs) {
+                    std::call_once(facts->hardwareOnce,
+                                   [&facts] { facts->hardware = facts->readHardware(); });
+                    if (facts->hardware && !tweak.fits(*facts->hardware)) return TweakState::unavailable;
+                }
+                std::call_once(facts->sipOnce, [&facts] { facts->sipEnabled = facts->readSip(); });
+                return probe(tweak, facts->sipEnabled, shell);
             },
             [this, scan, key = tweak.key, title = tweak.title](TweakState result) {
                 scan->results.insert(key, result);
@@ -295,7 +333,10 @@ QFuture<void> TweakEngine::refreshAll(bool reporting) {
             });
     }
     return QtFuture::whenAll(probes.begin(), probes.end())
-        .then(this, [this, scan](const QList<QFuture<void>>&) { finishScan(*scan); });
+        .then(this, [this, scan, facts](const QList<QFuture<void>>&) {
+            noteHardware(facts->hardware);
+            finishScan(*scan);
+        });
 }
 
 void TweakEngine::finishScan(const Scan& scan) {
@@ -368,11 +409,22 @@ void TweakEngine::toggleFavorite(const Tweak& tweak) {
 
 QFuture<void> TweakEngine::set(const Tweak& tweak, TweakState target) {
     if (target != TweakState::applied && target != TweakState::notApplied) return Background::ready();
-    if (target != TweakState::applied || !tweak.sipRequired) return setWithSip(tweak, target, std::nullopt);
-    // The first SIP read runs csrutil (or waits for another read): never on the main thread.
+    const bool readSip = target == TweakState::applied && tweak.sipRequired;
+    const bool readHardware = tweak.needs && m_needsHardware && !m_hardware;
+    if (!readSip && !readHardware) return setWithSip(tweak, target, std::nullopt);
+    // The first SIP and battery reads run a tool (or wait for another read): never on the main
+    // thread.
+    using Facts = std::pair<std::optional<bool>, std::optional<MacHardware>>;
     return Background::run(
-        this, [sip = m_env.sipEnabled] { return sip(); },
-        [this, tweak, target](bool sipOn) { return setWithSip(tweak, target, sipOn); });
+        this,
+        [sip = m_env.sipEnabled, hardware = hardwareReader(), readSip, readHardware] {
+            return Facts{readSip ? std::optional<bool>(sip()) : std::nullopt,
+                         readHardware ? hardware() : std::nullopt};
+        },
+        [this, tweak, target](const Facts& facts) {
+            noteHardware(facts.second);
+            return setWithSip(tweak, target, facts.first);
+        });
 }
 
 QFuture<void> TweakEngine::setWithSip(const Tweak& tweak, TweakState target, std::optional<bool> sipOn) {
@@ -384,8 +436,11 @@ QFuture<void> TweakEngine::setWithSip(const Tweak& tweak, TweakState target, std
         {QStringLiteral("privilege"), caseName(tweak.privilege)},
     };
 
-    if (sipOn.value_or(false) || previous == TweakState::unavailable) {
-        m_lastMessage = tweak.title + QStringLiteral(" isn't available on this Mac (SIP is enabled).");
+    const std::optional<Hardware> missing = missingHardware(tweak);
+    if (missing || sipOn.value_or(false) || previous == TweakState::unavailable) {
+        m_lastMessage = missing
+                            ? notOnThisMacSentence(tweak.title, *missing)
+                            : tweak.title + QStringLiteral(" isn't available on this Mac (SIP is enabled).");
         fields.insert(QStringLiteral("reason"), QStringLiteral("unavailable"));
         Log::audit(QStringLiteral("tweak.set"), fields, Log::Outcome::skipped);
         emit changed();
@@ -513,7 +568,8 @@ QFuture<void> TweakEngine::applyRecommended() {
             pending << tweak;
             break;
         case TweakState::unavailable:
-            ++blocked;
+            // Only SIP can be turned off; a Mac without the hardware never takes the tweak.
+            if (tweak.sipRequired && !missingHardware(tweak)) ++blocked;
             break;
         case TweakState::applied:
             ++active;
@@ -592,17 +648,22 @@ QFuture<void> TweakEngine::apply(const Preset& preset) {
     // before the next click can reach them.
     ++m_batchRuns;
     emit changed();
+    using Facts = std::pair<bool, std::optional<MacHardware>>;
     return Background::run(
-        this, [sip = m_env.sipEnabled] { return sip(); },
-        [this, preset](bool sipOn) {
+        this,
+        [sip = m_env.sipEnabled, hardware = hardwareReader()] {
+            return Facts{sip(), hardware()};
+        },
+        [this, preset](const Facts& facts) {
             // A batch that starts takes its own hold before changed() is emitted again.
             --m_batchRuns;
-            return applyPresetWithSip(preset, sipOn);
+            noteHardware(facts.second);
+            return applyPresetWithSip(preset, facts.first, knownHardware());
         });
 }
 
-QFuture<void> TweakEngine::applyPresetWithSip(const Preset& preset, bool sipOn) {
-    const QSet<QString> keys = preset.keys(m_tweaks, sipOn);
+QFuture<void> TweakEngine::applyPresetWithSip(const Preset& preset, bool sipOn, const MacHardware& hardware) {
+    const QSet<QString> keys = preset.keys(m_tweaks, sipOn, hardware);
     QList<Tweak> pending;
     qint64 unread = 0;
     for (const Tweak& tweak : m_tweaks) {
@@ -720,7 +781,7 @@ void TweakEngine::setPriorityLinesProvider(std::function<QStringList()> provider
     priorityLinesProvider() = std::move(provider);
 }
 
-QString TweakEngine::buildRevertScript(const QList<Tweak>& tweaks) {
+QString TweakEngine::buildRevertScript(const QList<Tweak>& tweaks, const MacHardware& hardware) {
     QStringList priorityLines;
     {
         QMutexLocker lock(&providerMutex());
@@ -735,12 +796,17 @@ QString TweakEngine::buildRevertScript(const QList<Tweak>& tweaks) {
         QString(),
         QStringLiteral("# User-level tweaks (no sudo):"),
     };
+    // A tweak this Mac cannot take was never applied: its revert would move the Mac away from
+    // its own defaults.
+    const auto reverted = [&hardware](const Tweak& tweak) {
+        return revertedWithAll(tweak) && tweak.fits(hardware);
+    };
     for (const Tweak& tweak : tweaks) {
-        if (revertedWithAll(tweak) && tweak.privilege == Privilege::user) lines << tweak.revertCommand;
+        if (reverted(tweak) && tweak.privilege == Privilege::user) lines << tweak.revertCommand;
     }
     lines << QString() << QStringLiteral("# Admin tweaks (prompt for your password):");
     for (const Tweak& tweak : tweaks) {
-        if (revertedWithAll(tweak) && tweak.privilege == Privilege::admin)
+        if (reverted(tweak) && tweak.privilege == Privilege::admin)
             lines << QStringLiteral("sudo /bin/zsh -f -c ") +
                          shellQuote(CommandRunner::rootShellLine(tweak.revertCommand));
     }
@@ -753,18 +819,25 @@ QString TweakEngine::buildRevertScript(const QList<Tweak>& tweaks) {
 
 QFuture<void> TweakEngine::writeEmergencyRevertScript() {
     const QString path = QDir::homePath() + QStringLiteral("/Documents/zenlar_Revert.sh");
-    const QString text = buildRevertScript(m_tweaks);
+    // The hardware first (the battery read runs pmset), then the text on this thread.
     return Background::run(
-        this,
-        [path, text, shell = m_env.shell] {
-            if (!FileOps::writeUtf8(path, text)) return false;
-            shell(QStringLiteral("chmod +x ") + shellQuote(path));
-            return true;
-        },
-        [this](bool written) {
-            m_lastMessage =
-                written ? QStringLiteral("Emergency revert script saved to ~/Documents/zenlar_Revert.sh")
-                        : QStringLiteral("Couldn't write the revert script.");
-            emit changed();
+        this, [hardware = hardwareReader()] { return hardware(); },
+        [this, path](const std::optional<MacHardware>& hardware) {
+            noteHardware(hardware);
+            const QString text = buildRevertScript(m_tweaks, knownHardware());
+            return Background::run(
+                this,
+                [path, text, shell = m_env.shell] {
+                    if (!FileOps::writeUtf8(path, text)) return false;
+                    shell(QStringLiteral("chmod +x ") + shellQuote(path));
+                    return true;
+                },
+                [this](bool written) {
+                    m_lastMessage =
+                        written
+                            ? QStringLiteral("Emergency revert script saved to ~/Documents/zenlar_Revert.sh")
+                            : QStringLiteral("Couldn't write the revert script.");
+                    emit changed();
+                });
         });
 }

@@ -34,13 +34,16 @@ public:
     static constexpr std::chrono::seconds kProbeTimeLimit = kReadTimeLimit;
 
     // Everything the engine reaches outside itself. system() gives the real catalog, the
-    // application's defaults, the Mac's SIP status and the command runner; tests replace parts.
+    // application's defaults, the Mac's SIP status and hardware and the command runner; tests
+    // replace parts.
     struct Environment {
         QList<Tweak> tweaks;
         QList<SystemAction> actions;
         QList<Preset> presets;
         Defaults settings;
         std::function<bool()> sipEnabled;
+        // Blocking like sipEnabled; read off the main thread, and only when a tweak needs it.
+        std::function<MacHardware()> hardware;
         Runner shell; // as the logged-in user; applies, reverts and the chmod, each within a limit
         Runner admin; // as root, each run within a limit
         // Status commands run through this, as the user, stopped at probeTimeLimit: one hung
@@ -73,6 +76,9 @@ public:
     const std::optional<ScanSummary>& scanSummary() const { return m_scanSummary; }
     const QStringList& order() const { return m_order; }
     const QSet<QString>& favorites() const { return m_favorites; }
+    // The hardware this Mac lacks for the tweak, once a read of the Mac has said so; none for a
+    // tweak that fits (or before that read).
+    std::optional<Hardware> missingHardware(const Tweak& tweak) const;
 
     // ---- writers the views and the model use ----
     void setLastMessage(const std::optional<QString>& message);
@@ -95,7 +101,8 @@ public:
     // command stopped at its time limit reads unknown and logs one error line.
     // Blocking: never call it on the main thread.
     static TweakState probe(const Tweak& tweak, bool sipEnabled, const Runner& shell);
-    // The same with the environment's SIP reading and status runner (its time limit included).
+    // The same with the environment's SIP reading and status runner (its time limit included);
+    // unavailable, without a status run, on a Mac without the hardware the tweak needs.
     static TweakState probe(const Tweak& tweak, const Environment& environment = system());
 
     QFuture<void> refresh(const Tweak& tweak);
@@ -131,8 +138,9 @@ public:
     // Writes ~/Documents/zenlar_Revert.sh (atomically, executable); never creates Documents.
     QFuture<void> writeEmergencyRevertScript();
     // The script text for `tweaks` in their order, with the installed priority lines. Like
-    // revertAll it leaves out "lowpowermode-off", whose applied state is the macOS default.
-    static QString buildRevertScript(const QList<Tweak>& tweaks);
+    // revertAll it leaves out "lowpowermode-off", whose applied state is the macOS default, and
+    // the tweaks that do not fit `hardware`.
+    static QString buildRevertScript(const QList<Tweak>& tweaks, const MacHardware& hardware);
     // Where the script's process-priority lines come from; installed by the application.
     static void setPriorityLinesProvider(std::function<QStringList()> provider);
 
@@ -158,12 +166,18 @@ private:
     void writeFavorites(const QSet<QString>& favorites);
     QList<Tweak> sortedByOrder(QList<Tweak> list) const;
 
+    // Reads the Mac's hardware (blocking) when a tweak of the catalog needs it, else none.
+    std::function<std::optional<MacHardware>()> hardwareReader() const;
+    void noteHardware(const std::optional<MacHardware>& hardware);
+    // The Mac's hardware for a rule that only asks about tweaks that need it.
+    MacHardware knownHardware() const { return m_hardware.value_or(MacHardware{}); }
+
     void finishScan(const Scan& scan);
     // sipOn: the SIP reading when switching on a SIP-bound tweak, else none.
     QFuture<void> setWithSip(const Tweak& tweak, TweakState target, std::optional<bool> sipOn);
     // Sets each tweak in turn, the next once the last has ended; batchRunning() meanwhile.
     QFuture<Tally> runBatch(const QList<Tweak>& tweaks, TweakState target);
-    QFuture<void> applyPresetWithSip(const Preset& preset, bool sipOn);
+    QFuture<void> applyPresetWithSip(const Preset& preset, bool sipOn, const MacHardware& hardware);
     QFuture<void> switchAdmin(bool unlocking);
 
     Environment m_env;
@@ -181,4 +195,6 @@ private:
     QStringList m_order;
     QHash<QString, qint64> m_orderIndex;
     QSet<QString> m_favorites;
+    bool m_needsHardware = false;          // some tweak of the catalog needs hardware
+    std::optional<MacHardware> m_hardware; // once read
 };

@@ -28,6 +28,7 @@ public:
     TweakOf& tags(QSet<TweakTag> tags) { return set(&Tweak::tags, std::move(tags)); }
     TweakOf& recommended(bool recommended = true) { return set(&Tweak::recommended, recommended); }
     TweakOf& beta(bool beta = true) { return set(&Tweak::isBeta, beta); }
+    TweakOf& needs(Hardware hardware) { return set(&Tweak::needs, std::optional<Hardware>(hardware)); }
     // Apply, revert and status as "<verb> <key>"; applied when the status output holds `applied`.
     TweakOf& commands(const QString& applied) {
         m_tweak.applyCommand = QStringLiteral("apply ") + m_tweak.key;

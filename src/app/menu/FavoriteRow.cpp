@@ -44,7 +44,9 @@ FavoriteRow::FavoriteRow(const Tweak& shown, std::function<void(const Tweak& twe
                      [flip = std::move(flip), this](bool on) { flip(this->tweak, on); });
 }
 
-void FavoriteRow::show(Trailing what) {
+void FavoriteRow::show(Trailing what, std::optional<Hardware> missing) {
+    const QString help = unavailableHelp(missing);
+    if (unavailable->toolTip() != help) unavailable->setToolTip(help);
     QWidget* shown = what == Trailing::spinner       ? spinner
                      : what == Trailing::unavailable ? static_cast<QWidget*>(unavailable)
                                                      : static_cast<QWidget*>(toggle);

@@ -18,7 +18,8 @@ class FavoriteRow : public QWidget {
 public:
     FavoriteRow(const Tweak& shown, std::function<void(const Tweak& tweak, bool on)> flip);
 
-    void show(MenuLogic::Trailing what);
+    // `missing`: the hardware this Mac lacks for the tweak, which the unavailable sign names.
+    void show(MenuLogic::Trailing what, std::optional<Hardware> missing = std::nullopt);
     QWidget* trailing() const;
 
     Tweak tweak;

@@ -17,7 +17,8 @@ Intent switchIntent(const Tweak& tweak, bool on) {
     return tweak.isBeta ? Intent::askBeta : Intent::apply;
 }
 
-QString unavailableHelp() {
+QString unavailableHelp(std::optional<Hardware> missing) {
+    if (missing) return notOnThisMacStatus(*missing) + u'.';
     return QStringLiteral("Unavailable — needs SIP disabled. Open ") + QStringLiteral("Zenlar") +
            QStringLiteral(" for details.");
 }

@@ -18,7 +18,8 @@ Trailing trailing(std::optional<TweakState> state, bool busy);
 // What flipping a favourite's switch to `on` does: only beta asks, advanced risk included.
 enum class Intent { askBeta, apply, revert };
 Intent switchIntent(const Tweak& tweak, bool on);
-QString unavailableHelp();
+// Why a favourite is unavailable: SIP, or the hardware this Mac lacks for it.
+QString unavailableHelp(std::optional<Hardware> missing = std::nullopt);
 QString emptyFavoritesHint();
 // "hardened" and "lowlatency" of `presets`, in their order.
 QList<Preset> securityPresets(const QList<Preset>& presets = Presets::all());

@@ -240,7 +240,8 @@ void MenuView::refreshFavorites() {
         const auto found = engine.state().constFind(row->tweak.key);
         const std::optional<TweakState> state =
             found == engine.state().constEnd() ? std::nullopt : std::optional<TweakState>(*found);
-        row->show(trailing(state, engine.busy().contains(row->tweak.key)));
+        row->show(trailing(state, engine.busy().contains(row->tweak.key)),
+                  engine.missingHardware(row->tweak));
     }
 }
 

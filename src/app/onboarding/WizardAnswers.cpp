@@ -57,17 +57,23 @@ template <> std::optional<SecurityPosture> fromRaw<SecurityPosture>(const QStrin
 QSet<QString> WizardAnswers::recommendedKeys() const {
     return recommendedKeys(
         TweakCatalog::all(), [] { return SystemInfo::sipEnabledIfKnown().value_or(true); },
-        [] { return SystemInfo::isFanless(); });
+        [] { return SystemInfo::isFanless(); },
+        [](Hardware hardware) {
+            return hardware == Hardware::touchBar ? SystemInfo::hasTouchBar()
+                                                  : SystemInfo::hasBatteryIfKnown().value_or(false);
+        });
 }
 
 QSet<QString> WizardAnswers::recommendedKeys(const QList<Tweak>& catalog,
                                              const std::function<bool()>& sipEnabled,
-                                             const std::function<bool()>& fanless) const {
+                                             const std::function<bool()>& fanless,
+                                             const std::function<bool(Hardware)>& hasHardware) const {
     QSet<QString> keys;
     for (const Tweak& t : catalog) {
         if (t.risk == Risk::advanced) continue;
         if (t.sipRequired && sipEnabled()) continue;
         if (t.hasTag(TweakTag::needsActiveCooling) && fanless()) continue;
+        if (t.needs && !hasHardware(*t.needs)) continue;
         if (t.hasTag(TweakTag::usesAI) && usesAI) continue;
         if (t.hasTag(TweakTag::usesSpotlight) && usesSpotlight) continue;
         if (t.hasTag(TweakTag::usesPhotos) && usesPhotos) continue;

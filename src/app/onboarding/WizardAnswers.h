@@ -42,9 +42,11 @@ struct WizardAnswers {
     bool operator==(const WizardAnswers&) const = default;
 
     // The keys of the tweaks these answers select, over the real catalog and this Mac's facts.
-    // SIP counts as enabled until its first read has ended (the rule never waits for csrutil).
+    // SIP counts as enabled, and the battery as missing, until its first read has ended (the
+    // rule never waits for a tool).
     QSet<QString> recommendedKeys() const;
     // The same rule over any catalog; each fact is asked only where the rule reaches it.
     QSet<QString> recommendedKeys(const QList<Tweak>& catalog, const std::function<bool()>& sipEnabled,
-                                  const std::function<bool()>& fanless) const;
+                                  const std::function<bool()>& fanless,
+                                  const std::function<bool(Hardware)>& hasHardware) const;
 };

@@ -105,13 +105,19 @@ void TweakRow::addTrailing(QHBoxLayout* row) {
     m_sipButton->setAccessibleDescription(sipButtonHint());
     connect(m_sipButton, &QAbstractButton::clicked, this,
             [this] { m_engine.setLastMessage(sipSentence(m_tweak.title)); });
+    // Nothing to do about missing hardware: a sign that says so, with no action.
+    auto* hardwareLayout = new QHBoxLayout;
+    m_hardwareFrame = Boxes::holder(hardwareLayout);
+    m_hardwareSign = new SymbolView(QStringLiteral("nosign"), 13, Theme::secondary());
+    hardwareLayout->addWidget(m_hardwareSign, 0, Qt::AlignCenter);
     m_switch = new ToggleSwitch(ControlSize::regular);
     m_switch->setAccessibleName(m_tweak.title);
     connect(m_switch, &ToggleSwitch::toggleRequested, this, &TweakRow::switchRequested);
     m_trailing->addWidget(m_spinnerFrame);
     m_trailing->addWidget(m_sipButton);
+    m_trailing->addWidget(m_hardwareFrame);
     m_trailing->addWidget(m_switch);
-    // The three controls keep their sizes, so the stack keeps its own: fixed, a swap between
+    // The controls keep their sizes, so the stack keeps its own: fixed, a swap between
     // them stays inside the stack instead of relaying out the row and the list around it.
     m_trailing->setFixedSize(m_trailing->sizeHint().expandedTo(m_trailing->minimumSizeHint()));
     trailing->addWidget(m_trailing, 0, Qt::AlignRight);
@@ -144,7 +150,8 @@ void TweakRow::refresh() {
     const bool busy = m_engine.busy().contains(m_tweak.key);
     const bool favorite = m_engine.favorites().contains(m_tweak.key);
     // Every engine change reaches every row; most of them are about other tweaks.
-    const Shown shownNow{now, busy, favorite};
+    const std::optional<Hardware> missing = m_engine.missingHardware(m_tweak);
+    const Shown shownNow{now, busy, favorite, missing};
     if (m_shown == shownNow) return;
     m_shown = shownNow;
 
@@ -155,7 +162,7 @@ void TweakRow::refresh() {
     const bool applied = now == TweakState::applied;
     if (m_tile->active() != applied) m_tile->setActive(applied);
 
-    const QString description = accessibilityDescription(m_tweak, now);
+    const QString description = accessibilityDescription(m_tweak, now, missing);
     if (m_text->property("zenlarDescription").toString() != description) {
         m_text->setProperty("zenlarDescription", description);
         UiAccessibility::describe(m_text, QAccessible::StaticText, description);
@@ -166,10 +173,18 @@ void TweakRow::refresh() {
     const QString starName = starLabel(m_tweak.title, favorite);
     if (m_star->accessibleName() != starName) m_star->setAccessibleName(starName);
 
-    const Trailing control = trailing(now, busy);
-    QWidget* shown = control == Trailing::spinner     ? m_spinnerFrame
-                     : control == Trailing::sipButton ? static_cast<QWidget*>(m_sipButton)
-                                                      : static_cast<QWidget*>(m_switch);
+    if (missing) {
+        const QString sentence = notOnThisMacSentence(m_tweak.title, *missing);
+        if (m_hardwareSign->toolTip() != sentence) {
+            m_hardwareSign->setToolTip(sentence);
+            UiAccessibility::describe(m_hardwareSign, QAccessible::Graphic, sentence);
+        }
+    }
+    const Trailing control = trailing(now, busy, missing);
+    QWidget* shown = control == Trailing::spinner        ? m_spinnerFrame
+                     : control == Trailing::sipButton    ? static_cast<QWidget*>(m_sipButton)
+                     : control == Trailing::hardwareSign ? m_hardwareFrame
+                                                         : static_cast<QWidget*>(m_switch);
     if (m_trailing->currentWidget() != shown) {
         m_trailing->setCurrentWidget(shown);
         // The control that takes the place of another fades in; off screen it just appears.

@@ -41,6 +41,7 @@ public:
     ToggleSwitch* toggle() const { return m_switch; }
     SymbolButton* star() const { return m_star; }
     SymbolButton* sipButton() const { return m_sipButton; }
+    SymbolView* hardwareSign() const { return m_hardwareSign; }
     Spinner* spinner() const { return m_spinner; }
     QWidget* trailingControl() const;
     QWidget* textColumn() const { return m_text; }
@@ -72,6 +73,7 @@ private:
         TweakState state;
         bool busy;
         bool favorite;
+        std::optional<Hardware> missing;
         bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> m_shown; // what the children show now
@@ -89,6 +91,8 @@ private:
     QWidget* m_spinnerFrame;
     Spinner* m_spinner;
     SymbolButton* m_sipButton;
+    QWidget* m_hardwareFrame;
+    SymbolView* m_hardwareSign; // in place of the SIP button on a Mac without the hardware
     ToggleSwitch* m_switch;
     QVariantAnimation* m_fade = nullptr;
     QVariantAnimation* m_swap = nullptr; // the trailing control's fade-in

@@ -20,14 +20,14 @@ Badge stateBadge(TweakState state) {
 }
 
 namespace {
-QString statusWord(TweakState state) {
+QString statusWord(TweakState state, std::optional<Hardware> missing) {
     switch (state) {
     case TweakState::applied:
         return QStringLiteral("Applied");
     case TweakState::notApplied:
         return QStringLiteral("Off");
     case TweakState::unavailable:
-        return QStringLiteral("Unavailable — requires SIP disabled");
+        return missing ? notOnThisMacStatus(*missing) : QStringLiteral("Unavailable — requires SIP disabled");
     case TweakState::unknown:
         break;
     }
@@ -47,9 +47,9 @@ QList<Badge> badges(const Tweak& tweak, TweakState state) {
     return list;
 }
 
-Trailing trailing(TweakState state, bool busy) {
+Trailing trailing(TweakState state, bool busy, std::optional<Hardware> missing) {
     if (busy) return Trailing::spinner;
-    if (state == TweakState::unavailable) return Trailing::sipButton;
+    if (state == TweakState::unavailable) return missing ? Trailing::hardwareSign : Trailing::sipButton;
     return state == TweakState::applied ? Trailing::switchOn : Trailing::switchOff;
 }
 
@@ -64,8 +64,8 @@ Intent switchIntent(const Tweak& tweak, bool on) {
     return Intent::apply;
 }
 
-QString accessibilityDescription(const Tweak& tweak, TweakState state) {
-    QStringList parts{tweak.title, tweak.summary, QStringLiteral("Status: ") + statusWord(state),
+QString accessibilityDescription(const Tweak& tweak, TweakState state, std::optional<Hardware> missing) {
+    QStringList parts{tweak.title, tweak.summary, QStringLiteral("Status: ") + statusWord(state, missing),
                       QStringLiteral("Risk: ") + label(tweak.risk)};
     if (tweak.isBeta) parts << QStringLiteral("Beta — experimental and unverified");
     if (tweak.privilege == Privilege::admin) parts << QStringLiteral("Requires administrator");

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace TweakRowLogic {
 
 struct Badge {
@@ -26,16 +28,19 @@ Badge riskBadge(Risk risk);
 // State, risk, then "Beta" and "Needs SIP off" when they apply (the gain chips follow them).
 QList<Badge> badges(const Tweak& tweak, TweakState state);
 
-enum class Trailing { spinner, sipButton, switchOff, switchOn };
-// First match wins: busy, then unavailable, then the switch showing the applied state.
-Trailing trailing(TweakState state, bool busy);
+enum class Trailing { spinner, sipButton, hardwareSign, switchOff, switchOn };
+// First match wins: busy, then unavailable (the sign without an action when the Mac lacks the
+// hardware, else the SIP button), then the switch showing the applied state.
+Trailing trailing(TweakState state, bool busy, std::optional<Hardware> missing = std::nullopt);
 qreal opacity(TweakState state);
 
 // What flipping the switch to `on` asks for.
 enum class Intent { askBeta, askRisk, apply, revert };
 Intent switchIntent(const Tweak& tweak, bool on);
 
-QString accessibilityDescription(const Tweak& tweak, TweakState state);
+// `missing`: the hardware this Mac lacks for the tweak, which names why it is unavailable.
+QString accessibilityDescription(const Tweak& tweak, TweakState state,
+                                 std::optional<Hardware> missing = std::nullopt);
 QString starLabel(const QString& title, bool favorite);
 QString switchHint(const Tweak& tweak, TweakState state);
 QString sipButtonLabel(const QString& title);

@@ -114,7 +114,7 @@ void reads(const Object& object, Getter getter) {
     same<QString>(preset.name);
     same<QString>(preset.icon);
     same<QString>(preset.blurb);
-    same<QSet<QString>>(preset.keys(TweakCatalog::all(), true));
+    same<QSet<QString>>(preset.keys(TweakCatalog::all(), true, MacHardware{}));
 
     for (TweakState s :
          {TweakState::applied, TweakState::notApplied, TweakState::unknown, TweakState::unavailable})

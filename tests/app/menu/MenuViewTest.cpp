@@ -44,6 +44,7 @@ protected:
               const QList<SystemAction>& actions = {}) {
         AppModel::Parts parts;
         parts.engine = environment(tweaks, actions, Presets::all());
+        parts.engine.hardware = [h = hardware] { return h; };
         SystemMetrics::Environment sources;
         sources.host = &host;
         sources.net = &net;
@@ -63,6 +64,7 @@ protected:
         settle();
     }
     MenuView& view() const { return *window->view(); }
+    MacHardware hardware{true, true}; // what the Mac of make() has
     TweakEngine& engine() const { return model->engine(); }
     static void settle() {
         QCoreApplication::processEvents();
@@ -150,6 +152,25 @@ TEST_F(MenuViewTest, ADoubleClickOnABatchRowStartsOneBatch) {
         EXPECT_EQ(applies(t.key) - before, 1);
         EXPECT_TRUE(row->isEnabled());
     }
+}
+
+TEST_F(MenuViewTest, AFavouriteForMissingHardwareSaysWhatIsMissing) {
+    Tweak bar = stateTweak(QStringLiteral("bar"), QStringLiteral("Disable Touch Bar"));
+    bar.needs = Hardware::touchBar;
+    Tweak image = stateTweak(QStringLiteral("image"), QStringLiteral("Skip Hibernation Image"));
+    image.needs = Hardware::battery;
+    writeState(bar.key, "ON");
+    writeState(image.key, "ON");
+    hardware = MacHardware{};
+    make({bar, image}, {bar.key, image.key});
+    open();
+    for (const auto& [key, help] : {std::pair{bar.key, "Unavailable — this Mac has no Touch Bar."},
+                                    std::pair{image.key, "Unavailable — this Mac has no battery."}}) {
+        auto* sign = qobject_cast<SymbolView*>(view().favoriteTrailing(key));
+        ASSERT_TRUE(sign) << key.toStdString();
+        EXPECT_EQ(sign->toolTip(), QString::fromUtf8(help));
+    }
+    EXPECT_EQ(engine().appliedCount(), 0);
 }
 
 TEST_F(MenuViewTest, BusyBeatsUnavailableAndUnavailableDoesNothing) {

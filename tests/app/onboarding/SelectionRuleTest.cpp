@@ -37,6 +37,7 @@ const QList<Tweak>& ruleCatalog() {
         make("server", Risk::safe, {TweakTag::serverWorkload}),
         make("latency", Risk::safe, {TweakTag::lowLatency}),
         make("ai-and-snappy", Risk::safe, {TweakTag::usesAI, TweakTag::snappyUI}),
+        build::TweakOf("needs-touchbar").recommended().needs(Hardware::touchBar),
     };
     return catalog;
 }
@@ -103,9 +104,10 @@ TEST(SelectionRule, EachRowOfTheRuleOnASyntheticCatalog) {
         WizardAnswers answers;
         c.answer(answers);
         const QSet<QString> got = answers.recommendedKeys(
-            ruleCatalog(), [&] { return c.sip; }, [&] { return c.fanless; });
-        // On a Mac with a fan, the cooling tweak is recommended and survives.
-        QSet<QString> expected = c.expected;
+            ruleCatalog(), [&] { return c.sip; }, [&] { return c.fanless; }, [](Hardware) { return true; });
+        // On a Mac with a fan, the cooling tweak is recommended and survives; this Mac has a
+        // Touch Bar.
+        QSet<QString> expected = c.expected + keys({"needs-touchbar"});
         if (!c.fanless) expected.insert(QStringLiteral("needs-cooling"));
         EXPECT_EQ(got, expected);
         EXPECT_FALSE(got.contains(QStringLiteral("advanced-everything")));
@@ -119,9 +121,13 @@ TEST(SelectionRule, FactsAreAskedOnlyWhereTheRuleReachesThem) {
         make("sip-and-cooling", Risk::safe, {TweakTag::needsActiveCooling}, true, true),
         make("sip", Risk::safe, {}, true, true),
         make("cooling", Risk::safe, {TweakTag::needsActiveCooling}, true),
+        build::TweakOf("advanced-touchbar").risk(Risk::advanced).recommended().needs(Hardware::touchBar),
+        build::TweakOf("sip-and-touchbar").recommended().sip().needs(Hardware::touchBar),
+        build::TweakOf("touchbar").recommended().needs(Hardware::touchBar),
         make("plain", Risk::safe, {}, true),
     };
     int sipCalls = 0, fanCalls = 0;
+    QList<Hardware> asked;
     const QSet<QString> got = WizardAnswers().recommendedKeys(
         catalog,
         [&] {
@@ -131,17 +137,26 @@ TEST(SelectionRule, FactsAreAskedOnlyWhereTheRuleReachesThem) {
         [&] {
             ++fanCalls;
             return false;
+        },
+        [&](Hardware hardware) {
+            asked << hardware;
+            return false;
         });
-    EXPECT_EQ(sipCalls, 2); // "sip-and-cooling" and "sip"
+    EXPECT_EQ(sipCalls, 3); // "sip-and-cooling", "sip" and "sip-and-touchbar"
     EXPECT_EQ(fanCalls, 1); // "cooling": the other cooling tweaks fell out before
+    // "touchbar" alone: the advanced and the SIP-bound one fell out before.
+    EXPECT_EQ(asked, QList<Hardware>{Hardware::touchBar});
     EXPECT_EQ(got, keys({"cooling", "plain"}));
 
     sipCalls = fanCalls = 0;
+    asked.clear();
     EXPECT_TRUE(WizardAnswers()
                     .recommendedKeys(
-                        {}, [&] { return ++sipCalls, true; }, [&] { return ++fanCalls, true; })
+                        {}, [&] { return ++sipCalls, true; }, [&] { return ++fanCalls, true; },
+                        [&](Hardware h) { return asked << h, true; })
                     .isEmpty());
     EXPECT_EQ(sipCalls + fanCalls, 0);
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST(SelectionRule, RawValuesParseWholeAndCaseSensitive) {
@@ -168,9 +183,12 @@ const QSet<QString> kDefaults =
           "disable-launch-bounce", "fast-mission-control", "instant-fullscreen-menubar",
           "disable-smooth-scroll", "manual-window-tabbing"});
 
-QSet<QString> onRealCatalog(const WizardAnswers& answers, bool sip, bool fanless) {
+// On a Mac with a Touch Bar and a battery unless `hardware` says otherwise.
+QSet<QString> onRealCatalog(const WizardAnswers& answers, bool sip, bool fanless,
+                            MacHardware hardware = {true, true}) {
     return answers.recommendedKeys(
-        TweakCatalog::all(), [=] { return sip; }, [=] { return fanless; });
+        TweakCatalog::all(), [=] { return sip; }, [=] { return fanless; },
+        [=](Hardware h) { return hardware.has(h); });
 }
 
 TEST(SelectionRule, TheCatalogsExamples) {
@@ -261,6 +279,12 @@ TEST(SelectionRule, TheCatalogsExamples) {
     WizardAnswers notSnappy;
     notSnappy.wantsSnappyUI = false;
     EXPECT_EQ(onRealCatalog(notSnappy, true, false).size(), 11);
+
+    // The fanless Mac has a battery and no Touch Bar: "Battery life" leaves that tweak out.
+    WizardAnswers battery;
+    battery.priority = Priority::battery;
+    EXPECT_EQ(onRealCatalog(battery, true, true, MacHardware{false, true}) - kDefaults,
+              keys({"notification-center-refresh-off", "dictionary-indexing-off"}));
 }
 
 TEST(SelectionRule, SweepOverEveryAnswerAndMac) {

@@ -4,12 +4,18 @@
 // and one priority login agent, caches of a few megabytes,
 // the leftovers of an uninstalled application and a benchmark history. Everything it writes
 // lies inside the sandbox and vanishes with it.
+//
+//   zenlar_seed [--scale-to-host]
+//
+// --scale-to-host (the live demo) brings the history to the scores one run of the benchmark
+// measures on this machine; without it (the galleries, the tests) the scores are fixed.
 #include "core/CommandRunner.h"
 #include "core/Defaults.h"
 #include "core/ShellQuote.h"
 #include "managers/PriorityAgent.h"
 #include "managers/PriorityCatalog.h"
 #include "managers/PriorityManager.h"
+#include "monitoring/Bench.h"
 #include "monitoring/BenchmarkHistoryStore.h"
 #include "tweaks/TweakCatalog.h"
 
@@ -214,7 +220,32 @@ void cachesAndLeftovers() {
     write(home + QStringLiteral("/Library/Preferences/com.quillwright.editor.plist"), "<plist/>");
 }
 
-void benchmarkHistory() {
+// Each measurement's series times what one run measures here over the series' latest score, so
+// the first real run in the demo lands beside the history whatever the machine.
+void scaleToThisMachine(QList<BenchmarkRecord>& records) {
+    struct Series {
+        const char* name;
+        double BenchmarkRecord::*field;
+        double measured;
+    };
+    const Series series[] = {
+        {"single-core", &BenchmarkRecord::singleCore, Bench::singleCore()},
+        {"multi-core", &BenchmarkRecord::multiCore, Bench::multiCore()},
+        {"memory", &BenchmarkRecord::memoryBandwidth, Bench::memoryBandwidth()},
+        {"disk", &BenchmarkRecord::disk, Bench::disk()},
+    };
+    const BenchmarkRecord latest = records.last();
+    for (const Series& s : series) {
+        // A measurement that failed keeps its fixed series.
+        if (!(s.measured > 0) || !(latest.*s.field > 0)) continue;
+        const double factor = s.measured / (latest.*s.field);
+        for (BenchmarkRecord& r : records)
+            r.*s.field *= factor;
+        say(QStringLiteral("history %1 scaled to %2").arg(QLatin1String(s.name)).arg(s.measured, 0, 'f', 1));
+    }
+}
+
+void benchmarkHistory(bool scaleToHost) {
     QList<BenchmarkRecord> records;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int day = 9; day >= 0; --day) {
@@ -222,14 +253,15 @@ void benchmarkHistory() {
         r.id = QUuid::createUuid();
         r.date = now.addDays(-day).addSecs(-3600);
         r.trigger = day % 3 == 0 ? BenchmarkRecord::Trigger::manual : BenchmarkRecord::Trigger::scheduled;
-        // Of the size the benchmark itself reports on this kind of machine (an overall score
-        // near a thousand), rising a little, so the first real run in the demo lands beside them.
+        // Fixed scores (an overall score near a thousand), rising a little; the live demo
+        // scales them to this machine.
         r.singleCore = 60 + 0.4 * (9 - day) + (day % 2) * 1.5;
         r.multiCore = 82 + 0.6 * (9 - day);
         r.memoryBandwidth = 31'000 + 400 * (day % 4);
         r.disk = 170 - 2 * day;
         records << r;
     }
+    if (scaleToHost) scaleToThisMachine(records);
     BenchmarkHistoryStore::save(records);
 }
 
@@ -253,7 +285,7 @@ int main(int argc, char** argv) {
     listeningPorts();
     priorityAgent();
     cachesAndLeftovers();
-    benchmarkHistory();
+    benchmarkHistory(QCoreApplication::arguments().contains(QStringLiteral("--scale-to-host")));
     say(QStringLiteral("done"));
     return 0;
 }

@@ -24,7 +24,7 @@ TEST_F(MenuMacSim, LowLatencyPresetAppliesItsTweaksThroughSysctl) {
     TweakEngine& engine = model.engine();
     const std::optional<Preset> preset = Presets::byId(QStringLiteral("lowlatency"));
     ASSERT_TRUE(preset);
-    const QSet<QString> keys = preset->keys(engine.tweaks(), true);
+    const QSet<QString> keys = preset->keys(engine.tweaks(), true, MacHardware::system());
     ASSERT_EQ(keys.size(), 3);
     for (const QString& key : keys)
         ASSERT_EQ(engine.stateOf(key), TweakState::notApplied) << key.toStdString();

@@ -53,6 +53,23 @@ TEST(SystemInfo, FanlessRule) {
         EXPECT_EQ(SystemInfo::fanlessModel(QString::fromLatin1(c.model)), c.fanless) << c.model;
 }
 
+TEST(SystemInfo, TouchBarAndBatteryReadings) {
+    for (const char* model : {"MacBookPro17,1", "Mac14,7"})
+        EXPECT_TRUE(SystemInfo::touchBarModel(QString::fromLatin1(model))) << model;
+    for (const char* model : {"Mac14,13", "MacBookAir10,1", "MacBookPro18,3", "Mac14,70", "mac14,7", ""})
+        EXPECT_FALSE(SystemInfo::touchBarModel(QString::fromLatin1(model))) << model;
+
+    const QString laptop =
+        QStringLiteral("Now drawing from 'AC Power'\n -InternalBattery-0 (id=4653155)\t100%; "
+                       "charged; 0:00 remaining present: true");
+    EXPECT_TRUE(SystemInfo::batteryFromPmsetOutput(laptop));
+    // A desktop lists its power source and no battery; an external UPS is no internal battery.
+    EXPECT_FALSE(SystemInfo::batteryFromPmsetOutput(QStringLiteral("Now drawing from 'AC Power'")));
+    EXPECT_FALSE(SystemInfo::batteryFromPmsetOutput(
+        QStringLiteral("Now drawing from 'AC Power'\n -Back-UPS 700 (id=123)\t100%; charging")));
+    EXPECT_FALSE(SystemInfo::batteryFromPmsetOutput(QString()));
+}
+
 TEST(SystemInfo, VersionTextAlwaysHasThreeNumbers) {
     EXPECT_EQ(SystemInfo::versionText(15, 0, 0), QStringLiteral("15.0.0"));
     EXPECT_EQ(SystemInfo::versionText(15, 3, 0), QStringLiteral("15.3.0"));

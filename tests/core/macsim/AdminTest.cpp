@@ -620,10 +620,13 @@ TEST(ProfileFacts, SystemInfoFollowsTheProfile) {
         const char* chip;
         bool fanless;
         const char* os;
+        bool touchBar;
+        bool battery;
     };
-    const std::vector<Profile> profiles = {{"laptop", "Mac14,7", "Apple M2", false, "15.3.0"},
-                                           {"desktop", "Mac14,13", "Apple M2 Max", false, "15.0.0"},
-                                           {"fanless", "MacBookAir10,1", "Apple M1", true, "15.1.1"}};
+    const std::vector<Profile> profiles = {
+        {"laptop", "Mac14,7", "Apple M2", false, "15.3.0", true, true},
+        {"desktop", "Mac14,13", "Apple M2 Max", false, "15.0.0", false, false},
+        {"fanless", "MacBookAir10,1", "Apple M1", true, "15.1.1", false, true}};
     const auto it = std::find_if(profiles.begin(), profiles.end(),
                                  [](const Profile& p) { return MacSim::profile() == QLatin1String(p.name); });
     ASSERT_NE(it, profiles.end()) << MacSim::profile().toStdString();
@@ -631,7 +634,14 @@ TEST(ProfileFacts, SystemInfoFollowsTheProfile) {
     EXPECT_EQ(SystemInfo::chip(), QLatin1String(it->chip));
     EXPECT_EQ(SystemInfo::isFanless(), it->fanless);
     EXPECT_EQ(SystemInfo::osShortVersion(), QLatin1String(it->os));
+    EXPECT_EQ(SystemInfo::hasTouchBar(), it->touchBar);
+    EXPECT_EQ(SystemInfo::hasBattery(), it->battery);
     EXPECT_TRUE(SystemInfo::sipEnabled());
+    // What the dashboard names about the Mac is what the Mac's own tools say.
+    EXPECT_EQ(QString::number(SystemInfo::physicalMemory()),
+              CommandRunner::shell(QStringLiteral("sysctl -n hw.memsize")).output);
+    EXPECT_EQ(QString::number(SystemInfo::coreCount()),
+              CommandRunner::shell(QStringLiteral("sysctl -n hw.ncpu")).output);
     EXPECT_EQ(QDir::homePath(), QLatin1String("/Users/tester"));
     for (const char* folder :
          {"/Applications", "/Library/LaunchAgents", "/Library/LaunchDaemons", "/System/Library/LaunchAgents",

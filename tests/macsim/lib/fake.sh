@@ -64,15 +64,14 @@ fake_profile() {
     printf '%s\n' "${p:-${MACSIM_PROFILE:-laptop}}"
 }
 
-# fake_profile_fact KEY: one fact of the profile's hardware: model, chip, memsize (bytes),
-# battery, touchbar, fanless (yes/no).
+# fake_profile_fact KEY: one fact of the profile's hardware: model, chip, battery, touchbar,
+# fanless (yes/no).
 fake_profile_fact() {
-    local MACSIM_MODEL MACSIM_CHIP MACSIM_MEMSIZE MACSIM_BATTERY MACSIM_TOUCHBAR MACSIM_FANLESS
+    local MACSIM_MODEL MACSIM_CHIP MACSIM_BATTERY MACSIM_TOUCHBAR MACSIM_FANLESS
     macsim_profile "$(fake_profile)" || return 1
     case "$1" in
     model) printf '%s\n' "$MACSIM_MODEL" ;;
     chip) printf '%s\n' "$MACSIM_CHIP" ;;
-    memsize) printf '%s\n' "$MACSIM_MEMSIZE" ;;
     battery) printf '%s\n' "$MACSIM_BATTERY" ;;
     touchbar) printf '%s\n' "$MACSIM_TOUCHBAR" ;;
     fanless) printf '%s\n' "$MACSIM_FANLESS" ;;

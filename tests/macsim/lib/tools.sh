@@ -16,7 +16,7 @@ tool_dir() {
 
 # tool_has_battery: the laptop-shaped profiles have a battery, the desktop has AC only.
 tool_has_battery() {
-    local p= MACSIM_MODEL MACSIM_CHIP MACSIM_MEMSIZE MACSIM_BATTERY MACSIM_TOUCHBAR MACSIM_FANLESS
+    local p= MACSIM_MODEL MACSIM_CHIP MACSIM_BATTERY MACSIM_TOUCHBAR MACSIM_FANLESS
     [ -r "${MACSIM_STATE:-/var/macsim}/profile" ] && read -r p <"${MACSIM_STATE:-/var/macsim}/profile"
     macsim_profile "${p:-${MACSIM_PROFILE:-laptop}}" && [ "$MACSIM_BATTERY" = yes ]
 }

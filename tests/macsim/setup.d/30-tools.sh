@@ -6,11 +6,11 @@ macsim_profile "$MACSIM_PROFILE"
 T="$MACSIM_STATE/tools"
 mkdir -p "$T"/{sysctl/oid,pmset,launchctl/gui,launchctl/system,killall,nvram,networksetup,socketfilterfw,mdutil,docker,purge,defaults/user,defaults/root,defaults/abs/Library/Preferences}
 
-# Kernel values under their macOS names; the hardware ones cannot be set.
-case "$MACSIM_PROFILE" in
-desktop) ncpu=12 ;;
-*) ncpu=8 ;;
-esac
+# Kernel values under their macOS names; the hardware ones cannot be set. Memory and processors
+# are this machine's, as sysconf gives them: the application's own reading of them (and the live
+# sampler's memory) is the host's, and every screen must agree with what these tools say.
+memsize=$(($(getconf _PHYS_PAGES) * $(getconf PAGESIZE)))
+ncpu=$(getconf _NPROCESSORS_CONF)
 while read -r name value; do
     printf '%s\n' "$value" >"$T/sysctl/oid/$name"
 done <<EOF
@@ -23,7 +23,7 @@ kern.maxfiles 122880
 kern.maxfilesperproc 61440
 iogpu.wired_limit_mb 0
 debug.lowpri_throttle_enabled 1
-hw.memsize $MACSIM_MEMSIZE
+hw.memsize $memsize
 hw.ncpu $ncpu
 hw.physicalcpu $ncpu
 hw.logicalcpu $ncpu
@@ -93,7 +93,7 @@ for f in "$T"/pmset/ac "$T"/pmset/batt; do
     [ -f "$f" ] && sed -i 's/ \([^ ]*\)$/\t\1/' "$f"
 done
 
-# launchd: the user's agents (the Touch Bar and dictionary agents only on the laptop), the
+# launchd: the user's agents (the same on every Mac, but the Touch Bar's on a Mac with one), the
 # system's daemons, and the services each domain lists as enabled or disabled.
 agents="com.apple.Dock.agent 612
 com.apple.Finder 640
@@ -104,11 +104,11 @@ com.apple.photoanalysisd 733
 com.apple.assistantd 748
 com.apple.duetexpertd 760
 com.apple.knowledgeconstructiond 781
-com.apple.spotlightknowledged 795"
-if [ "$MACSIM_PROFILE" = laptop ]; then
-    agents="$agents
-com.apple.touchbar.agent 590
+com.apple.spotlightknowledged 795
 com.apple.dictionaryd -"
+if [ "$MACSIM_TOUCHBAR" = yes ]; then
+    agents="$agents
+com.apple.touchbar.agent 590"
 fi
 : >"$T/launchctl/gui/loaded"
 while read -r label pid; do

@@ -18,7 +18,7 @@ pf=/System/Library/PrivateFrameworks
         256 1 root 0 1.3 11904 731 /usr/sbin/coreaudiod /usr/sbin/coreaudiod \
         298 1 root 0 0.0 6528 402 $pf/GeoAnalytics.framework/Versions/A/geoanalyticsd \
         $pf/GeoAnalytics.framework/Versions/A/geoanalyticsd
-    [ "$MACSIM_PROFILE" = laptop ] &&
+    [ "$(fake_profile_fact touchbar)" = yes ] &&
         printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' \
             590 1 "$login" 0 0.3 18176 1203 /usr/libexec/TouchBarServer /usr/libexec/TouchBarServer
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' \

@@ -67,6 +67,9 @@ TEST(TweakRowLogic, TrailingControlAndOpacity) {
         EXPECT_EQ(trailing(row.state, row.busy), row.trailing);
         EXPECT_EQ(opacity(row.state), row.opacity);
     }
+    // Missing hardware: a sign in place of the SIP button, and the spinner still wins.
+    EXPECT_EQ(trailing(TweakState::unavailable, false, Hardware::battery), Trailing::hardwareSign);
+    EXPECT_EQ(trailing(TweakState::unavailable, true, Hardware::battery), Trailing::spinner);
 }
 
 TEST(TweakRowLogic, SwitchIntent) {
@@ -101,6 +104,10 @@ TEST(TweakRowLogic, AccessibilityTexts) {
               QStringLiteral("Title. Summary. Status: Off. Risk: Safe"));
     EXPECT_EQ(accessibilityDescription(tweak(Risk::moderate), TweakState::unavailable),
               QStringLiteral("Title. Summary. Status: Unavailable — requires SIP disabled. Risk: Moderate"));
+    EXPECT_EQ(accessibilityDescription(tweak(), TweakState::unavailable, Hardware::touchBar),
+              QStringLiteral("Title. Summary. Status: Unavailable — this Mac has no Touch Bar. Risk: Safe"));
+    EXPECT_EQ(accessibilityDescription(tweak(), TweakState::unavailable, Hardware::battery),
+              QStringLiteral("Title. Summary. Status: Unavailable — this Mac has no battery. Risk: Safe"));
     EXPECT_EQ(accessibilityDescription(tweak(), TweakState::unknown),
               QStringLiteral("Title. Summary. Status: Unknown. Risk: Safe"));
 

@@ -8,6 +8,7 @@
 #include "ui/ConfirmDialog.h"
 #include "ui/Pill.h"
 #include "ui/Spinner.h"
+#include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
@@ -161,6 +162,34 @@ TEST_F(TweakRowTest, StarSipButtonAndBusy) {
     EXPECT_TRUE(e->busy().isEmpty());
     EXPECT_EQ(reads(t.key), readsBefore);
     EXPECT_EQ(readState(t.key), "");
+}
+
+// On a Mac without the hardware the row says why, and nothing in it acts.
+TEST_F(TweakRowTest, MissingHardwareShowsASignThatSaysWhy) {
+    Tweak t = stateTweak(QStringLiteral("bar"), QStringLiteral("Disable Touch Bar"));
+    t.needs = Hardware::touchBar;
+    writeState(t.key, "ON");
+    TweakEngine::Environment env = environment({t});
+    env.hardware = [] { return MacHardware{false, true}; };
+    TweakEngine e(env);
+    scan(e);
+    TweakRow row(e, t);
+    ASSERT_EQ(row.state(), TweakState::unavailable);
+    EXPECT_EQ(row.pills().first()->text(), QStringLiteral("Unavailable"));
+    EXPECT_EQ(row.trailingControl(), row.hardwareSign()->parentWidget());
+    EXPECT_EQ(row.hardwareSign()->systemName(), QStringLiteral("nosign"));
+    EXPECT_EQ(row.hardwareSign()->toolTip(),
+              QStringLiteral("Disable Touch Bar isn't available on this Mac (it has no Touch Bar)."));
+    EXPECT_EQ(row.targetOpacity(), 0.55);
+    EXPECT_TRUE(row.textColumn()
+                    ->property("zenlarDescription")
+                    .toString()
+                    .contains(QStringLiteral("Status: Unavailable — this Mac has no Touch Bar.")));
+    EXPECT_EQ(row.hardwareSign()->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(row.hardwareSign(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(e.lastMessage(), std::nullopt);
+    EXPECT_TRUE(e.busy().isEmpty());
 }
 
 TEST_F(TweakRowTest, ABusyKeyShowsTheSpinnerWhateverItsState) {

@@ -116,8 +116,8 @@ TEST_F(PresetKeys, AdvancedBetaAndSipBoundTweaksAreNeverChosen) {
     // Every rule wants all four; the walk keeps only what it may.
     for (const Preset& p : Presets::all()) {
         SCOPED_TRACE(p.id.toStdString());
-        EXPECT_EQ(sorted(p.keys(tweaks, true)), QStringLiteral("plain"));
-        EXPECT_EQ(sorted(p.keys(tweaks, false)), QStringLiteral("plain sip-bound"));
+        EXPECT_EQ(sorted(p.keys(tweaks, true, MacHardware{})), QStringLiteral("plain"));
+        EXPECT_EQ(sorted(p.keys(tweaks, false, MacHardware{})), QStringLiteral("plain sip-bound"));
     }
 
     // keys() reads the replaceable SIP source.

@@ -61,7 +61,7 @@ for f in "$HOME/Library/LaunchAgents/"com.corvanel.priority.*.plist; do [ -f "$f
 killall Dock Finder 2>/dev/null
 echo '✅ Done. Some changes may need a reboot.'
 )~");
-    EXPECT_EQ(TweakEngine::buildRevertScript(fixture()), expected);
+    EXPECT_EQ(TweakEngine::buildRevertScript(fixture(), MacHardware{}), expected);
 }
 
 // Each admin line hands zsh its command as one word, whatever quotes, blanks, $ or newlines it
@@ -71,7 +71,7 @@ TEST_F(EngineScript, AdminLinesPassTheirCommandAsOneWord) {
         reverting(QStringLiteral("odd"), Privilege::admin,
                   QStringLiteral("echo 'it'\\''s'  \"$HOME\" `id` $(true)\nprintf '%s' \"a  b\"; true"));
     const Tweak plain = reverting(QStringLiteral("plain"), Privilege::admin, QStringLiteral("rm -f /tmp/x"));
-    const QString text = TweakEngine::buildRevertScript({odd, plain});
+    const QString text = TweakEngine::buildRevertScript({odd, plain}, MacHardware{});
     const QString header = QStringLiteral("# Admin tweaks (prompt for your password):\n");
     const qsizetype start = text.indexOf(header);
     ASSERT_GE(start, 0);
@@ -100,7 +100,7 @@ TEST_F(EngineScript, AdminLinesPassTheirCommandAsOneWord) {
 }
 
 TEST_F(EngineScript, ScriptOfTheRealCatalogParsesAsBash) {
-    const QString text = TweakEngine::buildRevertScript(TweakCatalog::all());
+    const QString text = TweakEngine::buildRevertScript(TweakCatalog::all(), MacHardware{true, true});
     for (const Tweak& t : TweakCatalog::all()) {
         if (t.privilege == Privilege::user) {
             EXPECT_TRUE(text.contains(u'\n' + t.revertCommand + u'\n')) << t.key.toStdString();
@@ -132,7 +132,7 @@ TEST_F(EngineScript, WrittenAtomicallyAndExecutable) {
                                     "Emergency revert script saved to ~/Documents/zenlar_Revert.sh")));
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(written.readAll()), TweakEngine::buildRevertScript(fixture()));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), TweakEngine::buildRevertScript(fixture(), MacHardware{}));
     EXPECT_TRUE(QFileInfo(path).permissions() & QFile::ExeUser);
     EXPECT_EQ(QDir(home.file(QStringLiteral("Documents"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("zenlar_Revert.sh")}); // no temporary left behind

@@ -32,7 +32,8 @@ TEST_F(RevertScriptFullDisk, KeepsTheOldScriptAndSaysItCouldNotWrite) {
     ASSERT_TRUE(await(engine.writeEmergencyRevertScript()));
     EXPECT_EQ(engine.lastMessage(), std::optional<QString>(QStringLiteral(
                                         "Emergency revert script saved to ~/Documents/zenlar_Revert.sh")));
-    EXPECT_EQ(QString::fromUtf8(sim::read(path)), TweakEngine::buildRevertScript(env.tweaks));
+    EXPECT_EQ(QString::fromUtf8(sim::read(path)),
+              TweakEngine::buildRevertScript(env.tweaks, MacHardware::system()));
 }
 
 } // namespace

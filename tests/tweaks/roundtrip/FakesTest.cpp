@@ -4,6 +4,8 @@
 #include "SimMacState.h"
 #include "support/FakeCases.h"
 
+#include "platform/PlatformFacts.h"
+
 namespace {
 
 const QList<FakeCase>& cases() {
@@ -223,16 +225,20 @@ TEST_F(Fakes, PmsetSleepLineCarriesWhatPreventsSleep) {
               QStringLiteral("1"));
 }
 
-// The Touch Bar and dictionary agents exist on the laptop only; memory follows the profile.
-TEST_F(Fakes, AgentsAndMemoryFollowTheProfile) {
+// Only the laptop has a Touch Bar, and so its agent; every other agent is on every Mac. Memory
+// and processors are the host's, as the application reads them.
+TEST_F(Fakes, AgentsFollowTheHardwareAndMemoryIsTheHosts) {
     const QString list = CommandRunner::shell(QStringLiteral("launchctl list")).output;
     const bool laptop = SimMac::profile() == QStringLiteral("laptop");
     EXPECT_TRUE(list.startsWith(QStringLiteral("PID\tStatus\tLabel\n")));
     EXPECT_EQ(list.contains(QStringLiteral("\t0\tcom.apple.touchbar.agent")), laptop) << list.toStdString();
-    EXPECT_EQ(list.contains(QStringLiteral("\tcom.apple.dictionaryd")), laptop) << list.toStdString();
-    const QString memsize = CommandRunner::shell(QStringLiteral("sysctl -n hw.memsize")).output;
-    EXPECT_EQ(memsize, SimMac::profile() == QStringLiteral("desktop") ? QStringLiteral("34359738368")
-                                                                      : QStringLiteral("17179869184"));
+    EXPECT_TRUE(list.contains(QStringLiteral("\tcom.apple.dictionaryd"))) << list.toStdString();
+    EXPECT_EQ(CommandRunner::shell(QStringLiteral("sysctl -n hw.memsize")).output,
+              QString::number(PlatformFacts::current().physicalMemory()));
+    for (const char* name : {"hw.ncpu", "hw.physicalcpu", "hw.logicalcpu"})
+        EXPECT_EQ(CommandRunner::shell(QStringLiteral("sysctl -n ") + QLatin1String(name)).output,
+                  QString::number(PlatformFacts::current().processorCount()))
+            << name;
 }
 
 // The list the catalog walks: a header line, a disabled service and one whose name holds

@@ -32,11 +32,9 @@ const QHash<QString, QHash<QString, TweakState>>& stockExceptions() {
         {QStringLiteral("desktop"),
          {
              {QStringLiteral("lowpowermode-off"), TweakState::applied},
-             // A desktop keeps no hibernation image: hibernatemode is 0 from the factory.
-             {QStringLiteral("disable-hibernation-image"), TweakState::applied},
-             // No Touch Bar and no dictionary agent: neither is listed, which reads "ON".
-             {QStringLiteral("touchbar-disable"), TweakState::applied},
-             {QStringLiteral("dictionary-indexing-off"), TweakState::applied},
+             // No battery and no Touch Bar: nothing for these two to change.
+             {QStringLiteral("disable-hibernation-image"), TweakState::unavailable},
+             {QStringLiteral("touchbar-disable"), TweakState::unavailable},
              {QStringLiteral("serverperfmode"), TweakState::unavailable},
          }},
     };
@@ -45,16 +43,6 @@ const QHash<QString, QHash<QString, TweakState>>& stockExceptions() {
 
 TweakState stockState(const QString& profile, const QString& key) {
     return stockExceptions().value(profile).value(key, TweakState::notApplied);
-}
-
-// Tweaks whose revert cannot reach notApplied on a profile. The desktop has neither agent,
-// so loading its property list fails and the status command keeps reading "ON".
-bool revertStaysApplied(const QString& profile, const QString& key) {
-    static const QHash<QString, QSet<QString>> known = {
-        {QStringLiteral("desktop"),
-         {QStringLiteral("touchbar-disable"), QStringLiteral("dictionary-indexing-off")}},
-    };
-    return known.value(profile).contains(key);
 }
 
 // Admin tweaks that go through the password prompt; every other admin tweak takes the
@@ -294,8 +282,13 @@ TEST_P(RoundTrip, AppliesAndRevertsThroughItsPrivilegeRunner) {
                       .exitCode,
                   0);
     }
-    const TweakState stock = TweakEngine::probe(tweak, sip, &CommandRunner::shell);
+    // The engine's reading, the Mac's hardware included.
+    TweakEngine::Environment env = TweakEngine::system();
+    env.sipEnabled = [sip] { return sip; };
+    const TweakState stock = TweakEngine::probe(tweak, env);
     EXPECT_EQ(stock, stockState(profile, tweak.key));
+    // On a Mac without the hardware the engine never runs the tweak's commands.
+    if (tweak.needs && stock == TweakState::unavailable) return;
 
     if (tweak.sipRequired) {
         // SIP off for the firmware and for the probe; other boot-args are already set.
@@ -325,9 +318,7 @@ TEST_P(RoundTrip, AppliesAndRevertsThroughItsPrivilegeRunner) {
     SimMac::clearCalls();
     const CommandResult reverted = runner(tweak.revertCommand);
     const QList<SimMac::Call> revertCalls = SimMac::calls();
-    const TweakState expectedAfter =
-        revertStaysApplied(profile, tweak.key) ? TweakState::applied : TweakState::notApplied;
-    EXPECT_EQ(TweakEngine::probe(tweak, sip, &CommandRunner::shell), expectedAfter)
+    EXPECT_EQ(TweakEngine::probe(tweak, sip, &CommandRunner::shell), TweakState::notApplied)
         << "revert: exit " << reverted.exitCode << ", error: " << reverted.error.toStdString() << "\ncalls:\n"
         << SimMac::callLines(revertCalls).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(missingCalls(expected.revert, revertCalls), QStringList())

@@ -8,11 +8,13 @@
 #include "app/shell/MainWindowView.h"
 #include "app/shell/Toast.h"
 #include "core/Background.h"
+#include "core/CommandRunner.h"
 #include "core/Defaults.h"
 #include "monitoring/CoreAudioWatchdog.h"
 #include "monitoring/SystemMetrics.h"
 #include "monitoring/ThermalMonitor.h"
 #include "panels/tools/dashboard/AudioWatchdogCard.h"
+#include "panels/tools/dashboard/DashboardLogic.h"
 #include "panels/tools/dashboard/DashboardView.h"
 #include "panels/tools/dashboard/LiveMetrics.h"
 #include "panels/tools/dashboard/ThermalCard.h"
@@ -141,6 +143,23 @@ protected:
         settle();
     }
 };
+
+// What the dashboard names about the Mac is what the Mac's own sysctl says, on every profile.
+TEST_F(DashboardSim, ChipMemoryAndCoresAreTheSysctlFigures) {
+    const auto sysctl = [](const char* name) {
+        return CommandRunner::shell(QStringLiteral("sysctl -n ") + QLatin1String(name)).output;
+    };
+    const quint64 memsize = sysctl("hw.memsize").toULongLong();
+    const int cores = sysctl("hw.ncpu").toInt();
+    ASSERT_GT(memsize, 0u);
+    ASSERT_GT(cores, 0);
+    EXPECT_EQ(dashboard()->titleLine()->fullText(),
+              DashboardLogic::titleLine(sysctl("machdep.cpu.brand_string"), memsize));
+    QStringList cpuTexts;
+    for (const TextLabel* label : dashboard()->liveMetrics()->cpuMeter()->findChildren<TextLabel*>())
+        cpuTexts << label->fullText();
+    EXPECT_TRUE(cpuTexts.contains(DashboardLogic::cpuDetail(cores))) << cpuTexts.join(u'|').toStdString();
+}
 
 TEST_F(DashboardSim, CheckSpeedThroughThePromptAndCancelledChecks) {
     ASSERT_TRUE(thermal().clusters().isEmpty());
