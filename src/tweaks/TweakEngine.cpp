@@ -7,6 +7,7 @@
 #include "core/ShellQuote.h"
 #include "core/SystemInfo.h"
 #include "platform/AppActivator.h"
+#include "tweaks/AdBlockManager.h"
 #include "tweaks/TweakCatalog.h"
 
 #include <QCoreApplication>
@@ -738,6 +739,8 @@ QString TweakEngine::buildRevertScript(const QList<Tweak>& tweaks) {
     for (const Tweak& tweak : tweaks) {
         if (revertedWithAll(tweak) && tweak.privilege == Privilege::user) lines << tweak.revertCommand;
     }
+    // The weekly agent would put the block back; it goes as the user, before any prompt.
+    lines << AdBlockManager::revertScriptLines();
     lines << QString() << QStringLiteral("# Admin tweaks (prompt for your password):");
     for (const Tweak& tweak : tweaks) {
         if (revertedWithAll(tweak) && tweak.privilege == Privilege::admin)

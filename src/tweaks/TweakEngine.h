@@ -130,8 +130,9 @@ public:
     // ---- emergency revert script ----
     // Writes ~/Documents/zenlar_Revert.sh (atomically, executable); never creates Documents.
     QFuture<void> writeEmergencyRevertScript();
-    // The script text for `tweaks` in their order, with the installed priority lines. Like
-    // revertAll it leaves out "lowpowermode-off", whose applied state is the macOS default.
+    // The script text for `tweaks` in their order, with the ad-block agent's removal after the
+    // user-level lines and the installed priority lines. Like revertAll it leaves out
+    // "lowpowermode-off", whose applied state is the macOS default.
     static QString buildRevertScript(const QList<Tweak>& tweaks);
     // Where the script's process-priority lines come from; installed by the application.
     static void setPriorityLinesProvider(std::function<QStringList()> provider);

@@ -1,5 +1,7 @@
 #include "support/MacSim.h"
+#include "support/SimFiles.h"
 #include "support/TestSupport.h"
+#include "support/TypedRun.h"
 
 #include "app/AppModel.h"
 #include "app/LegacyMigration.h"
@@ -179,6 +181,68 @@ TEST_F(ModelMacSim, SwitchingTheAdBlockTweakReconcilesTheAgentWithTheRereadState
     EXPECT_TRUE(launchctlLines().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(currentAgent()));
     EXPECT_TRUE(QFileInfo::exists(script()));
+}
+
+// The emergency revert script, run in Terminal as written with the password typed, stops the
+// weekly refresh too: the agent's program finds nothing left to run, although password-less
+// administrator mode, which it needs, is still on.
+TEST_F(ModelMacSim, TheRevertScriptRemovesTheAdBlockAgentSoItsProgramLeavesTheHostsFileAlone) {
+    const QByteArray stockHosts = sim::read(QStringLiteral("/etc/hosts"));
+    AppModel model;
+    ASSERT_TRUE(await(model.bootChain(), 120000));
+    ASSERT_TRUE(await(model.engine().unlockAdmin(), 60000));
+    ASSERT_TRUE(model.engine().adminUnlocked());
+    const QList<Tweak>& tweaks = model.engine().tweaks();
+    const auto adBlock =
+        std::find_if(tweaks.cbegin(), tweaks.cend(), [](const Tweak& t) { return t.key == kKey; });
+    ASSERT_NE(adBlock, tweaks.cend());
+    ASSERT_TRUE(await(model.engine().set(*adBlock, TweakState::applied), 120000));
+    ASSERT_TRUE(await(AdBlockManager::runOnAgentWorker([] {})));
+    ASSERT_EQ(model.engine().stateOf(kKey), TweakState::applied);
+    // An agent of the former name, as a Mac not started since the rename may still have.
+    const QString formerScript =
+        QDir::homePath() + QStringLiteral("/Library/Application Support/Corvanel/adblock-update.sh");
+    touch(formerAgent(), "<plist><dict><key>Label</key><string>com.corvanel.adblock</string></dict></plist>");
+    touch(formerScript, "");
+    CommandRunner::shell(QStringLiteral("launchctl load ") + shellQuote(formerAgent()));
+    const auto listed = [] { return CommandRunner::shell(QStringLiteral("launchctl list")).output; };
+    ASSERT_TRUE(listed().contains(QStringLiteral("\tapp.zenlar.adblock")));
+    ASSERT_TRUE(listed().contains(QStringLiteral("\tcom.corvanel.adblock")));
+
+    // The program line launchd would run, out of the property list.
+    const QString plist = QString::fromUtf8(sim::read(currentAgent()));
+    const QString start = QStringLiteral("<string>-c</string>");
+    const qsizetype from = plist.indexOf(QStringLiteral("<string>"), plist.indexOf(start) + start.size());
+    ASSERT_GT(from, 0);
+    QString program = plist.mid(from + 8, plist.indexOf(QStringLiteral("</string>"), from) - from - 8);
+    for (const auto& [entity, text] :
+         {std::pair{"&apos;", "'"}, std::pair{"&quot;", "\""}, std::pair{"&gt;", ">"}, std::pair{"&lt;", "<"},
+          std::pair{"&amp;", "&"}})
+        program.replace(QLatin1String(entity), QLatin1String(text));
+    ASSERT_EQ(program, AdBlockManager::runLine(script()));
+
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents"));
+    ASSERT_TRUE(await(model.engine().writeEmergencyRevertScript()));
+    MacSim::setKnob(QStringLiteral("sudo-password"), QStringLiteral("opensesame"));
+    const sim::TypedRun run = sim::runTyped(
+        {QStringLiteral("/bin/bash"), QDir::homePath() + QStringLiteral("/Documents/zenlar_Revert.sh")},
+        "opensesame\n");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.error.toStdString();
+
+    EXPECT_FALSE(listed().contains(QStringLiteral("\tapp.zenlar.adblock")));
+    EXPECT_FALSE(listed().contains(QStringLiteral("\tcom.corvanel.adblock")));
+    EXPECT_FALSE(QFileInfo::exists(currentAgent()));
+    EXPECT_FALSE(QFileInfo::exists(formerAgent()));
+    EXPECT_FALSE(QFileInfo::exists(script()));
+    EXPECT_FALSE(QFileInfo::exists(formerScript));
+    EXPECT_EQ(sim::read(QStringLiteral("/etc/hosts")), stockHosts);
+
+    // Monday, 03:00.
+    ASSERT_TRUE(CommandRunner::hasPasswordlessAdmin());
+    const CommandResult monday = CommandRunner::shell(QStringLiteral("/bin/sh -c ") + shellQuote(program));
+    EXPECT_EQ(monday.exitCode, 0);
+    EXPECT_EQ(sim::read(QStringLiteral("/etc/hosts")), stockHosts);
 }
 
 TEST_F(ModelMacSim, ThePromptRoadActivatesTheAppAndTheRevertScriptHoldsThePriorityLines) {
