@@ -168,6 +168,10 @@ void TweakEngine::setOnStateChange(std::function<void(const Tweak&)> hook) {
     m_onStateChange = std::move(hook);
 }
 
+void TweakEngine::setOnScanFinished(std::function<void()> hook) {
+    m_onScanFinished = std::move(hook);
+}
+
 void TweakEngine::writeOrder(QStringList order, const std::optional<QStringList>& stored) {
     // A key named twice keeps its first position; the cleaned list is what gets stored.
     QSet<QString> seen;
@@ -321,6 +325,7 @@ void TweakEngine::finishScan(const Scan& scan) {
         m_scanProgress.reset();
     }
     --m_refreshRuns;
+    if (m_onScanFinished) m_onScanFinished();
     emit changed();
 }
 

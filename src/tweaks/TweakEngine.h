@@ -84,6 +84,8 @@ public:
     // Called on the main thread with the tweak of every set that ran to its end (success or
     // failure), never after a cancelled password prompt.
     void setOnStateChange(std::function<void(const Tweak&)> hook);
+    // Called on the main thread once every full scan (refreshAll) has replaced the state.
+    void setOnScanFinished(std::function<void()> hook);
 
     // ---- reading the system ----
     // The state one status output gives. A marker of ASCII digits (optionally after "-") must
@@ -177,6 +179,7 @@ private:
     bool m_adminUnlocked = false;
     int m_batchRuns = 0; // batches in flight
     std::function<void(const Tweak&)> m_onStateChange;
+    std::function<void()> m_onScanFinished;
     std::optional<ScanProgress> m_scanProgress;
     std::optional<ScanSummary> m_scanSummary;
     QStringList m_order;

@@ -183,6 +183,81 @@ TEST_F(ModelMacSim, SwitchingTheAdBlockTweakReconcilesTheAgentWithTheRereadState
     EXPECT_TRUE(QFileInfo::exists(script()));
 }
 
+// Every full scan reconciles the agent from the state it read for the tweak; a read stopped at
+// its limit, or a scan that ends while the tweak is being switched, leaves the agent alone.
+TEST_F(ModelMacSim, AScanReconcilesTheAgentOnlyFromAStateItCouldRead) {
+    const QString stuck = QDir::homePath() + QStringLiteral("/adblock-read-stuck");
+    const QString gate = QDir::homePath() + QStringLiteral("/adblock-switch-gate");
+    AppModel::Parts parts = partsWithAdBlock();
+    parts.engine.tweaks.removeIf([](const Tweak& t) { return t.key != kKey; });
+    Tweak& tweak = parts.engine.tweaks.first();
+    tweak.applyCommand = QStringLiteral("until [[ -e ") + shellQuote(gate) +
+                         QStringLiteral(" ]]; do sleep 0.05; done; ") + tweak.applyCommand;
+    // While the flag exists the tweak's status read runs into its time limit.
+    parts.engine.probeShell = [stuck](const QString& line, std::chrono::seconds limit) {
+        if (QFileInfo::exists(stuck))
+            return CommandRunner::shellWithin(QStringLiteral("sleep 60"), std::chrono::seconds(1));
+        return CommandRunner::shellWithin(line, limit);
+    };
+    const Tweak adBlock = tweak;
+    const auto agentLoaded = [] {
+        return CommandRunner::shell(QStringLiteral("launchctl list app.zenlar.adblock")).exitCode == 0;
+    };
+    const auto settled = [] { return await(AdBlockManager::runOnAgentWorker([] {})); };
+
+    // Boot: the block on but unreadable; the agent of an earlier run stays.
+    setHostsBlock(true);
+    touch(currentAgent());
+    touch(script(), "");
+    touch(stuck, "");
+    AppModel model(std::move(parts));
+    ASSERT_TRUE(await(model.bootChain(), 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::unknown);
+    EXPECT_TRUE(QFileInfo::exists(currentAgent()));
+    EXPECT_TRUE(QFileInfo::exists(script()));
+
+    // Re-scan with the read working: the agent is renewed and loaded.
+    QFile::remove(stuck);
+    ASSERT_TRUE(await(model.engine().refreshAll(true), 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::applied);
+    EXPECT_TRUE(agentLoaded());
+
+    // Re-scan whose read reaches its limit: the agent stays.
+    touch(stuck, "");
+    ASSERT_TRUE(await(model.engine().refreshAll(true), 60000));
+    ASSERT_TRUE(settled());
+    QFile::remove(stuck);
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::unknown);
+    EXPECT_TRUE(QFileInfo::exists(currentAgent()));
+    EXPECT_TRUE(agentLoaded());
+
+    // The block removed outside the application: the next Re-scan removes the agent.
+    setHostsBlock(false);
+    ASSERT_TRUE(await(model.engine().refreshAll(true), 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::notApplied);
+    EXPECT_FALSE(QFileInfo::exists(currentAgent()));
+    EXPECT_FALSE(QFileInfo::exists(script()));
+    EXPECT_FALSE(agentLoaded());
+
+    // A scan that ends while the tweak is being switched on leaves the agent to the switch.
+    QFuture<void> switching = model.engine().set(adBlock, TweakState::applied);
+    ASSERT_TRUE(model.engine().busy().contains(kKey));
+    touch(currentAgent());
+    ASSERT_TRUE(await(model.engine().refreshAll(true), 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::notApplied);
+    EXPECT_TRUE(QFileInfo::exists(currentAgent()));
+    touch(gate, "");
+    ASSERT_TRUE(await(switching, 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::applied);
+    EXPECT_TRUE(agentLoaded());
+    CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(currentAgent()));
+}
+
 // The emergency revert script, run in Terminal as written with the password typed, stops the
 // weekly refresh too: the agent's program finds nothing left to run, although password-less
 // administrator mode, which it needs, is still on.
