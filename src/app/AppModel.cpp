@@ -68,8 +68,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
 
     QPointer<AppModel> self(this);
     m_engine->setOnStateChange([self](const Tweak& tweak) {
-        if (!self || tweak.key != kAdBlockKey) return;
-        self->reconcileAdBlock(self->m_engine->stateOf(kAdBlockKey) == TweakState::applied);
+        if (self && tweak.key == kAdBlockKey) self->reconcileFromReadState();
     });
     // A scan finds the block gone (or back) even when it changed outside the application.
     m_engine->setOnScanFinished([self] {
@@ -130,14 +129,17 @@ QFuture<void> AppModel::reconcileAdBlock(bool applied) {
         .unwrap();
 }
 
-void AppModel::reconcileAfterScan() {
-    // A state that could not be read says nothing of the block, and a switch still running
-    // reconciles from its own hook when it ends.
+QFuture<void> AppModel::reconcileFromReadState() {
+    // A state that could not be read (a status read stopped at its limit) says nothing of the
+    // block: the agent stays as it is.
     const TweakState state = m_engine->stateOf(kAdBlockKey);
-    const bool read = state == TweakState::applied || state == TweakState::notApplied;
-    m_scanReconcile = read && !m_engine->busy().contains(kAdBlockKey)
-                          ? reconcileAdBlock(state == TweakState::applied)
-                          : Background::ready();
+    if (state != TweakState::applied && state != TweakState::notApplied) return Background::ready();
+    return reconcileAdBlock(state == TweakState::applied);
+}
+
+void AppModel::reconcileAfterScan() {
+    // A switch still running reconciles from its own hook when it ends.
+    m_scanReconcile = m_engine->busy().contains(kAdBlockKey) ? Background::ready() : reconcileFromReadState();
 }
 
 void AppModel::publish() {

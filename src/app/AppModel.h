@@ -124,7 +124,9 @@ private:
     // The agent follows the tweak only after the migration's agent replacement has ended, so
     // an agent installed a moment after a reconcile cannot outlive the tweak.
     QFuture<void> reconcileAdBlock(bool applied);
-    // At the end of every full scan: the agent follows the state the scan read for the tweak.
+    // After a switch of the tweak and at the end of every full scan: the agent follows the
+    // state read for the tweak, when it could be read.
+    QFuture<void> reconcileFromReadState();
     void reconcileAfterScan();
     void publish();
 

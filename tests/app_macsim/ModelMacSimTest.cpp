@@ -184,8 +184,9 @@ TEST_F(ModelMacSim, SwitchingTheAdBlockTweakReconcilesTheAgentWithTheRereadState
 }
 
 // Every full scan reconciles the agent from the state it read for the tweak; a read stopped at
-// its limit, or a scan that ends while the tweak is being switched, leaves the agent alone.
-TEST_F(ModelMacSim, AScanReconcilesTheAgentOnlyFromAStateItCouldRead) {
+// its limit (after a scan or a switch), or a scan that ends while the tweak is being switched,
+// leaves the agent alone.
+TEST_F(ModelMacSim, TheAgentFollowsOnlyAStateThatCouldBeRead) {
     const QString stuck = QDir::homePath() + QStringLiteral("/adblock-read-stuck");
     const QString gate = QDir::homePath() + QStringLiteral("/adblock-switch-gate");
     AppModel::Parts parts = partsWithAdBlock();
@@ -254,6 +255,14 @@ TEST_F(ModelMacSim, AScanReconcilesTheAgentOnlyFromAStateItCouldRead) {
     ASSERT_TRUE(await(switching, 60000));
     ASSERT_TRUE(settled());
     EXPECT_EQ(model.engine().stateOf(kKey), TweakState::applied);
+    EXPECT_TRUE(agentLoaded());
+
+    // A switch whose read afterwards reaches its limit: the agent stays too.
+    touch(stuck, "");
+    ASSERT_TRUE(await(model.engine().set(adBlock, TweakState::notApplied), 60000));
+    ASSERT_TRUE(settled());
+    QFile::remove(stuck);
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::unknown);
     EXPECT_TRUE(agentLoaded());
     CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(currentAgent()));
 }
