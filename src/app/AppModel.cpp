@@ -10,7 +10,6 @@
 #include "managers/PriorityManager.h"
 
 #include <QPointer>
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -71,14 +70,18 @@ AppModel::AppModel(Parts parts, QObject* parent)
 
     QPointer<AppModel> self(this);
     m_engine->setOnStateChange([self](const Tweak& tweak) {
-        if (!self || tweak.key != kAdBlockKey) return;
-        self->reconcileAdBlock(self->m_engine->stateOf(kAdBlockKey) == TweakState::applied);
+        if (self && tweak.key == kAdBlockKey) self->reconcileFromReadState();
+    });
+    // A scan finds the block gone (or back) even when it changed outside the application.
+    m_engine->setOnScanFinished([self] {
+        if (self) self->reconcileAfterScan();
     });
 }
 
 AppModel::~AppModel() {
     Defaults::setFailureNotice({});
     m_engine->setOnStateChange({});
+    m_engine->setOnScanFinished({});
 }
 
 void AppModel::boot() {
@@ -95,30 +98,26 @@ void AppModel::boot() {
     if (warmFacts && !gated) Background::task(warmFacts);
     const auto nothing = [] {};
     QFuture<void> start = gated ? m_parts.startAfter : Background::run(this, nothing, nothing);
-    m_bootChain =
-        start
-            .then(this,
-                  [this, warmFacts, gated] {
-                      if (warmFacts && gated) Background::task(warmFacts);
-                      return m_engine->refreshAdminStatus();
-                  })
-            .unwrap()
-            .then(this,
-                  [this] {
-                      // The scan's own start publishes the change.
-                      m_bootScanPending = false;
-                      return m_engine->refreshAll(false);
-                  })
-            .unwrap()
-            .then(this,
-                  [this] {
-                      const QList<Tweak>& tweaks = m_engine->tweaks();
-                      const bool listed = std::any_of(tweaks.begin(), tweaks.end(),
-                                                      [](const Tweak& t) { return t.key == kAdBlockKey; });
-                      if (!listed) return Background::ready();
-                      return reconcileAdBlock(m_engine->stateOf(kAdBlockKey) == TweakState::applied);
-                  })
-            .unwrap();
+    m_bootChain = start
+                      .then(this,
+                            [this, warmFacts, gated] {
+                                if (warmFacts && gated) Background::task(warmFacts);
+                                return m_engine->refreshAdminStatus();
+                            })
+                      .unwrap()
+                      .then(this,
+                            [this] {
+                                // The scan's own start publishes the change.
+                                m_bootScanPending = false;
+                                return m_engine->refreshAll(false);
+                            })
+                      .unwrap()
+                      .then(this,
+                            [this] {
+                                // The reconcile the scan's end started.
+                                return m_scanReconcile;
+                            })
+                      .unwrap();
 
     // Synchronous, before either task has done any work.
     m_audioWatchdog->setEngine(m_engine.get());
@@ -130,6 +129,19 @@ QFuture<void> AppModel::reconcileAdBlock(bool applied) {
     return LegacyMigration::agentReplacement()
         .then(this, [this, applied] { return m_adBlock->reconcile(applied); })
         .unwrap();
+}
+
+QFuture<void> AppModel::reconcileFromReadState() {
+    // A state that could not be read (a status read stopped at its limit) says nothing of the
+    // block: the agent stays as it is.
+    const TweakState state = m_engine->stateOf(kAdBlockKey);
+    if (state != TweakState::applied && state != TweakState::notApplied) return Background::ready();
+    return reconcileAdBlock(state == TweakState::applied);
+}
+
+void AppModel::reconcileAfterScan() {
+    // A switch still running reconciles from its own hook when it ends.
+    m_scanReconcile = m_engine->busy().contains(kAdBlockKey) ? Background::ready() : reconcileFromReadState();
 }
 
 void AppModel::publish() {

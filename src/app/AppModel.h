@@ -109,7 +109,7 @@ public:
     bool booted() const { return m_booted; }
     // Only the first call does anything.
     void boot();
-    // Boot's main-thread chain: admin status, the quiet scan, the first ad-block reconcile.
+    // Boot's main-thread chain: admin status, the quiet scan, the ad-block reconcile its end started.
     QFuture<void> bootChain() const { return m_bootChain; }
     // From boot until its quiet scan has begun: the start-up scan counts as running before its
     // first command, so nothing offers a scan of its own meanwhile.
@@ -124,6 +124,10 @@ private:
     // The agent follows the tweak only after the migration's agent replacement has ended, so
     // an agent installed a moment after a reconcile cannot outlive the tweak.
     QFuture<void> reconcileAdBlock(bool applied);
+    // After a switch of the tweak and at the end of every full scan: the agent follows the
+    // state read for the tweak, when it could be read.
+    QFuture<void> reconcileFromReadState();
+    void reconcileAfterScan();
     void publish();
 
     Parts m_parts;
@@ -153,4 +157,5 @@ private:
     bool m_booted = false;
     bool m_bootScanPending = false;
     QFuture<void> m_bootChain;
+    QFuture<void> m_scanReconcile = QtFuture::makeReadyFuture(); // the last scan's reconcile
 };

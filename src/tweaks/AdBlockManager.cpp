@@ -222,6 +222,19 @@ QString AdBlockManager::runLine(const QString& script) {
            QStringLiteral(" 2>/dev/null; true");
 }
 
+QStringList AdBlockManager::revertScriptLines() {
+    const QString agents = QStringLiteral(R"~("$HOME/Library/LaunchAgents/)~");
+    return {
+        QStringLiteral("# Remove the zenlar ad-block LaunchAgent (both current and pre-rename names):"),
+        QStringLiteral("for f in ") + agents + QLatin1String(agentLabel) + QStringLiteral(R"~(.plist" )~") +
+            agents + QLatin1String(formerAgentLabel) +
+            QStringLiteral(
+                R"~(.plist"; do [ -f "$f" ] && { launchctl unload "$f" 2>/dev/null; rm -f "$f"; }; done; )~"
+                R"~(rm -f "$HOME/Library/Application Support/zenlar/adblock-update.sh" )~"
+                R"~("$HOME/Library/Application Support/Corvanel/adblock-update.sh"; true)~"),
+    };
+}
+
 QString AdBlockManager::plistText(const QString& script) {
     const QStringList body = {
         QStringLiteral(R"~(<dict>)~"),

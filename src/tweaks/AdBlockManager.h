@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -63,6 +64,9 @@ public:
     static QString plistText(const QString& script);
     // "/usr/bin/sudo -n /bin/zsh -f '<script>' 2>/dev/null; true"
     static QString runLine(const QString& script);
+    // The emergency revert script's two lines, run as the user: both agents unloaded and
+    // removed, both update scripts deleted, whether or not any is there.
+    static QStringList revertScriptLines();
 
 signals:
     void changed();

@@ -7,6 +7,7 @@
 #include "core/ShellQuote.h"
 #include "core/SystemInfo.h"
 #include "platform/AppActivator.h"
+#include "tweaks/AdBlockManager.h"
 #include "tweaks/TweakCatalog.h"
 
 #include <QCoreApplication>
@@ -169,6 +170,10 @@ void TweakEngine::setFavorites(const QSet<QString>& favorites) {
 
 void TweakEngine::setOnStateChange(std::function<void(const Tweak&)> hook) {
     m_onStateChange = std::move(hook);
+}
+
+void TweakEngine::setOnScanFinished(std::function<void()> hook) {
+    m_onScanFinished = std::move(hook);
 }
 
 void TweakEngine::writeOrder(QStringList order, const std::optional<QStringList>& stored) {
@@ -361,6 +366,7 @@ void TweakEngine::finishScan(const Scan& scan) {
         m_scanProgress.reset();
     }
     --m_refreshRuns;
+    if (m_onScanFinished) m_onScanFinished();
     emit changed();
 }
 
@@ -804,6 +810,8 @@ QString TweakEngine::buildRevertScript(const QList<Tweak>& tweaks, const MacHard
     for (const Tweak& tweak : tweaks) {
         if (reverted(tweak) && tweak.privilege == Privilege::user) lines << tweak.revertCommand;
     }
+    // The weekly agent would put the block back; it goes as the user, before any prompt.
+    lines << AdBlockManager::revertScriptLines();
     lines << QString() << QStringLiteral("# Admin tweaks (prompt for your password):");
     for (const Tweak& tweak : tweaks) {
         if (reverted(tweak) && tweak.privilege == Privilege::admin)

@@ -90,6 +90,8 @@ public:
     // Called on the main thread with the tweak of every set that ran to its end (success or
     // failure), never after a cancelled password prompt.
     void setOnStateChange(std::function<void(const Tweak&)> hook);
+    // Called on the main thread once every full scan (refreshAll) has replaced the state.
+    void setOnScanFinished(std::function<void()> hook);
 
     // ---- reading the system ----
     // The state one status output gives. A marker of ASCII digits (optionally after "-") must
@@ -137,9 +139,10 @@ public:
     // ---- emergency revert script ----
     // Writes ~/Documents/zenlar_Revert.sh (atomically, executable); never creates Documents.
     QFuture<void> writeEmergencyRevertScript();
-    // The script text for `tweaks` in their order, with the installed priority lines. Like
-    // revertAll it leaves out "lowpowermode-off", whose applied state is the macOS default, and
-    // the tweaks that do not fit `hardware`.
+    // The script text for `tweaks` in their order, with the ad-block agent's removal after the
+    // user-level lines and the installed priority lines. Like revertAll it leaves out
+    // "lowpowermode-off", whose applied state is the macOS default, and the tweaks that do not
+    // fit `hardware`.
     static QString buildRevertScript(const QList<Tweak>& tweaks, const MacHardware& hardware);
     // Where the script's process-priority lines come from; installed by the application.
     static void setPriorityLinesProvider(std::function<QStringList()> provider);
@@ -190,6 +193,7 @@ private:
     bool m_adminUnlocked = false;
     int m_batchRuns = 0; // batches in flight
     std::function<void(const Tweak&)> m_onStateChange;
+    std::function<void()> m_onScanFinished;
     std::optional<ScanProgress> m_scanProgress;
     std::optional<ScanSummary> m_scanSummary;
     QStringList m_order;

@@ -1,5 +1,7 @@
 #include "support/MacSim.h"
+#include "support/SimFiles.h"
 #include "support/TestSupport.h"
+#include "support/TypedRun.h"
 
 #include "app/AppModel.h"
 #include "app/LegacyMigration.h"
@@ -197,6 +199,152 @@ TEST_F(ModelMacSim, SwitchingTheAdBlockTweakReconcilesTheAgentWithTheRereadState
     EXPECT_TRUE(launchctlLines().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(currentAgent()));
     EXPECT_TRUE(QFileInfo::exists(script()));
+}
+
+// Every full scan reconciles the agent from the state it read for the tweak; a read stopped at
+// its limit (after a scan or a switch), or a scan that ends while the tweak is being switched,
+// leaves the agent alone.
+TEST_F(ModelMacSim, TheAgentFollowsOnlyAStateThatCouldBeRead) {
+    const QString stuck = QDir::homePath() + QStringLiteral("/adblock-read-stuck");
+    const QString gate = QDir::homePath() + QStringLiteral("/adblock-switch-gate");
+    AppModel::Parts parts = partsWithAdBlock();
+    parts.engine.tweaks.removeIf([](const Tweak& t) { return t.key != kKey; });
+    Tweak& tweak = parts.engine.tweaks.first();
+    tweak.applyCommand = QStringLiteral("until [[ -e ") + shellQuote(gate) +
+                         QStringLiteral(" ]]; do sleep 0.05; done; ") + tweak.applyCommand;
+    // While the flag exists the tweak's status read runs into its time limit.
+    parts.engine.probeShell = [stuck](const QString& line, std::chrono::seconds limit) {
+        if (QFileInfo::exists(stuck))
+            return CommandRunner::shellWithin(QStringLiteral("sleep 60"), std::chrono::seconds(1));
+        return CommandRunner::shellWithin(line, limit);
+    };
+    const Tweak adBlock = tweak;
+    const auto agentLoaded = [] {
+        return CommandRunner::shell(QStringLiteral("launchctl list app.zenlar.adblock")).exitCode == 0;
+    };
+    const auto settled = [] { return await(AdBlockManager::runOnAgentWorker([] {})); };
+
+    // Boot: the block on but unreadable; the agent of an earlier run stays.
+    setHostsBlock(true);
+    touch(currentAgent());
+    touch(script(), "");
+    touch(stuck, "");
+    AppModel model(std::move(parts));
+    ASSERT_TRUE(await(model.bootChain(), 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::unknown);
+    EXPECT_TRUE(QFileInfo::exists(currentAgent()));
+    EXPECT_TRUE(QFileInfo::exists(script()));
+
+    // Re-scan with the read working: the agent is renewed and loaded.
+    QFile::remove(stuck);
+    ASSERT_TRUE(await(model.engine().refreshAll(true), 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::applied);
+    EXPECT_TRUE(agentLoaded());
+
+    // Re-scan whose read reaches its limit: the agent stays.
+    touch(stuck, "");
+    ASSERT_TRUE(await(model.engine().refreshAll(true), 60000));
+    ASSERT_TRUE(settled());
+    QFile::remove(stuck);
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::unknown);
+    EXPECT_TRUE(QFileInfo::exists(currentAgent()));
+    EXPECT_TRUE(agentLoaded());
+
+    // The block removed outside the application: the next Re-scan removes the agent.
+    setHostsBlock(false);
+    ASSERT_TRUE(await(model.engine().refreshAll(true), 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::notApplied);
+    EXPECT_FALSE(QFileInfo::exists(currentAgent()));
+    EXPECT_FALSE(QFileInfo::exists(script()));
+    EXPECT_FALSE(agentLoaded());
+
+    // A scan that ends while the tweak is being switched on leaves the agent to the switch.
+    QFuture<void> switching = model.engine().set(adBlock, TweakState::applied);
+    ASSERT_TRUE(model.engine().busy().contains(kKey));
+    touch(currentAgent());
+    ASSERT_TRUE(await(model.engine().refreshAll(true), 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::notApplied);
+    EXPECT_TRUE(QFileInfo::exists(currentAgent()));
+    touch(gate, "");
+    ASSERT_TRUE(await(switching, 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::applied);
+    EXPECT_TRUE(agentLoaded());
+
+    // A switch whose read afterwards reaches its limit: the agent stays too.
+    touch(stuck, "");
+    ASSERT_TRUE(await(model.engine().set(adBlock, TweakState::notApplied), 60000));
+    ASSERT_TRUE(settled());
+    QFile::remove(stuck);
+    EXPECT_EQ(model.engine().stateOf(kKey), TweakState::unknown);
+    EXPECT_TRUE(agentLoaded());
+    CommandRunner::shell(QStringLiteral("launchctl unload ") + shellQuote(currentAgent()));
+}
+
+// The emergency revert script, run in Terminal as written with the password typed, stops the
+// weekly refresh too: the agent's program finds nothing left to run, although password-less
+// administrator mode, which it needs, is still on.
+TEST_F(ModelMacSim, TheRevertScriptRemovesTheAdBlockAgentSoItsProgramLeavesTheHostsFileAlone) {
+    const QByteArray stockHosts = sim::read(QStringLiteral("/etc/hosts"));
+    AppModel model;
+    ASSERT_TRUE(await(model.bootChain(), 120000));
+    ASSERT_TRUE(await(model.engine().unlockAdmin(), 60000));
+    ASSERT_TRUE(model.engine().adminUnlocked());
+    const QList<Tweak>& tweaks = model.engine().tweaks();
+    const auto adBlock =
+        std::find_if(tweaks.cbegin(), tweaks.cend(), [](const Tweak& t) { return t.key == kKey; });
+    ASSERT_NE(adBlock, tweaks.cend());
+    ASSERT_TRUE(await(model.engine().set(*adBlock, TweakState::applied), 120000));
+    ASSERT_TRUE(await(AdBlockManager::runOnAgentWorker([] {})));
+    ASSERT_EQ(model.engine().stateOf(kKey), TweakState::applied);
+    // An agent of the former name, as a Mac not started since the rename may still have.
+    const QString formerScript =
+        QDir::homePath() + QStringLiteral("/Library/Application Support/Corvanel/adblock-update.sh");
+    touch(formerAgent(), "<plist><dict><key>Label</key><string>com.corvanel.adblock</string></dict></plist>");
+    touch(formerScript, "");
+    CommandRunner::shell(QStringLiteral("launchctl load ") + shellQuote(formerAgent()));
+    const auto listed = [] { return CommandRunner::shell(QStringLiteral("launchctl list")).output; };
+    ASSERT_TRUE(listed().contains(QStringLiteral("\tapp.zenlar.adblock")));
+    ASSERT_TRUE(listed().contains(QStringLiteral("\tcom.corvanel.adblock")));
+
+    // The program line launchd would run, out of the property list.
+    const QString plist = QString::fromUtf8(sim::read(currentAgent()));
+    const QString start = QStringLiteral("<string>-c</string>");
+    const qsizetype from = plist.indexOf(QStringLiteral("<string>"), plist.indexOf(start) + start.size());
+    ASSERT_GT(from, 0);
+    QString program = plist.mid(from + 8, plist.indexOf(QStringLiteral("</string>"), from) - from - 8);
+    for (const auto& [entity, text] :
+         {std::pair{"&apos;", "'"}, std::pair{"&quot;", "\""}, std::pair{"&gt;", ">"}, std::pair{"&lt;", "<"},
+          std::pair{"&amp;", "&"}})
+        program.replace(QLatin1String(entity), QLatin1String(text));
+    ASSERT_EQ(program, AdBlockManager::runLine(script()));
+
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents"));
+    ASSERT_TRUE(await(model.engine().writeEmergencyRevertScript()));
+    MacSim::setKnob(QStringLiteral("sudo-password"), QStringLiteral("opensesame"));
+    const sim::TypedRun run = sim::runTyped(
+        {QStringLiteral("/bin/bash"), QDir::homePath() + QStringLiteral("/Documents/zenlar_Revert.sh")},
+        "opensesame\n");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.error.toStdString();
+
+    EXPECT_FALSE(listed().contains(QStringLiteral("\tapp.zenlar.adblock")));
+    EXPECT_FALSE(listed().contains(QStringLiteral("\tcom.corvanel.adblock")));
+    EXPECT_FALSE(QFileInfo::exists(currentAgent()));
+    EXPECT_FALSE(QFileInfo::exists(formerAgent()));
+    EXPECT_FALSE(QFileInfo::exists(script()));
+    EXPECT_FALSE(QFileInfo::exists(formerScript));
+    EXPECT_EQ(sim::read(QStringLiteral("/etc/hosts")), stockHosts);
+
+    // Monday, 03:00.
+    ASSERT_TRUE(CommandRunner::hasPasswordlessAdmin());
+    const CommandResult monday = CommandRunner::shell(QStringLiteral("/bin/sh -c ") + shellQuote(program));
+    EXPECT_EQ(monday.exitCode, 0);
+    EXPECT_EQ(sim::read(QStringLiteral("/etc/hosts")), stockHosts);
 }
 
 TEST_F(ModelMacSim, ThePromptRoadActivatesTheAppAndTheRevertScriptHoldsThePriorityLines) {

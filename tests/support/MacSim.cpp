@@ -205,6 +205,8 @@ void MacSim::reset() {
     emptyFolder(stateDir() + QStringLiteral("/calls"));
     // The markers of held fakes that were killed while they waited.
     emptyFolder(stateDir() + QStringLiteral("/held"));
+    // Passwords the fake sudo remembers for a session.
+    emptyFolder(stateDir() + QStringLiteral("/sudo-tickets"));
     QFile prompts(stateDir() + QStringLiteral("/prompts"));
     if (prompts.open(QIODevice::WriteOnly | QIODevice::Truncate)) prompts.write("0\n");
     for (const char* name : {"zenlar", "zenlar.new", "corvanel"})

@@ -71,9 +71,9 @@ public:
     // xcrun, or du), so that nothing of that name is found on PATH; reset() puts it back.
     static void takeAway(const QString& tool);
 
-    // Forgets every knob (releasing held fakes), held marker, recorded call and prompt; removes
-    // the sudoers drop-ins of the tests; links in again every fake a test took away or made
-    // unlaunchable.
+    // Forgets every knob (releasing held fakes), held marker, recorded call, prompt and password
+    // the fake sudo remembers; removes the sudoers drop-ins of the tests; links in again every
+    // fake a test took away or made unlaunchable.
     static void reset();
 };
 

@@ -43,6 +43,8 @@ echo 'Reverting all zenlar tweaks…'
 # User-level tweaks (no sudo):
 defaults delete -g "Some Key" 2>/dev/null; true
 killall Dock
+# Remove the zenlar ad-block LaunchAgent (both current and pre-rename names):
+for f in "$HOME/Library/LaunchAgents/app.zenlar.adblock.plist" "$HOME/Library/LaunchAgents/com.corvanel.adblock.plist"; do [ -f "$f" ] && { launchctl unload "$f" 2>/dev/null; rm -f "$f"; }; done; rm -f "$HOME/Library/Application Support/zenlar/adblock-update.sh" "$HOME/Library/Application Support/Corvanel/adblock-update.sh"; true
 
 # Admin tweaks (prompt for your password):
 sudo /bin/zsh -f -c 'export PATH=/usr/bin:/bin:/usr/sbin:/sbin; echo '\''x'\'''

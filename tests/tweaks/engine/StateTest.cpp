@@ -207,3 +207,20 @@ TEST_F(EngineState, OverlappingScansKeepRefreshingUntilTheLastEnds) {
     EXPECT_FALSE(e->isRefreshing());
     EXPECT_EQ(e->stateOf(QStringLiteral("g")), TweakState::notApplied); // the later one last
 }
+
+// The scan's hook sees the state the scan read; a single re-read or a switch does not call it.
+TEST_F(EngineState, EveryFullScanCallsItsHookOnceItsStateIsInPlace) {
+    const Tweak a = stateTweak(QStringLiteral("a"), QStringLiteral("Alpha"));
+    auto e = engine({a});
+    QList<TweakState> seen;
+    e->setOnScanFinished([&] { seen << e->stateOf(QStringLiteral("a")); });
+    writeState(QStringLiteral("a"), "ON");
+    scan(*e, true);
+    writeState(QStringLiteral("a"), "OFF");
+    scan(*e, false);
+    EXPECT_EQ(seen, (QList<TweakState>{TweakState::applied, TweakState::notApplied}));
+
+    ASSERT_TRUE(await(e->refresh(a)));
+    ASSERT_TRUE(await(e->set(a, TweakState::applied)));
+    EXPECT_EQ(seen.size(), 2);
+}
