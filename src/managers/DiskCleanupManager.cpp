@@ -32,8 +32,9 @@ struct Measure {
     QString failure;
 };
 
-Measure measure(const CleanupItem& item, const CommandRunner::ReadBounds& bounds) {
-    ToolReader reader(bounds);
+Measure measure(const CleanupItem& item, const ToolRunner& readTool,
+                const CommandRunner::ReadBounds& bounds) {
+    ToolReader reader(readTool, bounds);
     if (const std::optional<CommandResult> r = reader.read(item.sizeCommand))
         return {sizeText(r->output), {}};
     return {std::nullopt, reader.failure()->sentence(QStringLiteral("Couldn't measure ") + item.title)};
@@ -46,15 +47,18 @@ const QList<CleanupItem>& DiskCleanupManager::items() {
 }
 
 DiskCleanupManager::Environment DiskCleanupManager::system() {
-    return {items(), OrphanedAppScanner::system()};
+    Environment env;
+    env.items = items();
+    env.leftovers = OrphanedAppScanner::system();
+    env.shell = &CommandRunner::shell;
+    env.readTool = &CommandRunner::readTool;
+    return env;
 }
 
 DiskCleanupManager::DiskCleanupManager(Environment environment, QObject* parent)
     : QObject(parent), m_items(std::move(environment.items)), m_leftovers(std::move(environment.leftovers)),
-      m_sizeReads(environment.sizeReads), m_shell(std::move(environment.shell)) {}
-
-DiskCleanupManager::DiskCleanupManager(OrphanedAppScanner::Environment leftovers, QObject* parent)
-    : DiskCleanupManager(Environment{items(), std::move(leftovers)}, parent) {}
+      m_sizeReads(environment.sizeReads), m_shell(std::move(environment.shell)),
+      m_readTool(std::move(environment.readTool)) {}
 
 void DiskCleanupManager::setOnReadFailure(std::function<void(const QString& sentence)> report) {
     m_onReadFailure = std::move(report);
@@ -98,14 +102,14 @@ QFuture<void> DiskCleanupManager::scan() {
     };
     return Background::run(
         this,
-        [items = m_items, bounds = m_sizeReads, shell = m_shell] {
+        [items = m_items, bounds = m_sizeReads, shell = m_shell, readTool = m_readTool] {
             QList<Measured> results;
             for (const CleanupItem& item : items) {
                 if (item.checkCommand && shell(*item.checkCommand).exitCode != 0) {
                     results.append({item.id, {kNoSize, {}}, false});
                     continue;
                 }
-                results.append({item.id, measure(item, bounds), true});
+                results.append({item.id, measure(item, readTool, bounds), true});
             }
             return results;
         },
@@ -128,10 +132,10 @@ QFuture<void> DiskCleanupManager::clean(const CleanupItem& item) {
     emit changed();
     return Background::run(
         this,
-        [item, bounds = m_sizeReads, shell = m_shell] {
+        [item, bounds = m_sizeReads, shell = m_shell, readTool = m_readTool] {
             const CommandResult cleared = shell(item.clearCommand);
             // Measured again whatever the clear's exit status was.
-            return std::make_pair(cleared, measure(item, bounds));
+            return std::make_pair(cleared, measure(item, readTool, bounds));
         },
         [this, item](const std::pair<CommandResult, Measure>& done) {
             const auto& [cleared, size] = done;
