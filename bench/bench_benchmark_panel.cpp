@@ -56,7 +56,7 @@ void paintPending() {
 void BM_ProgressStepAgainstFullBuild(benchmark::State& state) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
-    BenchmarkEngine::Environment env;
+    BenchmarkEngine::Environment env{.settings = Defaults::standard()};
     env.singleCore = env.multiCore = env.memoryBandwidth = env.disk = [] { return 1.0; };
     env.clock = [] { return QDateTime(QDate(2025, 6, 1), QTime(9, 0), QTimeZone::utc()); };
     env.zone = QTimeZone::utc();

@@ -82,7 +82,7 @@ void BM_SampleAgainstFullRender(benchmark::State& state) {
     thermalEnv.admin = [](const QString&) { return CommandResult{{}, {}, 1}; };
     thermalEnv.hasPasswordlessAdmin = [] { return false; };
     ThermalMonitor thermal(thermalEnv);
-    CoreAudioWatchdog::Environment dogEnv;
+    CoreAudioWatchdog::Environment dogEnv{.settings = Defaults::standard()};
     dogEnv.readCPUSeconds = [] { return std::optional<double>(); };
     dogEnv.hasPasswordlessAdmin = [] { return false; };
     CoreAudioWatchdog watchdog(dogEnv);

@@ -35,13 +35,13 @@ AppModel::AppModel() : AppModel(Parts::system()) {}
 
 AppModel::AppModel(Parts parts, QObject* parent)
     : QObject(parent), m_parts(std::move(parts)), m_engine(std::make_unique<TweakEngine>(m_parts.engine)),
-      m_metrics(m_parts.metrics ? std::make_unique<SystemMetrics>(*m_parts.metrics)
-                                : std::make_unique<SystemMetrics>()),
+      m_metrics(std::make_unique<SystemMetrics>(m_parts.metrics)),
       m_benchmark(std::make_unique<BenchmarkEngine>(m_parts.benchmark)),
       m_audioWatchdog(std::make_unique<CoreAudioWatchdog>(m_parts.watchdog)),
-      m_priority(std::make_unique<PriorityManager>()),
-      m_diskCleanup(std::make_unique<DiskCleanupManager>(m_parts.leftovers)),
-      m_services(std::make_unique<ServicesManager>()), m_adBlock(std::make_unique<AdBlockManager>()),
+      m_priority(std::make_unique<PriorityManager>(m_parts.priority)),
+      m_diskCleanup(std::make_unique<DiskCleanupManager>(m_parts.diskCleanup)),
+      m_services(std::make_unique<ServicesManager>(m_parts.services)),
+      m_adBlock(std::make_unique<AdBlockManager>(m_parts.adBlock)),
       m_thermal(std::make_unique<ThermalMonitor>(m_parts.thermal)),
       m_search(std::make_unique<FeatureSearchEngine>()) {
     // What the lower libraries cannot reach themselves.

@@ -31,11 +31,15 @@ public:
     // What the model reaches outside itself; system() is the real Mac. Tests replace parts.
     struct Parts {
         TweakEngine::Environment engine = TweakEngine::system();
-        std::optional<SystemMetrics::Environment> metrics; // none: this machine's readers
+        SystemMetrics::Environment metrics = SystemMetrics::system();
         BenchmarkEngine::Environment benchmark = BenchmarkEngine::system();
         CoreAudioWatchdog::Environment watchdog = CoreAudioWatchdog::system();
         ThermalMonitor::Environment thermal = ThermalMonitor::system();
-        OrphanedAppScanner::Environment leftovers = OrphanedAppScanner::system();
+        PriorityManager::Environment priority = PriorityManager::system();
+        // Its leftovers are the orphaned-app scanner's environment.
+        DiskCleanupManager::Environment diskCleanup = DiskCleanupManager::system();
+        ServicesManager::Environment services = ServicesManager::system();
+        AdBlockManager::Environment adBlock = AdBlockManager::system();
         // Boot reads both once in the background so that no view waits for them later.
         std::function<void()> warmFacts;
         // When valid, that read and boot's first commands begin once it has finished: the

@@ -50,7 +50,11 @@ QString agentDir() {
 
 } // namespace
 
-void LegacyMigration::runIfNeeded() {
+LegacyMigration::Environment LegacyMigration::system() {
+    return {CommandRunner::shellRunner(kChangeTimeLimit)};
+}
+
+void LegacyMigration::runIfNeeded(const Environment& environment) {
     Defaults standard = Defaults::standard();
     // Before the marker is read: a file no reader can take would keep every save of this run and
     // the next from landing. Its line waits until the log step below has seen the former log.
@@ -71,14 +75,14 @@ void LegacyMigration::runIfNeeded() {
     }
     if (setAside) Log::error(*setAside);
     // Last, so that its folders and its log line come after the moves above.
-    migrateAdblockAgent();
+    migrateAdblockAgent(environment);
 }
 
 QFuture<void> LegacyMigration::agentReplacement() {
     return replacement();
 }
 
-void LegacyMigration::migrateAdblockAgent() {
+void LegacyMigration::migrateAdblockAgent(const Environment& environment) {
     const QString agents = agentDir();
     const QString former = agents + QLatin1Char('/') + QLatin1String(AdBlockManager::formerAgentLabel) +
                            QStringLiteral(".plist");
@@ -87,14 +91,14 @@ void LegacyMigration::migrateAdblockAgent() {
         agents + QLatin1Char('/') + QLatin1String(AdBlockManager::agentLabel) + QStringLiteral(".plist");
     const QString supportDir = Brand::supportDir();
     const QString script = supportDir + QStringLiteral("/adblock-update.sh");
+    const Runner shell = environment.shell;
 
-    replacement() = AdBlockManager::runOnAgentWorker([former, plist, supportDir, script, agents] {
-        CommandRunner::shellFor(QStringLiteral("launchctl unload ") + shellQuote(former) +
-                                    QStringLiteral(" 2>/dev/null"),
-                                kChangeTimeLimit);
+    replacement() = AdBlockManager::runOnAgentWorker([former, plist, supportDir, script, agents, shell] {
+        shell(QStringLiteral("launchctl unload ") + shellQuote(former) + QStringLiteral(" 2>/dev/null"));
         QFile::remove(former);
         // Ok only when both files were written and the agent is loaded.
-        const bool installed = AdBlockManager::installOffMain(script, plist, supportDir, agents);
+        const bool installed = AdBlockManager::installOffMain(AdBlockManager::Environment{shell}, script,
+                                                              plist, supportDir, agents);
         Log::audit(QStringLiteral("migration.adblockAgent"),
                    {{QStringLiteral("from"), QLatin1String(AdBlockManager::formerAgentLabel)},
                     {QStringLiteral("to"), QLatin1String(AdBlockManager::agentLabel)}},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Runner.h"
+
 #include <QFuture>
 #include <QString>
 
@@ -12,15 +14,21 @@ class LegacyMigration {
 public:
     LegacyMigration() = delete;
 
+    // What the agent's replacement runs; system() gives the logged-in user's shell.
+    struct Environment {
+        Runner shell; // launchctl and chmod, as the logged-in user
+    };
+    static Environment system();
+
     // Main thread, before the log file is opened for this run.
-    static void runIfNeeded();
+    static void runIfNeeded(const Environment& environment = system());
 
     // The agent replacement the last runIfNeeded started on the ad-block agent worker; already
     // finished when none was needed. Whatever reconciles the agent waits for it first.
     static QFuture<void> agentReplacement();
 
 private:
-    static void migrateAdblockAgent();
+    static void migrateAdblockAgent(const Environment& environment);
     static bool moveDirectory(const QString& from, const QString& to);
     static bool migrateLogs();
     static int migratePreferences();

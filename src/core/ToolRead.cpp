@@ -14,7 +14,7 @@ QString ToolFailure::sentence(const QString& lead) const {
 
 std::optional<CommandResult> ToolReader::read(const QString& command) {
     if (m_failure) return std::nullopt;
-    CommandResult result = CommandRunner::readTool(command, m_bounds);
+    CommandResult result = m_run(command, m_bounds);
     m_failure = failureOf(result, toolOf(command));
     if (m_failure) return std::nullopt;
     return result;

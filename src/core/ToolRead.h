@@ -6,10 +6,15 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <utility>
 
 // ps, pgrep, launchctl and lsof answer in well under a second.
 inline constexpr CommandRunner::ReadBounds kToolReads{std::chrono::seconds(30)};
+
+// Reads one tool within its bounds: the role CommandRunner::readTool plays for the seams.
+using ToolRunner = std::function<CommandResult(const QString& command, CommandRunner::ReadBounds bounds)>;
 
 // Why a read of a tool gave nothing to publish.
 struct ToolFailure {
@@ -25,7 +30,8 @@ struct ToolFailure {
 // failed it runs nothing more.
 class ToolReader {
 public:
-    explicit ToolReader(CommandRunner::ReadBounds bounds = kToolReads) : m_bounds(bounds) {}
+    explicit ToolReader(ToolRunner run, CommandRunner::ReadBounds bounds = kToolReads)
+        : m_run(std::move(run)), m_bounds(bounds) {}
 
     // The result, or nothing when this read or an earlier one failed.
     std::optional<CommandResult> read(const QString& command);
@@ -39,6 +45,7 @@ public:
     static QString toolOf(const QString& command);
 
 private:
+    ToolRunner m_run;
     CommandRunner::ReadBounds m_bounds;
     std::optional<ToolFailure> m_failure;
 };

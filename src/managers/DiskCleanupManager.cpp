@@ -36,8 +36,9 @@ QString failureSentence(const CleanupItem& item, const ToolFailure& failure) {
     return failure.sentence(QStringLiteral("Couldn't measure ") + item.title);
 }
 
-Measure measure(const CleanupItem& item, const CommandRunner::ReadBounds& bounds) {
-    ToolReader reader(bounds);
+Measure measure(const CleanupItem& item, const ToolRunner& readTool,
+                const CommandRunner::ReadBounds& bounds) {
+    ToolReader reader(readTool, bounds);
     if (const std::optional<CommandResult> r = reader.read(item.sizeCommand))
         return {sizeText(r->output), {}};
     return {std::nullopt, failureSentence(item, *reader.failure())};
@@ -50,28 +51,18 @@ const QList<CleanupItem>& DiskCleanupManager::items() {
 }
 
 DiskCleanupManager::Environment DiskCleanupManager::system() {
-    Environment env{items(), OrphanedAppScanner::system()};
+    Environment env;
+    env.items = items();
+    env.leftovers = OrphanedAppScanner::system();
     env.shell = CommandRunner::shellRunner(kClearTimeLimit);
+    env.readTool = &CommandRunner::readTool;
     return env;
 }
-
-namespace {
-
-DiskCleanupManager::Environment withLeftovers(OrphanedAppScanner::Environment leftovers) {
-    DiskCleanupManager::Environment env = DiskCleanupManager::system();
-    env.leftovers = std::move(leftovers);
-    return env;
-}
-
-} // namespace
 
 DiskCleanupManager::DiskCleanupManager(Environment environment, QObject* parent)
     : QObject(parent), m_items(std::move(environment.items)), m_leftovers(std::move(environment.leftovers)),
       m_sizeReads(environment.sizeReads), m_shell(std::move(environment.shell)),
-      m_checkReads(environment.checkReads) {}
-
-DiskCleanupManager::DiskCleanupManager(OrphanedAppScanner::Environment leftovers, QObject* parent)
-    : DiskCleanupManager(withLeftovers(std::move(leftovers)), parent) {}
+      m_checkReads(environment.checkReads), m_readTool(std::move(environment.readTool)) {}
 
 void DiskCleanupManager::setOnReadFailure(std::function<void(const QString& sentence)> report) {
     m_onReadFailure = std::move(report);
@@ -115,11 +106,11 @@ QFuture<void> DiskCleanupManager::scan() {
     };
     return Background::run(
         this,
-        [items = m_items, bounds = m_sizeReads, checks = m_checkReads] {
+        [items = m_items, bounds = m_sizeReads, checks = m_checkReads, readTool = m_readTool] {
             QList<Measured> results;
             for (const CleanupItem& item : items) {
                 if (item.checkCommand) {
-                    ToolReader check(checks);
+                    ToolReader check(readTool, checks);
                     const std::optional<CommandResult> r = check.read(*item.checkCommand);
                     if (!r) {
                         results.append(
@@ -131,7 +122,7 @@ QFuture<void> DiskCleanupManager::scan() {
                         continue;
                     }
                 }
-                results.append({item.id, measure(item, bounds), true});
+                results.append({item.id, measure(item, readTool, bounds), true});
             }
             return results;
         },
@@ -155,10 +146,10 @@ QFuture<void> DiskCleanupManager::clean(const CleanupItem& item) {
     emit changed();
     return Background::run(
         this,
-        [item, bounds = m_sizeReads, shell = m_shell] {
+        [item, bounds = m_sizeReads, shell = m_shell, readTool = m_readTool] {
             const CommandResult cleared = shell(item.clearCommand);
             // Measured again whatever the clear's exit status was.
-            return std::make_pair(cleared, measure(item, bounds));
+            return std::make_pair(cleared, measure(item, readTool, bounds));
         },
         [this, item](const std::pair<CommandResult, Measure>& done) {
             const auto& [cleared, size] = done;

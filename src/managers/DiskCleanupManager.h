@@ -28,20 +28,19 @@ inline constexpr CommandRunner::ReadBounds kCheckReads{kReadTimeLimit};
 class DiskCleanupManager : public QObject {
     Q_OBJECT
 public:
-    // What the manager works on and runs its commands through; the defaults are the catalog,
-    // the real leftovers scan and the logged-in user's shell.
+    // What the manager works on and runs its commands through; system() gives the catalog, the
+    // real leftovers scan and the logged-in user's shell.
     struct Environment {
         QList<CleanupItem> items; // items()
         OrphanedAppScanner::Environment leftovers;
         CommandRunner::ReadBounds sizeReads = kSizeReads;   // each size command
-        Runner shell = &CommandRunner::shell;               // each clear command
+        Runner shell;                                       // each clear command
         CommandRunner::ReadBounds checkReads = kCheckReads; // each check command
+        ToolRunner readTool;                                // each size and check command
     };
     static Environment system();
 
     explicit DiskCleanupManager(Environment environment = system(), QObject* parent = nullptr);
-    // The catalog with leftovers looked for elsewhere.
-    explicit DiskCleanupManager(OrphanedAppScanner::Environment leftovers, QObject* parent = nullptr);
 
     // Where the sentence of a size that could not be measured goes (the application's status
     // line).
@@ -109,6 +108,7 @@ private:
     CommandRunner::ReadBounds m_sizeReads;
     Runner m_shell;
     CommandRunner::ReadBounds m_checkReads;
+    ToolRunner m_readTool;
     std::function<void(const QString&)> m_onReadFailure;
     QHash<QString, QString> m_sizes;
     QHash<QString, bool> m_available;

@@ -20,7 +20,7 @@ public:
         bool operator==(const Result&) const = default;
     };
 
-    // Where it looks and how it removes; the defaults are the real ones.
+    // Where it looks and how it removes; system() gives the real ones.
     struct Environment {
         QStringList roots;                          // scanRoots()
         QStringList appDirs;                        // appDirs()

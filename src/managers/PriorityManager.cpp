@@ -53,6 +53,8 @@ bool nothingAt(const QString& path) {
 PriorityManager::Environment PriorityManager::system() {
     Environment env;
     env.shell = CommandRunner::shellRunner(kChangeTimeLimit);
+    env.admin = &CommandRunner::admin;
+    env.readTool = &CommandRunner::readTool;
     return env;
 }
 
@@ -63,8 +65,6 @@ PriorityManager::PriorityManager(Environment environment, QObject* parent)
         Log::info(QStringLiteral("priority agent renewed: ") + label);
     m_managedCount = PriorityAgent::managedAgentNames(m_launchAgentDir).size();
 }
-
-PriorityManager::PriorityManager(QObject* parent) : PriorityManager(system(), parent) {}
 
 void PriorityManager::setOnReadFailure(std::function<void(const QString& sentence)> report) {
     m_onReadFailure = std::move(report);
@@ -292,7 +292,7 @@ QFuture<void> PriorityManager::resetAll() {
 // ---- blocking pieces ----
 
 PriorityManager::Listing PriorityManager::discoverProcesses(const Environment& environment) {
-    ToolReader reader(environment.reads);
+    ToolReader reader(environment.readTool, environment.reads);
     QList<qint32> pids;
     QHash<qint32, QString> targetOf;
     for (const PriorityTarget& target : PriorityCatalog::targets()) {
@@ -312,7 +312,7 @@ PriorityManager::Listing PriorityManager::discoverProcesses(const Environment& e
 }
 
 PriorityManager::Listing PriorityManager::discoverLive(qint64 limit, const Environment& environment) {
-    ToolReader reader(environment.reads);
+    ToolReader reader(environment.readTool, environment.reads);
     const std::optional<CommandResult> ps = reader.read(PriorityCommands::psLiveLine());
     if (!ps) return {{}, reader.failure()};
     return {PriorityReadings::liveFromPs(*ps, limit, QCoreApplication::applicationPid()), std::nullopt};
@@ -320,13 +320,13 @@ PriorityManager::Listing PriorityManager::discoverLive(qint64 limit, const Envir
 
 std::optional<qint64> PriorityManager::currentNice(qint32 pid, const Environment& environment) {
     const std::optional<CommandResult> ps =
-        ToolReader(environment.reads).read(PriorityCommands::psNiceLine(pid));
+        ToolReader(environment.readTool, environment.reads).read(PriorityCommands::psNiceLine(pid));
     return ps ? PriorityReadings::niceFromPs(*ps) : std::nullopt;
 }
 
 QList<qint32> PriorityManager::livePIDs(const QString& pattern, const Environment& environment) {
     const std::optional<CommandResult> pgrep =
-        ToolReader(environment.reads).read(PriorityCommands::pgrepLine(pattern));
+        ToolReader(environment.readTool, environment.reads).read(PriorityCommands::pgrepLine(pattern));
     return pgrep ? PriorityReadings::pidsFromPgrep(*pgrep) : QList<qint32>{};
 }
 

@@ -23,11 +23,12 @@ class PriorityManager : public QObject {
     Q_OBJECT
 
 public:
-    // What the manager reaches outside itself; the defaults are the real ones.
+    // What the manager reaches outside itself; system() gives the real runners.
     struct Environment {
         CommandRunner::ReadBounds reads = kToolReads; // every ps and pgrep read
-        Runner shell = &CommandRunner::shell;         // launchctl, as the logged-in user
-        Runner admin = &CommandRunner::admin;         // renice, as root
+        Runner shell;                                 // launchctl, as the logged-in user
+        Runner admin;                                 // renice, as root
+        ToolRunner readTool;                          // the ps and pgrep reads
     };
     static Environment system();
 
@@ -39,8 +40,7 @@ public:
 
     // Brings the agents of earlier versions to this version's text and counts the agents
     // already in the LaunchAgents folder; runs no command.
-    explicit PriorityManager(Environment environment, QObject* parent = nullptr);
-    explicit PriorityManager(QObject* parent = nullptr);
+    explicit PriorityManager(Environment environment = system(), QObject* parent = nullptr);
 
     // Where the sentence of a refresh whose read failed goes (the application's status line).
     void setOnReadFailure(std::function<void(const QString& sentence)> report);

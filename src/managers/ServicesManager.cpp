@@ -154,7 +154,7 @@ QList<LaunchService> ServicesManager::reconcile(const QList<LaunchService>& foun
 
 ServicesManager::Discovery ServicesManager::discover(const Environment& environment) {
     const Paths& paths = environment.paths;
-    ToolReader reader(environment.reads);
+    ToolReader reader(environment.readTool, environment.reads);
     const DomainState userState = domainState(domainTarget(ServiceDomain::user), reader);
     const DomainState systemState = domainState(domainTarget(ServiceDomain::system), reader);
     if (reader.failure()) return Discovery{{}, false, false, reader.failure()};
@@ -213,8 +213,11 @@ QList<LaunchService> ServicesManager::attachRuntime(const QList<LaunchService>& 
 // ---- the manager ----
 
 ServicesManager::Environment ServicesManager::system() {
-    Environment env{Paths::standard()};
+    Environment env;
+    env.paths = Paths::standard();
     env.shell = CommandRunner::shellRunner(kChangeTimeLimit);
+    env.admin = &CommandRunner::admin;
+    env.readTool = &CommandRunner::readTool;
     return env;
 }
 

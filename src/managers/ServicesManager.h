@@ -56,13 +56,14 @@ public:
 
     // What the manager reaches outside itself: the folders, the bounds of every launchctl, ps
     // and lsof read of a scan, and the runners of the control commands (a user-domain job's as
-    // the logged-in user, a system-domain job's as root). system() gives the Mac's folders; the
-    // other defaults are the real ones.
+    // the logged-in user, a system-domain job's as root). system() gives the Mac's folders and
+    // the real runners.
     struct Environment {
         Paths paths;
         CommandRunner::ReadBounds reads = kToolReads;
-        Runner shell = &CommandRunner::shell;
-        Runner admin = &CommandRunner::admin;
+        Runner shell;
+        Runner admin;
+        ToolRunner readTool; // the launchctl, ps and lsof reads
     };
     static Environment system();
 

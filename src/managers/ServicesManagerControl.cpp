@@ -115,8 +115,8 @@ QFuture<ServicesManager::Outcome> ServicesManager::setEnabled(const LaunchServic
                   auto verdict = std::make_shared<Verdict>();
                   verdict->result = std::move(result);
                   QFuture<void> read =
-                      Background::task([domain, reads = m_env.reads] {
-                          ToolReader reader(reads);
+                      Background::task([domain, readTool = m_env.readTool, reads = m_env.reads] {
+                          ToolReader reader(readTool, reads);
                           return domainState(domain, reader);
                       }).then(this, [verdict](DomainState state) { verdict->state = std::move(state); });
                   if (rescan) read = read.then(this, [this] { return scan(); }).unwrap();

@@ -25,15 +25,16 @@ class BenchmarkEngine : public QObject {
 public:
     // What the engine reaches outside itself.
     struct Environment {
-        std::function<double()> singleCore;
-        std::function<double()> multiCore;
-        std::function<double()> memoryBandwidth;
-        std::function<double()> disk;
-        std::function<QDateTime()> clock;
-        QTimeZone zone; // the user's calendar
-        Defaults settings = Defaults::standard();
+        // Empty braces let a caller name only the settings, which have no default.
+        std::function<double()> singleCore{};
+        std::function<double()> multiCore{};
+        std::function<double()> memoryBandwidth{};
+        std::function<double()> disk{};
+        std::function<QDateTime()> clock{};
+        QTimeZone zone{}; // the user's calendar
+        Defaults settings;
         // Runs before the disk stage, on its thread; none: nothing.
-        std::function<void()> removeStaleScratch;
+        std::function<void()> removeStaleScratch{};
     };
     static Environment system();
 

@@ -23,7 +23,7 @@ double pieceValue(QStringView piece) {
 } // namespace
 
 CoreAudioWatchdog::Environment CoreAudioWatchdog::system() {
-    Environment env;
+    Environment env{.settings = Defaults::standard()};
     env.readCPUSeconds = [] { return readCoreAudioCPUSeconds(kReadTimeLimit); };
     env.clock = [] { return QDateTime::currentDateTime(); };
     env.hasPasswordlessAdmin = &CommandRunner::hasPasswordlessAdmin;

@@ -20,12 +20,13 @@ class QTimer;
 class CoreAudioWatchdog : public QObject {
     Q_OBJECT
 public:
-    // Everything it reaches outside itself; the defaults are the real ones.
+    // Everything it reaches outside itself; system() gives the real ones.
     struct Environment {
-        std::function<std::optional<double>()> readCPUSeconds; // runs on a worker thread
-        std::function<QDateTime()> clock;
-        std::function<bool()> hasPasswordlessAdmin; // runs on a worker thread
-        Defaults settings = Defaults::standard();
+        // Empty braces let a caller name only the settings, which have no default.
+        std::function<std::optional<double>()> readCPUSeconds{}; // runs on a worker thread
+        std::function<QDateTime()> clock{};
+        std::function<bool()> hasPasswordlessAdmin{}; // runs on a worker thread
+        Defaults settings;
     };
     static Environment system();
 

@@ -81,10 +81,7 @@ SystemMetrics::Environment SystemMetrics::system() {
 }
 
 SystemMetrics::SystemMetrics(Environment environment, QObject* parent)
-    : QObject(parent), m_env(std::move(environment)), m_memTotalBytes(m_env.memTotalBytes) {
-    if (!m_env.thermal) m_env.thermal = &ThermalStateSource::current();
-    if (!m_env.clock) m_env.clock = [] { return QDateTime::currentDateTimeUtc(); };
-}
+    : QObject(parent), m_env(std::move(environment)), m_memTotalBytes(m_env.memTotalBytes) {}
 
 SystemMetrics::~SystemMetrics() = default;
 

@@ -27,8 +27,8 @@ public:
         const HostStats* host = nullptr;
         const NetCounters* net = nullptr;
         const GpuStats* gpu = nullptr;
-        const ThermalStateSource* thermal = nullptr; // nullptr: ThermalStateSource::current()
-        std::function<QDateTime()> clock;            // none: the current time in UTC
+        const ThermalStateSource* thermal = nullptr;
+        std::function<QDateTime()> clock; // in UTC
         quint64 memTotalBytes = 0;
     };
     static Environment system();

@@ -38,16 +38,19 @@ ThermalMonitor::Environment ThermalMonitor::system() {
     env.hasPasswordlessAdmin = &CommandRunner::hasPasswordlessAdmin;
     env.streamAdmin = &CommandRunner::streamAdmin;
     env.clock = [] { return QDateTime::currentDateTime(); };
+    env.thermal = &ThermalStateSource::current();
     return env;
 }
 
 ThermalMonitor::ThermalMonitor(Environment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment)) {
-    if (!m_env.clock) m_env.clock = [] { return QDateTime::currentDateTime(); };
-    m_thermal = m_env.thermal ? m_env.thermal : &ThermalStateSource::current();
-    m_thermalState = m_thermal->state();
-    m_observer = connect(m_thermal, &ThermalStateSource::changed, this, &ThermalMonitor::refreshThermalState,
-                         Qt::QueuedConnection);
+    m_thermal = m_env.thermal;
+    // Without a source the state stays nominal: nothing is read or heard.
+    if (m_thermal) {
+        m_thermalState = m_thermal->state();
+        m_observer = connect(m_thermal, &ThermalStateSource::changed, this,
+                             &ThermalMonitor::refreshThermalState, Qt::QueuedConnection);
+    }
     m_restart = new QTimer(this);
     m_restart->setSingleShot(true);
     connect(m_restart, &QTimer::timeout, this, &ThermalMonitor::startLive);

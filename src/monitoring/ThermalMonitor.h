@@ -30,7 +30,7 @@ public:
 
     // Everything the monitor reaches outside itself; system() gives the real ones.
     struct Environment {
-        const ThermalStateSource* thermal = nullptr; // nullptr: ThermalStateSource::current()
+        const ThermalStateSource* thermal = nullptr; // none: the state stays nominal
         Runner admin;
         std::function<bool()> hasPasswordlessAdmin;
         StreamStarter streamAdmin;

@@ -5,12 +5,38 @@
 #include "app/AppModel.h"
 #include "core/CommandResult.h"
 #include "support/Builders.h"
+#include "support/FailingRunner.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QString>
 #include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+
+// `parts` with every part but the engine and the metrics running no command: the managers'
+// and monitors' runners fail the test, and administrator mode reads as locked.
+inline AppModel::Parts withoutCommands(AppModel::Parts parts) {
+    parts.priority = withFailingRunners(parts.priority);
+    parts.diskCleanup = withFailingRunners(parts.diskCleanup);
+    parts.services = withFailingRunners(parts.services);
+    parts.adBlock = withFailingRunners(parts.adBlock);
+    parts.thermal = withFailingRunners(parts.thermal);
+    parts.thermal.hasPasswordlessAdmin = [] { return false; };
+    parts.thermal.streamAdmin = [](const QString& command, const std::function<void(const QString&)>&,
+                                   const std::function<void()>&) {
+        failingRunner(QStringLiteral("streamAdmin"))(command);
+        return std::shared_ptr<CommandRunner::StreamHandle>();
+    };
+    parts.watchdog.readCPUSeconds = [] {
+        ADD_FAILURE() << "a test outside the simulated Mac read the Core Audio daemon";
+        return std::optional<double>();
+    };
+    parts.watchdog.hasPasswordlessAdmin = [] { return false; };
+    return parts;
+}
 
 struct FakeMac {
     QMutex mutex;
@@ -37,7 +63,7 @@ struct FakeMac {
     }
 
     AppModel::Parts parts(QList<Tweak> tweaks) {
-        AppModel::Parts parts;
+        AppModel::Parts parts = withoutCommands({});
         parts.engine.tweaks = std::move(tweaks);
         parts.engine.actions = {};
         parts.engine.presets = {};

@@ -3,6 +3,7 @@
 #include "support/TweakEngineFixture.h"
 
 #include "app/AppModel.h"
+#include "app/FakeParts.h"
 #include "app/menu/MenuLogic.h"
 #include "app/menu/MenuMetrics.h"
 #include "app/menu/MenuView.h"
@@ -42,7 +43,7 @@ protected:
     // The model over these tweaks with the menu window made hidden, as at launch.
     void make(const QList<Tweak>& tweaks, const QStringList& favorites,
               const QList<SystemAction>& actions = {}) {
-        AppModel::Parts parts;
+        AppModel::Parts parts = withoutCommands({});
         parts.engine = environment(tweaks, actions, Presets::all());
         parts.engine.hardware = [h = hardware] { return h; };
         SystemMetrics::Environment sources;

@@ -51,7 +51,7 @@ TEST(ToolRead, ThePipelinesFirstCommandDecides) {
 
 TEST(ToolRead, ATimeLimitInMillisecondsEndsTheReadAndItsGroup) {
     const QString word = uniqueWord("1");
-    ToolReader reader({200ms});
+    ToolReader reader(&CommandRunner::readTool, {200ms});
     EXPECT_EQ(reader.read(QStringLiteral("sleep ") + word + QStringLiteral(" | awk '{print $1}'")),
               std::nullopt);
     ASSERT_TRUE(reader.failure());

@@ -1,6 +1,7 @@
 // The cleanup catalog against a fixture that holds every item's texts and commands as pasted.
 
 #include "managers/DiskCleanupManager.h"
+#include "support/FailingRunner.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -65,7 +66,7 @@ TEST(CleanupCatalog, EveryFieldMatchesTheFixtureInOrder) {
 }
 
 TEST(CleanupCatalog, SweepTakesTheSafeNonDestructiveItems) {
-    const DiskCleanupManager manager;
+    const DiskCleanupManager manager{withFailingRunners(DiskCleanupManager::system())};
     QStringList ids;
     for (const CleanupItem& item : manager.sweepItems())
         ids << item.id;

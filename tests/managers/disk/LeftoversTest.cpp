@@ -3,6 +3,7 @@
 #include "core/FileOps.h"
 #include "core/Log.h"
 #include "managers/DiskCleanupManager.h"
+#include "support/FailingRunner.h"
 #include "support/OddFiles.h"
 #include "support/ScopedLocale.h"
 #include "support/TestSupport.h"
@@ -95,6 +96,13 @@ protected:
                 }};
     }
 
+    // The catalog over these leftovers, running no command.
+    DiskCleanupManager::Environment cleanup(bool refuse = false) {
+        DiskCleanupManager::Environment env = withFailingRunners(DiskCleanupManager::system());
+        env.leftovers = environment(refuse);
+        return env;
+    }
+
     QStringList leftoverPaths() const {
         return {caches + QStringLiteral("/org.example.Gone"), caches + QStringLiteral("/.DS_Store"),
                 caches + QStringLiteral("/org.example.Linked"), support + QStringLiteral("/org.evil.link"),
@@ -185,7 +193,7 @@ TEST_F(Leftovers, AnInfoPlistThatIsNoRegularFileOfABoundedSizeGivesNoIdentifier)
 // installed nothing is offered, and a removal finds nothing left to remove.
 TEST_F(Leftovers, AnUnreadableInfoPlistHidesEveryLeftover) {
     LogCapture log;
-    DiskCleanupManager manager(environment());
+    DiskCleanupManager manager(cleanup());
     ASSERT_TRUE(await(manager.scanOrphaned()));
     ASSERT_EQ(manager.orphanedPaths().size(), 5);
 
@@ -301,9 +309,9 @@ TEST_F(Leftovers, DefaultsAreTheLibraryFoldersAndBothApplicationFolders) {
 TEST_F(Leftovers, RemovalWritesEventsFirstKeepsNewlyInstalledDataAndRescans) {
     LogCapture log;
     QStringList seenAtFirstRemoval;
-    OrphanedAppScanner::Environment env = environment();
+    DiskCleanupManager::Environment env = cleanup();
     bool first = true;
-    env.remove = [&](const QString& path) {
+    env.leftovers.remove = [&](const QString& path) {
         if (first) seenAtFirstRemoval = log.auditLines();
         first = false;
         removed << path;
@@ -356,7 +364,7 @@ TEST_F(Leftovers, RemovalWritesEventsFirstKeepsNewlyInstalledDataAndRescans) {
 
 TEST_F(Leftovers, ARemovalThatLeavesPathsIsAFailure) {
     LogCapture log;
-    DiskCleanupManager manager(environment(/*refuse=*/true));
+    DiskCleanupManager manager(cleanup(/*refuse=*/true));
     ASSERT_TRUE(await(manager.scanOrphaned()));
     const qint64 bytes = manager.orphanedBytes();
     ASSERT_TRUE(await(manager.cleanOrphaned()));
@@ -372,7 +380,7 @@ TEST_F(Leftovers, EmptyAndSingleRemovals) {
         FileOps::removeAll(path);
     {
         LogCapture log;
-        DiskCleanupManager manager(environment());
+        DiskCleanupManager manager(cleanup());
         ASSERT_TRUE(await(manager.cleanOrphaned())); // nothing scanned yet: nothing taken
         EXPECT_EQ(manager.lastMessage(), QStringLiteral("Removed 0 orphaned leftovers."));
         EXPECT_EQ(log.auditLines(),
@@ -381,7 +389,7 @@ TEST_F(Leftovers, EmptyAndSingleRemovals) {
         EXPECT_TRUE(removed.isEmpty());
     }
     LogCapture log;
-    DiskCleanupManager manager(environment());
+    DiskCleanupManager manager(cleanup());
     ASSERT_TRUE(await(manager.scanOrphaned()));
     ASSERT_TRUE(await(manager.cleanOrphaned()));
     EXPECT_EQ(manager.lastMessage(), QStringLiteral("Removed 1 orphaned leftover."));

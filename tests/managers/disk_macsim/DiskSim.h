@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <utility>
 
 // A home folder without any of the cleanup's data, Docker stopped, no unavailable simulators.
 class DiskSim : public MacSimTest {
@@ -49,6 +50,12 @@ protected:
         static const CleanupItem none;
         ADD_FAILURE() << "no item " << id;
         return none;
+    }
+    // The real commands over `items` in place of the catalog.
+    static DiskCleanupManager::Environment over(QList<CleanupItem> items) {
+        DiskCleanupManager::Environment environment = DiskCleanupManager::system();
+        environment.items = std::move(items);
+        return environment;
     }
     // The du calls whose arguments mention `text`.
     static int duCallsNaming(const QString& text) {

@@ -20,7 +20,9 @@ protected:
     }
     static QString caches() { return home("Library/Caches/org.example.app"); }
     static DiskCleanupManager::Environment caching(CommandRunner::ReadBounds sizeReads) {
-        return {{item("user-caches")}, OrphanedAppScanner::system(), sizeReads};
+        DiskCleanupManager::Environment environment = over({item("user-caches")});
+        environment.sizeReads = sizeReads;
+        return environment;
     }
 };
 

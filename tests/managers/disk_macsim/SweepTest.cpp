@@ -91,7 +91,7 @@ TEST_F(Sweep, CountsAndFreedFigure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(FileOps::writeUtf8(file, QStringLiteral("2.4G\n")));
-        DiskCleanupManager manager({c.items, OrphanedAppScanner::system()});
+        DiskCleanupManager manager(over(c.items));
         ASSERT_TRUE(await(manager.scan()));
         LogCapture log;
         ASSERT_TRUE(await(manager.cleanAll()));
@@ -134,7 +134,7 @@ TEST_F(Sweep, OverlappingScansKeepScanningUntilTheLastEnds) {
     CleanupItem slow;
     slow.id = QStringLiteral("slow");
     slow.sizeCommand = waitForToken(dir) + QStringLiteral("; echo 1K");
-    DiskCleanupManager manager({{slow}, OrphanedAppScanner::system()});
+    DiskCleanupManager manager(over({slow}));
     const QFuture<void> first = manager.scan();
     const QFuture<void> second = manager.scan();
     ASSERT_TRUE(awaitCondition([&] { return tokens(dir).size() == 2; }));

@@ -3,6 +3,7 @@
 
 #include "managers/PriorityAgent.h"
 #include "platform/PropertyList.h"
+#include "support/FailingRunner.h"
 #include "support/SimFiles.h"
 #include "support/TestSupport.h"
 
@@ -87,7 +88,7 @@ TEST(PriorityAgent, EarlierAgentsAreRewrittenAtStart) {
     const QByteArray former = sim::read(dir + QStringLiteral("/com.corvanel.priority.mediaanalysisd.plist"));
 
     LogCapture log;
-    PriorityManager manager;
+    PriorityManager manager{withFailingRunners(PriorityManager::Environment{})};
     EXPECT_EQ(
         sim::read(dir + QStringLiteral("/app.zenlar.priority.docker.plist")),
         PriorityAgent::agentPlistText(QStringLiteral("docker"), QStringLiteral("com.docker"), -5).toUtf8());
@@ -159,7 +160,7 @@ TEST(PriorityAgent, RecountManaged) {
         QFile file(dir + QLatin1Char('/') + QString::fromUtf8(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
     }
-    PriorityManager manager;
+    PriorityManager manager{withFailingRunners(PriorityManager::Environment{})};
     EXPECT_EQ(manager.managedCount(), 2);
     EXPECT_EQ(PriorityAgent::managedAgentNames(dir).size(), 2);
 

@@ -47,7 +47,9 @@ TEST_F(PriorityReadFailure, EndsTheRefreshWithTheToolsSentenceAndKeepsTheList) {
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         MacSim::reset();
-        PriorityManager m({c.reads});
+        PriorityManager::Environment environment = PriorityManager::system();
+        environment.reads = c.reads;
+        PriorityManager m(environment);
         QStringList reported;
         m.setOnReadFailure([&reported](const QString& sentence) { reported << sentence; });
         const auto refresh = [&m, &c] { return c.live ? m.refreshLive() : m.refresh(); };

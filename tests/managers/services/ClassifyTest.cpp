@@ -3,6 +3,7 @@
 
 #include "managers/ServicesManager.h"
 #include "support/Builders.h"
+#include "support/FailingRunner.h"
 #include "support/OddFiles.h"
 #include "support/TestSupport.h"
 
@@ -109,7 +110,7 @@ TEST(ReadPlist, MarkedAndUtf16ListsNameTheirJob) {
 }
 
 TEST(Derived, GroupsComeInRankOrderWithEveryKind) {
-    ServicesManager m;
+    ServicesManager m{withFailingRunners(ServicesManager::Environment{})};
     ServicesManagerTestAccess::publish(
         m,
         {job("com.a.sec", ServiceKind::security), job("app.zenlar.x", ServiceKind::own),
@@ -128,7 +129,7 @@ TEST(Derived, GroupsComeInRankOrderWithEveryKind) {
 }
 
 TEST(Derived, InGroupOrderRunningThenEnabledThenNameWithoutCase) {
-    ServicesManager m;
+    ServicesManager m{withFailingRunners(ServicesManager::Environment{})};
     const ServiceKind k = ServiceKind::other;
     ServicesManagerTestAccess::publish(m, {
                                               job("org.zeta", k),
@@ -150,7 +151,7 @@ TEST(Derived, InGroupOrderRunningThenEnabledThenNameWithoutCase) {
 }
 
 TEST(Derived, DuplicatedLabelsAscendingAndTheGroupOfOnlyDisabledJobs) {
-    ServicesManager m;
+    ServicesManager m{withFailingRunners(ServicesManager::Environment{})};
     ServicesManagerTestAccess::publish(
         m, {job("b", ServiceKind::vendor, std::nullopt, true, ServiceDomain::system),
             job("b", ServiceKind::vendor, std::nullopt, true), job("a", ServiceKind::other),

@@ -102,13 +102,14 @@ TEST_F(ServicesDiscover, RegisteredOnlyJobsAndTheLabelsLeftOut) {
 }
 
 TEST_F(ServicesDiscover, UnlistableFolderCountsAsEmpty) {
-    ServicesManager::Paths p = ServicesManager::Paths::standard();
+    ServicesManager::Environment environment = ServicesManager::system();
+    ServicesManager::Paths& p = environment.paths;
     sim::plist(p.libraryDaemons, QStringLiteral("d.plist"), QStringLiteral("com.example.daemon"));
     const QString notAFolder =
         sim::plist(p.libraryDaemons, QStringLiteral("x.plist"), QStringLiteral("com.example.x"));
     p.libraryAgents = notAFolder;
     p.home = QStringLiteral("/nonexistent");
-    EXPECT_EQ(ids(ServicesManager::discover({p}).services),
+    EXPECT_EQ(ids(ServicesManager::discover(environment).services),
               (QStringList{"system/com.example.daemon", "system/com.example.x"}));
 }
 

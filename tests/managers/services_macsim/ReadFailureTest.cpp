@@ -55,7 +55,10 @@ TEST_F(ServicesReadFailure, EndsTheScanWithTheToolsSentenceAndKeepsWhatWasShown)
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         MacSim::reset();
-        ServicesManager m({p, c.reads});
+        ServicesManager::Environment environment = ServicesManager::system();
+        environment.paths = p;
+        environment.reads = c.reads;
+        ServicesManager m(environment);
 
         // The first scan fails: nothing is known yet, and nothing says there is nothing.
         c.fault();

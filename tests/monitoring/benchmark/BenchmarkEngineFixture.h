@@ -59,7 +59,7 @@ protected:
     Defaults settings() const { return Defaults::standard(); }
 
     BenchmarkEngine::Environment environment() {
-        BenchmarkEngine::Environment env;
+        BenchmarkEngine::Environment env{.settings = Defaults::standard()};
         const auto stub = [this](int i) {
             return [this, i] {
                 if (i == 0 && holding) gate.acquire();
@@ -72,7 +72,6 @@ protected:
         env.disk = stub(3);
         env.clock = [this] { return now; };
         env.zone = zone;
-        env.settings = Defaults::standard();
         return env;
     }
 

@@ -95,7 +95,7 @@ public:
         ASSERT_EQ(engine->adminUnlocked(), unlocked);
     }
     void makeDog() {
-        CoreAudioWatchdog::Environment env;
+        CoreAudioWatchdog::Environment env{.settings = Defaults::standard()};
         env.readCPUSeconds = [this] { return reading; };
         env.clock = [this] { return now; };
         env.hasPasswordlessAdmin = [this] {
@@ -103,7 +103,6 @@ public:
             if (holdProbe) probeReleased.acquire();
             return probeSays.load();
         };
-        env.settings = Defaults::standard();
         dog = std::make_unique<CoreAudioWatchdog>(env);
         dog->setEngine(engine.get());
     }

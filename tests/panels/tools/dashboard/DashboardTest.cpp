@@ -107,11 +107,10 @@ protected:
         t.clock = [this] { return now; };
         thermal = std::make_unique<ThermalMonitor>(t);
 
-        CoreAudioWatchdog::Environment w;
+        CoreAudioWatchdog::Environment w{.settings = Defaults::standard()};
         w.readCPUSeconds = [] { return std::optional<double>(); };
         w.clock = [this] { return now; };
         w.hasPasswordlessAdmin = [] { return false; };
-        w.settings = Defaults::standard();
         watchdog = std::make_unique<CoreAudioWatchdog>(w);
     }
 

@@ -1,5 +1,6 @@
 #include "panels/tools/priority/PriorityLogic.h"
 #include "support/Builders.h"
+#include "support/FailingRunner.h"
 #include "support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST(PriorityLogic, TheSameUnderAGermanLocale) {
 }
 
 TEST(PriorityLogic, SnapshotAsksTheCheckForEachTargetsAgentFile) {
-    PriorityManager manager;
+    PriorityManager manager{withFailingRunners(PriorityManager::Environment{})};
     QStringList asked;
     const PrioritySnapshot s = PrioritySnapshot::of(manager, [&](const QString& path) {
         asked << path;

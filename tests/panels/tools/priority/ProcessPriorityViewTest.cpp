@@ -1,5 +1,6 @@
 #include "panels/tools/priority/ProcessPriorityView.h"
 #include "support/Builders.h"
+#include "support/FailingRunner.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Disclosure.h"
@@ -21,7 +22,7 @@ namespace {
 
 class ProcessPriorityViewTest : public ::testing::Test {
 protected:
-    PriorityManager manager;
+    PriorityManager manager{withFailingRunners(PriorityManager::Environment{})};
     ProcessPriorityView view{manager,
                              ProcessPriorityView::Options{false, [](const QString&) { return false; }}};
 

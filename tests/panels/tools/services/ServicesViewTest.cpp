@@ -1,5 +1,6 @@
 #include "panels/tools/services/ServicesView.h"
 #include "support/Builders.h"
+#include "support/FailingRunner.h"
 #include "ui/Card.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/PanelPage.h"
@@ -52,7 +53,7 @@ QString idOf(const QString& label) {
 
 class ServicesViewTest : public ::testing::Test {
 protected:
-    ServicesManager manager{ServicesManager::Environment{}};
+    ServicesManager manager{withFailingRunners(ServicesManager::Environment{})};
     ServicesView view{manager, ServicesView::Options{false}};
 
     void show() { renderWidget(view, QSize(900, 700)); }

@@ -45,9 +45,9 @@ protected:
     }
 
     DiskCleanupManager& make() {
-        OrphanedAppScanner::Environment leftovers = OrphanedAppScanner::system();
-        leftovers.roots = {home("Library/Caches"), home("Library/Saved Application State")};
-        manager = std::make_unique<DiskCleanupManager>(leftovers);
+        DiskCleanupManager::Environment environment = DiskCleanupManager::system();
+        environment.leftovers.roots = {home("Library/Caches"), home("Library/Saved Application State")};
+        manager = std::make_unique<DiskCleanupManager>(environment);
         QObject::connect(manager.get(), &DiskCleanupManager::changed, [this] {
             if (manager->scanningOrphaned() && !scanningOrphaned) ++orphanScans;
             scanningOrphaned = manager->scanningOrphaned();
