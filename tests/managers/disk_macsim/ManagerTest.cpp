@@ -5,6 +5,7 @@
 #include "core/Log.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -189,6 +190,45 @@ TEST_F(DiskCleanup, UserCachesMeasureOnlyWhatIsNamed) {
     left.sort();
     EXPECT_EQ(left, (QStringList{"COM.APPLE.Y", "com.apple.x"}));
     EXPECT_EQ(manager.sizes().value(QStringLiteral("user-caches")), QStringLiteral("0B"));
+}
+
+// A leftover inside a folder that a clear empties goes with it: the list and its bytes (and so the
+// banner's total) lose it at once, with no new leftovers scan; one elsewhere stays.
+TEST_F(DiskCleanup, ALeftoverInsideAClearedFolderLeavesTheListWithTheClear) {
+    const QTemporaryDir elsewhere;
+    const QTemporaryDir noApps;
+    const QString inside = home("Library/Caches/com.example.Gone");
+    const QString outside = elsewhere.filePath(QStringLiteral("org.example.Kept"));
+    const OrphanedAppScanner::Environment leftovers{
+        {home("Library/Caches"), elsewhere.path()}, {noApps.path()}, OrphanedAppScanner::system().remove};
+    const struct {
+        const char* name;
+        std::function<QFuture<void>(DiskCleanupManager&)> clear;
+    } rows[] = {
+        {"a clean", [](DiskCleanupManager& m) { return m.clean(item("user-caches")); }},
+        {"a sweep", [](DiskCleanupManager& m) { return m.cleanAll(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        put("Library/Caches/com.example.Gone/blob", 1000000);
+        QDir().mkpath(outside);
+        {
+            QFile blob(outside + QStringLiteral("/blob"));
+            ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
+            blob.write(QByteArray(4000, 'k'));
+        }
+        DiskCleanupManager manager(DiskCleanupManager::Environment{{item("user-caches")}, leftovers});
+        ASSERT_TRUE(await(manager.scanOrphaned()));
+        ASSERT_EQ(manager.orphanedPaths(), (QStringList{inside, outside}));
+        const qint64 kept = OrphanedAppScanner::directorySize(outside);
+        ASSERT_EQ(manager.orphanedBytes(), OrphanedAppScanner::directorySize(inside) + kept);
+
+        ASSERT_TRUE(await(row.clear(manager)));
+        EXPECT_FALSE(QFileInfo::exists(inside));
+        EXPECT_EQ(manager.orphanedPaths(), QStringList{outside});
+        EXPECT_EQ(manager.orphanedBytes(), kept);
+        EXPECT_EQ(manager.totalReclaimableBytes(), double(kept));
+    }
 }
 
 TEST_F(DiskCleanup, BusyHoldsTheIdWhileTheToolRuns) {
