@@ -192,6 +192,23 @@ TEST_F(DiskCleanup, UserCachesMeasureOnlyWhatIsNamed) {
     EXPECT_EQ(manager.sizes().value(QStringLiteral("user-caches")), QStringLiteral("0B"));
 }
 
+// 50,000 entries whose paths together pass the argument limit are measured all the same.
+TEST_F(DiskCleanup, UserCachesMeasureAFolderOfAnyCount) {
+    put("Library/Caches/org.example.app/blob", qsizetype{7} * 1024 * 1024);
+    const QString caches = home("Library/Caches");
+    for (int n = 0; n < 50000; ++n) {
+        QFile entry(caches + QLatin1Char('/') + QStringLiteral("%1").arg(n, 60, 10, QLatin1Char('0')));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly)) << n;
+    }
+    DiskCleanupManager manager(
+        DiskCleanupManager::Environment{{item("user-caches")}, OrphanedAppScanner::system()});
+    QStringList reported;
+    manager.setOnReadFailure([&reported](const QString& sentence) { reported << sentence; });
+    ASSERT_TRUE(await(manager.scan(), 600000));
+    EXPECT_EQ(reported, QStringList());
+    EXPECT_EQ(manager.sizes().value(QStringLiteral("user-caches")), QStringLiteral("7.0M"));
+}
+
 // A leftover inside a folder that a clear empties goes with it: the list and its bytes (and so the
 // banner's total) lose it at once, with no new leftovers scan; one elsewhere stays.
 TEST_F(DiskCleanup, ALeftoverInsideAClearedFolderLeavesTheListWithTheClear) {
