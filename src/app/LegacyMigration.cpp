@@ -58,7 +58,7 @@ void LegacyMigration::runIfNeeded(const Environment& environment) {
     Defaults standard = Defaults::standard();
     // Before the marker is read: a file no reader can take would keep every save of this run and
     // the next from landing. Its line waits until the log step below has seen the former log.
-    const std::optional<QString> setAside = standard.setAsideIfUnreadable();
+    const std::optional<Defaults::StartNote> repaired = standard.repairAtStart();
     if (!standard.boolValue(kMarker)) {
         const bool support = moveDirectory(Brand::legacySupportDir(), Brand::supportDir());
         const bool logs = migrateLogs();
@@ -73,7 +73,7 @@ void LegacyMigration::runIfNeeded(const Environment& environment) {
                  {QStringLiteral("logs"), logs ? QStringLiteral("moved") : QStringLiteral("none")}},
                 Log::Outcome::ok);
     }
-    if (setAside) Log::error(*setAside);
+    if (repaired) (repaired->error ? Log::error : Log::info)(repaired->line);
     // Last, so that its folders and its log line come after the moves above.
     migrateAdblockAgent(environment);
 }

@@ -9,7 +9,8 @@
 // of the process: the support folder, the log folder and the preference keys once per user
 // (marker "migrated.from.corvanel"), and the weekly ad-block login agent on every start while
 // its former property list exists. Failures leave the former item where it was; nothing is
-// shown or asked. First of all, a preferences file that cannot be read is set aside.
+// shown or asked. First of all, a preferences file that no save could rewrite is set aside
+// (Defaults::repairAtStart).
 class LegacyMigration {
 public:
     LegacyMigration() = delete;

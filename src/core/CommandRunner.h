@@ -137,6 +137,7 @@ public:
     static QString passwordlessRemoveCommand();
     // The login name of the process's user id in the user database; empty when it has none.
     static QString processUserName();
-    // False for an empty name and one holding a blank or a control character.
+    // True only for a plain name: ASCII letters and digits, ".", "_", "-" and "'", not starting
+    // with "-" and not of an alias's form (a capital, then capitals, digits and "_").
     static bool fitsSudoersRule(const QString& userName);
 };

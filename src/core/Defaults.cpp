@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -149,24 +150,80 @@ bool Defaults::exists() const {
     return QFileInfo::exists(filePath());
 }
 
-std::optional<QString> Defaults::setAsideIfUnreadable() const {
+namespace {
+
+// The file a save would write when `path` is a link: QSaveFile follows the chain of links, as
+// far as it goes, and writes the last one's target.
+QString linkEnd(const QString& path) {
+    QFileInfo at(path);
+    for (int depth = 0; depth < 128 && at.isSymLink(); ++depth)
+        at.setFile(at.symLinkTarget());
+    return at.filePath();
+}
+
+// Whether a save can put a file where the link leads: its target's folder is there.
+bool linkLeadsWhereASaveCanWrite(const QString& path) {
+    struct stat folder {};
+    return ::stat(QFile::encodeName(QFileInfo(linkEnd(path)).absolutePath()).constData(), &folder) == 0 &&
+           S_ISDIR(folder.st_mode);
+}
+
+// Whether QSettings reads `path` without a format error.
+bool reads(const QString& path) {
+    QSettings settings = open(path);
+    // QSettings reads a section's keys only when they are asked for, and only then finds
+    // what a save would trip over.
+    settings.allKeys();
+    return settings.status() != QSettings::FormatError;
+}
+
+// Whether `bytes` read as settings, judged in a scratch file.
+bool reads(const QByteArray& bytes) {
+    const QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("check.ini"));
+    QFile file(path);
+    if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !file.flush())
+        return false;
+    file.close();
+    return reads(path);
+}
+
+} // namespace
+
+std::optional<Defaults::StartNote> Defaults::repairAtStart() const {
     const QString path = filePath();
     const QByteArray native = QFile::encodeName(path);
+    struct stat own {};
+    // Nothing there: a save puts a file in its place.
+    if (::lstat(native.constData(), &own) != 0) return std::nullopt;
     struct stat info {};
-    // Nothing there, or a link to nothing: a save puts a file in its place.
-    if (::stat(native.constData(), &info) != 0) return std::nullopt;
-    // Checked before QSettings opens it: a FIFO would hold the start.
-    if (S_ISREG(info.st_mode)) {
-        QSettings settings = open(path);
-        // QSettings reads a section's keys only when they are asked for, and only then finds
-        // what a save would trip over.
-        settings.allKeys();
-        if (settings.status() != QSettings::FormatError) return std::nullopt;
+    const bool there = ::stat(native.constData(), &info) == 0;
+    const int why = there ? 0 : errno;
+    // A link to nothing stays when a save can make its target.
+    if (!there && S_ISLNK(own.st_mode) && why == ENOENT && linkLeadsWhereASaveCanWrite(path))
+        return std::nullopt;
+    // Checked before QSettings opens it: a FIFO would hold the start. A file past the read
+    // limit reads, but no save can take it in.
+    if (there && S_ISREG(info.st_mode) && info.st_size <= RegularFile::kLimit) {
+        static const QByteArray mark("\xEF\xBB\xBF");
+        const std::optional<QByteArray> bytes = RegularFile::read(path);
+        if (bytes && bytes->startsWith(mark)) {
+            // QSettings takes the mark for a format error; the settings after it are kept.
+            const QByteArray unmarked = bytes->mid(mark.size());
+            if (reads(unmarked) && FileOps::writeBytes(path, unmarked))
+                return StartNote{
+                    false,
+                    QStringLiteral("Preferences began with a byte-order mark; rewritten without it: ") +
+                        path};
+        } else if (bytes && reads(path)) {
+            return std::nullopt;
+        }
     }
     if (const std::optional<QString> aside = FileOps::moveAside(path))
-        return QStringLiteral("Preferences did not read; moved aside to ") + *aside;
+        return StartNote{true, QStringLiteral("Preferences did not read; moved aside to ") + *aside};
     noteFailure();
-    return QStringLiteral("Preferences did not read and could not be moved aside: ") + path;
+    return StartNote{true, QStringLiteral("Preferences did not read and could not be moved aside: ") + path};
 }
 
 void Defaults::setFailureNotice(std::function<void()> notice) {

@@ -23,13 +23,22 @@ public:
     QString filePath() const;
     bool exists() const; // the domain's file is there
 
-    // A file that QSettings cannot read (a format error), or anything at the path that is not a
-    // regular file, would make every later save fail: it is moved aside (FileOps::moveAside),
-    // never deleted, and the domain starts again from the defaults. Call before anything reads
-    // the domain. Returns the ERROR line to log, naming the new path or the file that stays,
-    // and none when the file was fine; the caller logs it (at start, once the migration has
-    // seen the former log). A file that could not be moved aside counts as a failed save.
-    std::optional<QString> setAsideIfUnreadable() const;
+    // What the start did to the domain's file, for the caller to log: an ERROR or an INFO line.
+    struct StartNote {
+        bool error = false;
+        QString line;
+        bool operator==(const StartNote&) const = default;
+    };
+    // A file that QSettings cannot read (a format error), one past the read limit, a link whose
+    // target no save can write (its folder missing, or no regular file there) or anything else
+    // at the path that is not a regular file would make every later save fail: it is moved aside
+    // (FileOps::moveAside; a link itself, never its target), never deleted, and the domain
+    // starts again from the defaults. A leading UTF-8 byte-order mark, which QSettings takes for
+    // a format error, is dropped instead and the settings kept. Call before anything reads the
+    // domain. Returns the line to log, naming the new path or the file that stays, and none when
+    // the file was fine; the caller logs it (at start, once the migration has seen the former
+    // log). A file that could not be moved aside counts as a failed save.
+    std::optional<StartNote> repairAtStart() const;
 
     // How a run tells the user that its preferences are not being kept: `notice` is called once,
     // on the saving thread, for the first failed save after it is installed, or at once for one

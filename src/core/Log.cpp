@@ -145,30 +145,46 @@ private:
     quint64 m_written = 0;
 };
 
-// Bidirectional formatting characters: they reorder what a viewer shows around them.
-bool directionMark(char16_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+// Characters a viewer shows as something else, or not at all: controls, line and paragraph
+// separators, format characters (direction marks, zero-width and tag characters among them) and
+// every space but the blank, which would pass for one.
+bool disguised(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    case QChar::Separator_Space:
+        return c != U' ';
+    default:
+        return false;
+    }
 }
 
 // A name from the system (a process, a job) can neither repaint a terminal that shows the log
-// nor forge a field: control characters and direction marks become \u{XXXX}, and the two
-// characters that would start such an escape or end a quoted value are escaped themselves.
+// nor forge a field: such characters become \u{XXXX}, judged by code point so that one beyond
+// the 16-bit range is one escape, and the two characters that would start such an escape or end
+// a quoted value are escaped themselves.
 QString escapeAuditText(const QString& text) {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\\') {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const char32_t u = pair ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode();
+        if (u == U'\\') {
             out += QStringLiteral("\\\\");
-        } else if (u == u'"') {
+        } else if (u == U'"') {
             out += QStringLiteral("\\\"");
-        } else if (c.category() == QChar::Other_Control || directionMark(u)) {
+        } else if (disguised(u)) {
             out += QStringLiteral("\\u{") +
                    QStringLiteral("%1").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper() + QLatin1Char('}');
         } else {
             out += c;
+            if (pair) out += text.at(i + 1);
         }
+        if (pair) ++i;
     }
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include "core/ShellQuote.h"
 
+#include <QRegularExpression>
+
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -28,12 +30,15 @@ QString CommandRunner::processUserName() {
 }
 
 bool CommandRunner::fitsSudoersRule(const QString& userName) {
-    // A blank would end the name inside the rule and a line feed would start a rule of its
-    // own; other characters are quoted, and visudo judges the rest.
-    if (userName.isEmpty()) return false;
-    for (const QChar c : userName)
-        if (c == QLatin1Char(' ') || c.category() == QChar::Other_Control) return false;
-    return true;
+    // sudoers reads more than one user into other names: a list ("a,b"), a group ("%staff"),
+    // a negation ("!a"), an alias (capitals, digits and "_" after a capital; "ALL" is one), and
+    // a blank or a line feed would end the rule. Only a plain name is written; a single quote
+    // stays, shell-quoted in the script.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._'][A-Za-z0-9._'-]*")));
+    static const QRegularExpression alias(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Z][A-Z0-9_]*")));
+    return plain.match(userName).hasMatch() && !alias.match(userName).hasMatch();
 }
 
 QString CommandRunner::passwordlessInstallScript(const QString& userName) {

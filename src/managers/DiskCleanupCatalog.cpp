@@ -36,14 +36,17 @@ QList<CleanupItem> buildCatalog() {
              R"~(osascript -e 'tell application "Finder" to empty trash' 2>/dev/null; true)~", "Empty", true,
              nullptr),
         // Measures each entry with its own operand, split at NUL bytes so names with blanks stay
-        // whole, and /dev/null besides, so an empty list never measures the working folder; du
-        // heads the pipeline, so a du that cannot run or dies shows; prints du's -h form.
+        // whole, in batches that fit a command line however many entries there are (about 128 Ki
+        // characters of names, 512 KiB at the most, where a Mac allows 1 MiB), each with /dev/null
+        // besides, so an empty batch never measures the working folder. The function that runs
+        // them is named du and heads the pipeline, returning the worst status of its runs, so
+        // that a du that cannot run or dies shows and is named; prints du's -h form.
         item(
             "user-caches", "App Caches",
             "~/Library/Caches — every app rebuilds what it needs here automatically. Apple's own protected "
             "caches (Music, CloudKit, Safari…) are skipped entirely.",
             "internaldrive", Risk::safe,
-            R"~(du -sk ${(0)"$(find ~/Library/Caches -mindepth 1 -maxdepth 1 -not -iname 'com.apple.*' -print0 2>/dev/null)"} /dev/null 2>/dev/null | awk '{ s += $1 } END { u = "KMGTP"; i = 1; while (s >= 999.5 && i < 5) { s /= 1024; i++ } if (s == 0) print "0B"; else if (s < 9.95) printf "%.1f%s\n", s, substr(u, i, 1); else printf "%.0f%s\n", s, substr(u, i, 1) }')~",
+            R"~(du () { local e s w=0 n=0; local -a b; for e in ${(0)"$(find ~/Library/Caches -mindepth 1 -maxdepth 1 -not -iname 'com.apple.*' -print0 2>/dev/null)"}; do b+=("$e"); (( n += ${#e} + 1 )); if (( n > 131072 )); then command du -sk $b /dev/null; s=$?; (( s > w )) && w=$s; b=() n=0; fi; done; command du -sk $b /dev/null; s=$?; (( s > w )) && w=$s; return $w }; du 2>/dev/null | awk '{ s += $1 } END { u = "KMGTP"; i = 1; while (s >= 999.5 && i < 5) { s /= 1024; i++ } if (s == 0) print "0B"; else if (s < 9.95) printf "%.1f%s\n", s, substr(u, i, 1); else printf "%.0f%s\n", s, substr(u, i, 1) }')~",
             R"~(find ~/Library/Caches -mindepth 1 -maxdepth 1 -not -iname 'com.apple.*' -exec rm -rf {} + 2>/dev/null; true)~",
             "Clear", false, nullptr),
         item("xcode-derived", "Xcode DerivedData",

@@ -7,10 +7,13 @@
 #include "core/ToolText.h"
 #include "managers/DiskCleanupCatalog.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -42,6 +45,16 @@ Measure measure(const CleanupItem& item, const ToolRunner& readTool,
     if (const std::optional<CommandResult> r = reader.read(item.sizeCommand))
         return {sizeText(r->output), {}};
     return {std::nullopt, failureSentence(item, *reader.failure())};
+}
+
+// The paths among `paths` that are no longer there (a link to nothing still is).
+QStringList goneOf(const QStringList& paths) {
+    QStringList gone;
+    for (const QString& path : paths) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT) gone << path;
+    }
+    return gone;
 }
 
 } // namespace
@@ -91,9 +104,18 @@ void DiskCleanupManager::setLastMessage(const QString& message) {
 
 void DiskCleanupManager::setOrphaned(const OrphanedAppScanner::Result& result) {
     m_orphanedPaths = result.paths;
+    m_orphanedSizes.clear();
+    for (qsizetype i = 0; i < result.paths.size() && i < result.sizes.size(); ++i)
+        m_orphanedSizes.insert(result.paths.at(i), result.sizes.at(i));
     m_orphanedBytes = result.totalBytes;
     m_orphanedUnreadableApps = result.unreadableApps;
     m_orphanedScanned = true;
+}
+
+void DiskCleanupManager::forgetLeftovers(const QStringList& gone) {
+    for (const QString& path : gone)
+        if (m_orphanedPaths.removeOne(path))
+            m_orphanedBytes = std::max<qint64>(m_orphanedBytes - m_orphanedSizes.take(path), 0);
 }
 
 QFuture<void> DiskCleanupManager::scan() {
@@ -144,15 +166,22 @@ QFuture<void> DiskCleanupManager::scan() {
 QFuture<void> DiskCleanupManager::clean(const CleanupItem& item) {
     addBusy(item.id);
     emit changed();
+    struct Cleaned {
+        CommandResult cleared;
+        Measure size;
+        QStringList goneLeftovers;
+    };
     return Background::run(
         this,
-        [item, bounds = m_sizeReads, shell = m_shell, readTool = m_readTool] {
+        [item, bounds = m_sizeReads, shell = m_shell, readTool = m_readTool, leftovers = m_orphanedPaths] {
             const CommandResult cleared = shell(item.clearCommand);
-            // Measured again whatever the clear's exit status was.
-            return std::make_pair(cleared, measure(item, readTool, bounds));
+            // Measured again whatever the clear's exit status was. A leftover inside the cleared
+            // folder went with it.
+            return Cleaned{cleared, measure(item, readTool, bounds), goneOf(leftovers)};
         },
-        [this, item](const std::pair<CommandResult, Measure>& done) {
-            const auto& [cleared, size] = done;
+        [this, item](const Cleaned& done) {
+            const auto& [cleared, size, goneLeftovers] = done;
+            forgetLeftovers(goneLeftovers);
             const QString before = m_sizes.value(item.id, QStringLiteral("-"));
             if (size.size)
                 m_sizes.insert(item.id, *size.size);

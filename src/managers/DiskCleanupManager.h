@@ -100,6 +100,8 @@ private:
     void removeBusy(const QString& id);
     void setLastMessage(const QString& message);
     void setOrphaned(const OrphanedAppScanner::Result& result);
+    // Leaves out of the leftovers the paths a clear took with it, and their bytes.
+    void forgetLeftovers(const QStringList& gone);
 
     void reportReadFailure(const QString& sentence);
 
@@ -117,6 +119,7 @@ private:
     int m_scanRuns = 0;
     std::optional<QString> m_lastMessage;
     QStringList m_orphanedPaths;
+    QHash<QString, qint64> m_orphanedSizes; // of each path in m_orphanedPaths
     qint64 m_orphanedBytes = 0;
     int m_orphanScanRuns = 0;
     bool m_orphanedScanned = false;

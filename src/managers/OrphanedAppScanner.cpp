@@ -178,7 +178,8 @@ OrphanedAppScanner::Result OrphanedAppScanner::scan(const Environment& environme
             if (!isFoldedLeftover(asciiFolded(name), ids)) continue;
             const QString path = root + QLatin1Char('/') + name;
             result.paths << path;
-            result.totalBytes += directorySize(path);
+            result.sizes << directorySize(path);
+            result.totalBytes += result.sizes.last();
         }
     }
     return result;

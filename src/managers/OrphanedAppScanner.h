@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@ public:
         qint64 totalBytes = 0;
         // Applications whose data cannot be told apart: while any is installed nothing is found.
         int unreadableApps = 0;
+        QList<qint64> sizes; // each path's share of totalBytes, in the order of `paths`
         bool operator==(const Result&) const = default;
     };
 

@@ -36,13 +36,14 @@ find "${H%/*}/" -maxdepth 1 -type f -name "${H##*/}.zenlar-*" -exec rm -f {} + 2
 }
 
 // The one walk over a hosts file that every test of a block makes. A marker counts only alone on
-// its line, trailing blanks or a carriage return aside: a user line that merely mentions one is a
-// user line. Earlier versions glued the start marker to a last user line that had no line feed;
-// such a line opens a block too, but only when nothing but entries and empty lines lead from it to
-// a whole-line end marker, and its text before the marker stays as the user's line. `options`
-// picks the use:
-// - "-v find=1": exits 0 when the file holds a block (a whole-line start marker, or a glued one
-//   that opens a block), 1 otherwise;
+// its line, blanks or tabs before it and blanks or a carriage return after it aside: a user line
+// that merely mentions one is a user line. A start marker of either product opens a block that an
+// end marker of either product closes. Earlier versions glued the start marker to a last user line
+// that had no line feed; such a line opens a block too, but only when nothing but entries and
+// empty lines lead from it to a whole-line end marker, and its text before the marker stays as the
+// user's line. `options` picks the use:
+// - "-v find=1": exits 0 when the file holds a block and the remove would take every block it
+//   holds (as "-v check=1 -v cut=1" lets it), 1 otherwise;
 // - "-v check=1": succeeds when every block opened has its end marker, or with "-v cut=1" also
 //   when the one left open is followed only by what a cut-off write leaves; else says so and fails;
 // - none: prints the file without its blocks, every line ended by a line feed.
@@ -57,40 +58,44 @@ QString walk(const QString& options, const QString& file) {
     function keep(s) { if (!find && !check) print s }
     function ends(t, m) { return length(t) > length(m) && substr(t, length(t) - length(m) + 1) == m }
     # The glued line and the lines held after it are user lines after all.
-    function release(  i) { keep(glued); for (i = 1; i <= n; i++) keep(held[i]); wait = ""; n = 0 }
+    function release(  i) { keep(glued); for (i = 1; i <= n; i++) keep(held[i]); wait = 0; n = 0 }
     {
-        t = $0
-        sub(/[[:space:]]+$/, "", t)
+        # u: the line without what may follow a marker; t: without what may precede one too.
+        u = $0
+        sub(/[[:space:]]+$/, "", u)
+        t = u
+        sub(/^[ \t]+/, "", t)
+        closes = t == ze || t == ce
         # In an open block, odd: this line is neither an entry nor empty; inner: such a line had
-        # another after it; short: this line is an entry or the end marker, cut short.
-        if (open != "") {
-            if (t == open) { open = ""; next }
+        # another after it; short: this line is an entry or an end marker, cut short.
+        if (open) {
+            if (closes) { open = 0; next }
             if (odd) inner = 1
             odd = !/^0\.0\.0\.0 / && $0 != ""
-            short = index("0.0.0.0 ", $0) == 1 || index(open, $0) == 1
+            short = index("0.0.0.0 ", $0) == 1 || index(ze, $0) == 1 || index(ce, $0) == 1
             next
         }
-        if (wait != "") {
-            if (t == wait) { keep(before); wait = ""; n = 0; found = 1; if (find) exit; next }
+        if (wait) {
+            if (closes) { keep(before); wait = 0; n = 0; found = 1; next }
             if (/^0\.0\.0\.0 / || $0 == "") { held[++n] = $0; next }
             release()
         }
-        open = (t == zs) ? ze : ((t == cs) ? ce : "")
-        if (open != "") { found = 1; odd = 0; inner = 0; if (find) exit; next }
-        m = ends(t, zs) ? zs : (ends(t, cs) ? cs : "")
+        if (t == zs || t == cs) { open = 1; found = 1; odd = 0; inner = 0; next }
+        m = ends(u, zs) ? zs : (ends(u, cs) ? cs : "")
         if (m != "") {
-            wait = (m == zs) ? ze : ce
+            wait = 1
             glued = $0
-            before = substr(t, 1, length(t) - length(m))
+            before = substr(u, 1, length(u) - length(m))
             n = 0
             next
         }
         keep($0)
     }
     END {
-        if (find) exit !found
-        if (wait != "") release()
-        if (check && open != "" && (!cut || inner || (odd && !short))) {
+        if (wait) release()
+        broken = open && (!cut || inner || (odd && !short))
+        if (find) exit !(found && !broken)
+        if (check && broken) {
             print "ad-block: /etc/hosts has an ad-block start marker without its end marker; nothing was removed." > "/dev/stderr"
             exit 1
         }
@@ -122,9 +127,9 @@ QString replace(bool flush) {
     fi)~");
 }
 
-// Succeeds when /etc/hosts holds a block, current or former.
+// Succeeds when /etc/hosts holds a block, current or former, that the remove would take.
 QString blockPresent() {
-    return walk(QStringLiteral("-v find=1"), QStringLiteral("/etc/hosts"));
+    return walk(QStringLiteral("-v find=1 -v cut=1"), QStringLiteral("/etc/hosts"));
 }
 
 } // namespace
@@ -163,7 +168,8 @@ elif ! { { ! [ -e "$H" ] && ! [ -L "$H" ]; } || %3; }; then
 # The user's lines, each ended by a line feed, then the block. Carriage returns (a list kept for
 # Windows) and NUL bytes go first; the list is read as bytes, so a line that is not UTF-8 is
 # filtered like any other. An entry that mentions a marker anywhere stays out, and so does one
-# without a name or naming the machine itself, which would cut it off from its own services.
+# without a name or naming the machine itself in any of its names, which would cut it off from
+# its own services.
 elif { ! [ -e "$H" ] || %4; } > "$T" &&
     echo '# zenlar-adblock-start' >> "$T" &&
     LC_ALL=C tr -d '\r\000' < "$L" | LC_ALL=C awk '
@@ -173,8 +179,19 @@ elif { ! [ -e "$H" ] || %4; } > "$T" &&
         }
         /^0\.0\.0\.0 / && !index($0, "# zenlar-adblock-start") && !index($0, "# zenlar-adblock-end") &&
             !index($0, "# Corvanel-adblock-start") && !index($0, "# Corvanel-adblock-end") {
-            h = tolower($2)
-            if (h != "" && substr(h, 1, 1) != "#" && !(h in own)) { print; n++ }
+            # Every name field is checked, without a trailing dot or a comment; the line goes in
+            # as it came.
+            s = $0
+            if (c = index(s, "#")) s = substr(s, 1, c - 1)
+            k = split(s, f)
+            named = 0; mine = 0
+            for (i = 2; i <= k; i++) {
+                h = tolower(f[i])
+                sub(/\.$/, "", h)
+                if (h in own) mine = 1
+                else if (h != "") named = 1
+            }
+            if (named && !mine) { print; n++ }
         }
         END { exit !n }' >> "$T" &&
     echo '# zenlar-adblock-end' >> "$T"
@@ -197,25 +214,33 @@ const QString& AdBlock::removeCommand() {
 T=$(mktemp)
 N=
 r=1
-if [ -z "$T" ]; then
-    echo 'ad-block: could not create a temporary file; /etc/hosts unchanged.' >&2
+# w: a new file was tried; only one that went in flushes the resolver's cache.
+w=0
 # Besides whole blocks, the check lets through the one open block that a write cut off in place
 # (by an earlier version) leaves, which the walk takes without a line of the user's: after the
 # start marker, entries or empty lines to the end of the file, the last perhaps cut.
-elif ! %2; then
+if ! %2; then
     :
-elif %3 > "$T"; then
-%4
+# No block: the file keeps every byte (a last line without its line feed too), and that is a
+# success. The emergency revert script runs this whatever the state.
+elif ! %3; then
+    r=0
+elif [ -z "$T" ]; then
+    echo 'ad-block: could not create a temporary file; /etc/hosts unchanged.' >&2
+elif %4 > "$T"; then
+%5
+    w=1
 else
     echo 'ad-block: the new hosts file could not be built; /etc/hosts unchanged.' >&2
 fi
 rm -f "$T" 2>/dev/null
-if [ $r -eq 0 ]; then
+if [ $r -eq 0 ] && [ $w -eq 1 ]; then
     dscacheutil -flushcache
     killall -HUP mDNSResponder
 fi
 [ $r -eq 0 ])~")
             .arg(target(), walk(QStringLiteral("-v check=1 -v cut=1"), QStringLiteral(R"~("$H")~")),
+                 walk(QStringLiteral("-v find=1 -v cut=1"), QStringLiteral(R"~("$H")~")),
                  walk(QString(), QStringLiteral(R"~("$H")~")), replace(false));
     return command;
 }

@@ -11,11 +11,12 @@ struct AdBlock {
     static const QString& rebuildCommand();
     // Deletes the marked section (current or former markers), also one cut off at the end
     // of the file by a failed in-place write of an earlier version; replaces the file as the
-    // rebuild does.
+    // rebuild does. Without a section it writes nothing and exits 0.
     static const QString& removeCommand();
     // Rebuilds only when a section is present; else prints a hint and exits 0.
     static const QString& refreshIfActiveCommand();
-    // Prints ON when a section is present (by the refresh's own test), else OFF.
+    // Prints ON when a section is present that the remove would take (the refresh's own test),
+    // else OFF.
     static const QString& statusCommand();
 
     // HTTPS address of the hosts-format list; inserted unquoted into the rebuild's download line.

@@ -1,4 +1,5 @@
 #include "core/Defaults.h"
+#include "platform/RegularFile.h"
 #include "support/OddFiles.h"
 #include "support/TestSupport.h"
 
@@ -95,6 +96,16 @@ QString asidePath(const QString& path) {
     return path + QStringLiteral(".unreadable-") + QDate::currentDate().toString(u"yyyy-MM-dd");
 }
 
+void makeLink(const QString& target, const QString& link) {
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST(Defaults, AFileThatDoesNotReadIsSetAsideAndSavesLandAgain) {
     const struct {
         const char* name;
@@ -123,6 +134,19 @@ TEST(Defaults, AFileThatDoesNotReadIsSetAsideAndSavesLandAgain) {
          [](const QString& aside) { EXPECT_FALSE(QFileInfo(aside).isFile()); }},
         {"a link to a device", [](const QString& path) { odd::lay(odd::Kind::device, path); },
          [](const QString& aside) { EXPECT_TRUE(QFileInfo(aside).isSymLink()); }},
+        // Every save would fail and the wizard come back at each launch.
+        {"a link into a missing folder",
+         [](const QString& path) {
+             makeLink(QDir::homePath() + QStringLiteral("/Gone/app.zenlar.ini"), path);
+         },
+         [](const QString& aside) {
+             EXPECT_EQ(QFileInfo(aside).symLinkTarget(),
+                       QDir::homePath() + QStringLiteral("/Gone/app.zenlar.ini"));
+             EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/Gone")));
+         }},
+        {"a file past the read limit",
+         [](const QString& path) { odd::lay(odd::Kind::oversize, path, "[General]\ndidOnboard=true\n"); },
+         [](const QString& aside) { EXPECT_EQ(QFileInfo(aside).size(), RegularFile::kLimit + 1); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -133,15 +157,18 @@ TEST(Defaults, AFileThatDoesNotReadIsSetAsideAndSavesLandAgain) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         row.lay(path);
 
-        std::optional<QString> line;
-        EXPECT_TRUE(odd::returnsUnaided(path, [&] { line = defaults.setAsideIfUnreadable(); }));
-        ASSERT_EQ(line, QStringLiteral("Preferences did not read; moved aside to ") + asidePath(path));
+        std::optional<Defaults::StartNote> note;
+        EXPECT_TRUE(odd::returnsUnaided(path, [&] { note = defaults.repairAtStart(); }));
+        ASSERT_TRUE(note);
+        EXPECT_TRUE(note->error);
+        ASSERT_EQ(note->line, QStringLiteral("Preferences did not read; moved aside to ") + asidePath(path));
         row.check(asidePath(path));
         EXPECT_FALSE(defaults.boolValue(QStringLiteral("didOnboard")));
 
         defaults.setBool(QStringLiteral("didOnboard"), true);
         EXPECT_TRUE(Defaults::standard().boolValue(QStringLiteral("didOnboard")));
-        EXPECT_EQ(defaults.setAsideIfUnreadable(), std::nullopt);
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        EXPECT_EQ(defaults.repairAtStart(), std::nullopt);
         EXPECT_EQ(log.messages(QStringLiteral("ERROR")), QStringList());
     }
 }
@@ -149,10 +176,67 @@ TEST(Defaults, AFileThatDoesNotReadIsSetAsideAndSavesLandAgain) {
 TEST(Defaults, AReadableOrMissingFileStaysWhereItIs) {
     TemporaryHome home;
     Defaults defaults = Defaults::standard();
-    EXPECT_EQ(defaults.setAsideIfUnreadable(), std::nullopt);
+    EXPECT_EQ(defaults.repairAtStart(), std::nullopt);
     defaults.setInt(QStringLiteral("benchmark.dailyHour"), 7);
-    EXPECT_EQ(defaults.setAsideIfUnreadable(), std::nullopt);
+    EXPECT_EQ(defaults.repairAtStart(), std::nullopt);
     EXPECT_EQ(Defaults::standard().intValue(QStringLiteral("benchmark.dailyHour")), 7);
+    EXPECT_EQ(QDir(QFileInfo(defaults.filePath()).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("app.zenlar.ini")});
+}
+
+// A link that a save can write through stays a link, and saves land where it leads.
+TEST(Defaults, AWorkingLinkStaysAndSavesWriteThroughIt) {
+    const struct {
+        const char* name;
+        QByteArray target; // none: no file there yet
+    } rows[] = {
+        {"to a regular file", "[General]\nbenchmark.dailyHour=7\n"},
+        {"to a file a save can create", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TemporaryHome home;
+        Defaults defaults = Defaults::standard();
+        const QString target = home.file(QStringLiteral("Dotfiles/zenlar.ini"));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!row.target.isEmpty()) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.target);
+        }
+        makeLink(target, defaults.filePath());
+
+        EXPECT_EQ(defaults.repairAtStart(), std::nullopt);
+        EXPECT_EQ(defaults.intValue(QStringLiteral("benchmark.dailyHour")), row.target.isEmpty() ? 0 : 7);
+        defaults.setBool(QStringLiteral("didOnboard"), true);
+        EXPECT_EQ(QFileInfo(defaults.filePath()).symLinkTarget(), target);
+        EXPECT_TRUE(Defaults::domain(QStringLiteral("app.zenlar")).boolValue(QStringLiteral("didOnboard")));
+        EXPECT_TRUE(bytesOf(target).contains("didOnboard=true"));
+    }
+}
+
+// QSettings takes a leading byte-order mark for a format error: the mark goes, the settings stay.
+TEST(Defaults, AByteOrderMarkIsDroppedAndTheSettingsKept) {
+    const TemporaryHome home;
+    Defaults defaults = Defaults::standard();
+    const QByteArray settings = "[General]\ndidOnboard=true\nbenchmark.dailyHour=7\n";
+    QDir().mkpath(QFileInfo(defaults.filePath()).absolutePath());
+    {
+        QFile file(defaults.filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF" + settings);
+    }
+    EXPECT_EQ(
+        defaults.repairAtStart(),
+        (Defaults::StartNote{false, QStringLiteral("Preferences began with a byte-order mark; rewritten "
+                                                   "without it: ") +
+                                        defaults.filePath()}));
+    EXPECT_EQ(bytesOf(defaults.filePath()), settings);
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("didOnboard")));
+    EXPECT_EQ(defaults.repairAtStart(), std::nullopt);
+    defaults.setInt(QStringLiteral("benchmark.dailyHour"), 8);
+    EXPECT_EQ(Defaults::standard().intValue(QStringLiteral("benchmark.dailyHour")), 8);
     EXPECT_EQ(QDir(QFileInfo(defaults.filePath()).absolutePath())
                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("app.zenlar.ini")});

@@ -114,6 +114,16 @@ TEST(Audit, CleansValuesAndOrdersFields) {
          {{"k", QStringLiteral("invoice\u202Efdp.exe \u200F\u2066x\u2069")}},
          std::nullopt,
          R"(event=e k="invoice\u{202E}fdp.exe \u{200F}\u{2066}x\u{2069}")"},
+        {"separators, invisible characters and other spaces escaped by code point",
+         "e",
+         {{"breaks", QStringLiteral("one\u2028two\u2029three")},
+          {"hidden", QStringLiteral("a\u200Bb\u2060c\uFEFFd\u00ADe")},
+          {"spaces", QStringLiteral("two\u00A0words\u3000")},
+          {"tags", QStringLiteral("flag\U000E0041\U000E007F \U0001F600")}},
+         std::nullopt,
+         R"(event=e breaks=one\u{2028}two\u{2029}three hidden=a\u{200B}b\u{2060}c\u{FEFF}d\u{00AD}e )"
+         R"(spaces=two\u{00A0}words\u{3000} tags="flag\u{E0041}\u{E007F} )" +
+             QStringLiteral("\U0001F600\"")},
         {"cut counts the text before escaping",
          "e",
          {{"k", QString(119, QLatin1Char('v')) + "\x1bzz"}},

@@ -267,8 +267,8 @@ TEST_F(UserNameTest, RejectedDropInLeavesNoneBehind) {
             ASSERT_EQ(CommandRunner::enablePasswordlessAdmin().exitCode, 0) << c.name;
             ASSERT_TRUE(QFileInfo::exists(dropIn));
         }
-        nameUser(QStringLiteral("bad,name"));
-        MacSim::setKnob(QStringLiteral("visudo-reject"), QStringLiteral("bad,name"));
+        nameUser(QStringLiteral("bad.name"));
+        MacSim::setKnob(QStringLiteral("visudo-reject"), QStringLiteral("bad.name"));
         writeFile(former, "someone ALL=(root) NOPASSWD: /bin/zsh\n");
         const CommandResult result = CommandRunner::enablePasswordlessAdmin();
         EXPECT_EQ(result.exitCode, 1) << c.name;
@@ -280,6 +280,43 @@ TEST_F(UserNameTest, RejectedDropInLeavesNoneBehind) {
         EXPECT_FALSE(QFileInfo::exists(former)) << c.name;
         EXPECT_FALSE(CommandRunner::hasPasswordlessAdmin()) << c.name;
     }
+}
+
+// sudoers reads lists, groups, negations, aliases and options into a name: only a plain one is
+// written, a single quote included.
+TEST(SudoersName, OnlyAPlainNameFitsARule) {
+    const struct {
+        QString name;
+        bool fits;
+    } rows[] = {
+        {QStringLiteral("bob"), true},
+        {QStringLiteral("o'brien"), true},
+        {QStringLiteral("j.doe"), true},
+        {QStringLiteral("first_last-2"), true},
+        {QStringLiteral("_www"), true},
+        {QStringLiteral("Bob"), true},
+        {QStringLiteral("ALl"), true},
+        {QStringLiteral("501"), true},
+        {QStringLiteral("ALL"), false},
+        {QStringLiteral("STAFF_2"), false},
+        {QStringLiteral("B"), false},
+        {QStringLiteral("bob,ALL"), false},
+        {QStringLiteral("%staff"), false},
+        {QStringLiteral("a!b"), false},
+        {QStringLiteral("!bob"), false},
+        {QStringLiteral("x=y"), false},
+        {QStringLiteral("-bob"), false},
+        {QStringLiteral("#501"), false},
+        {QStringLiteral("a:b"), false},
+        {QStringLiteral("a\\b"), false},
+        {QStringLiteral("a/b"), false},
+        {QStringLiteral("bob\n"), false},
+        {QStringLiteral("bob name"), false},
+        {QStringLiteral("jos\u00E9"), false},
+        {QString(), false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CommandRunner::fitsSudoersRule(row.name), row.fits) << row.name.toStdString();
 }
 
 // A name that does not fit a sudoers rule is refused before the prompt, and nothing is written.
@@ -296,6 +333,8 @@ TEST_F(UserNameTest, NameThatDoesNotFitARuleIsRefusedBeforeThePrompt) {
         {"a blank", QStringLiteral("bad name")},
         {"a tab", QStringLiteral("bad\tname")},
         {"an escape", QStringLiteral("bad\x1b[2Jname")},
+        {"every user", QStringLiteral("ALL")},
+        {"a group", QStringLiteral("%staff")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

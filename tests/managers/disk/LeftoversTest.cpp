@@ -221,7 +221,7 @@ TEST_F(Leftovers, AnUnreadableInfoPlistHidesEveryLeftover) {
     EXPECT_TRUE(manager.orphanedPaths().isEmpty());
     EXPECT_EQ(manager.orphanedBytes(), 0);
     EXPECT_EQ(manager.orphanedUnreadableApps(), 3);
-    EXPECT_EQ(OrphanedAppScanner::scan(environment()), (OrphanedAppScanner::Result{{}, 0, 3}));
+    EXPECT_EQ(OrphanedAppScanner::scan(environment()), (OrphanedAppScanner::Result{{}, 0, 3, {}}));
 
     // Once they read, or are gone, the leftovers are found again.
     FileOps::removeAll(apps + QStringLiteral("/Broken.app"));

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -189,6 +190,62 @@ TEST_F(DiskCleanup, UserCachesMeasureOnlyWhatIsNamed) {
     left.sort();
     EXPECT_EQ(left, (QStringList{"COM.APPLE.Y", "com.apple.x"}));
     EXPECT_EQ(manager.sizes().value(QStringLiteral("user-caches")), QStringLiteral("0B"));
+}
+
+// 50,000 entries whose paths together pass the argument limit are measured all the same.
+TEST_F(DiskCleanup, UserCachesMeasureAFolderOfAnyCount) {
+    put("Library/Caches/org.example.app/blob", qsizetype{7} * 1024 * 1024);
+    const QString caches = home("Library/Caches");
+    for (int n = 0; n < 50000; ++n) {
+        QFile entry(caches + QLatin1Char('/') + QStringLiteral("%1").arg(n, 60, 10, QLatin1Char('0')));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly)) << n;
+    }
+    DiskCleanupManager manager(
+        DiskCleanupManager::Environment{{item("user-caches")}, OrphanedAppScanner::system()});
+    QStringList reported;
+    manager.setOnReadFailure([&reported](const QString& sentence) { reported << sentence; });
+    ASSERT_TRUE(await(manager.scan(), 600000));
+    EXPECT_EQ(reported, QStringList());
+    EXPECT_EQ(manager.sizes().value(QStringLiteral("user-caches")), QStringLiteral("7.0M"));
+}
+
+// A leftover inside a folder that a clear empties goes with it: the list and its bytes (and so the
+// banner's total) lose it at once, with no new leftovers scan; one elsewhere stays.
+TEST_F(DiskCleanup, ALeftoverInsideAClearedFolderLeavesTheListWithTheClear) {
+    const QTemporaryDir elsewhere;
+    const QTemporaryDir noApps;
+    const QString inside = home("Library/Caches/com.example.Gone");
+    const QString outside = elsewhere.filePath(QStringLiteral("org.example.Kept"));
+    const OrphanedAppScanner::Environment leftovers{
+        {home("Library/Caches"), elsewhere.path()}, {noApps.path()}, OrphanedAppScanner::system().remove};
+    const struct {
+        const char* name;
+        std::function<QFuture<void>(DiskCleanupManager&)> clear;
+    } rows[] = {
+        {"a clean", [](DiskCleanupManager& m) { return m.clean(item("user-caches")); }},
+        {"a sweep", [](DiskCleanupManager& m) { return m.cleanAll(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        put("Library/Caches/com.example.Gone/blob", 1000000);
+        QDir().mkpath(outside);
+        {
+            QFile blob(outside + QStringLiteral("/blob"));
+            ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
+            blob.write(QByteArray(4000, 'k'));
+        }
+        DiskCleanupManager manager(DiskCleanupManager::Environment{{item("user-caches")}, leftovers});
+        ASSERT_TRUE(await(manager.scanOrphaned()));
+        ASSERT_EQ(manager.orphanedPaths(), (QStringList{inside, outside}));
+        const qint64 kept = OrphanedAppScanner::directorySize(outside);
+        ASSERT_EQ(manager.orphanedBytes(), OrphanedAppScanner::directorySize(inside) + kept);
+
+        ASSERT_TRUE(await(row.clear(manager)));
+        EXPECT_FALSE(QFileInfo::exists(inside));
+        EXPECT_EQ(manager.orphanedPaths(), QStringList{outside});
+        EXPECT_EQ(manager.orphanedBytes(), kept);
+        EXPECT_EQ(manager.totalReclaimableBytes(), double(kept));
+    }
 }
 
 TEST_F(DiskCleanup, BusyHoldsTheIdWhileTheToolRuns) {

@@ -167,6 +167,7 @@ TEST_F(HostsCommands, FailedStepsLeaveTheFileByteIdentical) {
         QByteArray before;
         const char* reason;
         QByteArray list = kList;
+        bool noBlock = false; // what the refresh (as the status) sees: a broken block is none
     } rows[] = {
         {"download fails", "curl", "failure", withBlock, "could not be downloaded"},
         {"download is empty", "curl", "empty", withBlock, "is empty"},
@@ -175,20 +176,28 @@ TEST_F(HostsCommands, FailedStepsLeaveTheFileByteIdentical) {
         {"every entry holds a marker", nullptr, nullptr, withBlock, "could not be built",
          "0.0.0.0 a.example # zenlar-adblock-end\n0.0.0.0 # Corvanel-adblock-start\n"},
         {"no temporary file", "mktemp", "1", withBlock, "temporary"},
-        {"start marker without end", nullptr, nullptr, unmatched, "without its end marker"},
-        {"former start marker without end", nullptr, nullptr, unmatchedFormer, "without its end marker"},
+        {"start marker without end", nullptr, nullptr, unmatched, "without its end marker", kList, true},
+        {"former start marker without end", nullptr, nullptr, unmatchedFormer, "without its end marker",
+         kList, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         sim::write(QStringLiteral("/etc/hosts"), row.before);
         sim::serveList(row.list);
         if (row.knob) MacSim::setKnob(QString::fromLatin1(row.knob), QString::fromLatin1(row.knobValue));
-        for (const QString& command : {AdBlock::rebuildCommand(), AdBlock::refreshIfActiveCommand()}) {
-            const CommandResult r = run(command);
+        CommandResult r = run(AdBlock::rebuildCommand());
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.error.contains(QString::fromLatin1(row.reason))) << r.error.toStdString();
+        EXPECT_EQ(hosts(), row.before);
+        r = run(AdBlock::refreshIfActiveCommand());
+        if (row.noBlock) {
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.output, QStringLiteral(R"~(Enable "Block Ads & Trackers" first.)~"));
+        } else {
             EXPECT_NE(r.exitCode, 0);
             EXPECT_TRUE(r.error.contains(QString::fromLatin1(row.reason))) << r.error.toStdString();
-            EXPECT_EQ(hosts(), row.before);
         }
+        EXPECT_EQ(hosts(), row.before);
         if (row.knob) MacSim::clearKnob(QString::fromLatin1(row.knob));
     }
 }
@@ -208,11 +217,13 @@ TEST_F(HostsCommands, RemoveStripsBothPairsOrNothing) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(hosts(), kUserHosts + "10.0.0.5 nas.local\n10.0.0.6 printer.local\n");
 
+    // A file the remove refuses reads OFF: the switch never offers a revert that cannot go through.
     const struct {
         const char* name;
         QByteArray before;
         const char* knob;
         const char* reason;
+        const char* status = "OFF";
     } refusals[] = {
         {"start marker without end", kUserHosts + "# zenlar-adblock-start\n0.0.0.0 a\n10.0.0.5 nas.local\n",
          nullptr, "without its end marker"},
@@ -220,11 +231,15 @@ TEST_F(HostsCommands, RemoveStripsBothPairsOrNothing) {
          nullptr, "without its end marker"},
         {"former start marker without end", kUserHosts + "# Corvanel-adblock-start\n10.0.0.5 nas.local\n",
          nullptr, "without its end marker"},
-        {"no temporary file", mixed, "mktemp", "temporary"},
+        {"a whole block, then a start marker without end",
+         kUserHosts + kBlock + "  # zenlar-adblock-start\n0.0.0.0 a\n10.0.0.5 nas.local\n", nullptr,
+         "without its end marker"},
+        {"no temporary file", mixed, "mktemp", "temporary", "ON"},
     };
     for (const auto& row : refusals) {
         SCOPED_TRACE(row.name);
         sim::write(QStringLiteral("/etc/hosts"), row.before);
+        EXPECT_EQ(run(TweakCatalog::all().at(31).statusCommand).output, QString::fromLatin1(row.status));
         if (row.knob) MacSim::setKnob(QString::fromLatin1(row.knob));
         r = run(AdBlock::removeCommand());
         EXPECT_NE(r.exitCode, 0);
@@ -302,6 +317,19 @@ TEST_F(HostsCommands, MarkersCountOnlyAsWholeLines) {
          kUserHosts +
              "10.0.0.4 after# Corvanel-adblock-start\n0.0.0.0 older.example\n# Corvanel-adblock-end\n",
          true, kUserHosts + "10.0.0.4 after\n" + kBlock, kUserHosts + "10.0.0.4 after\n"},
+        {"markers with leading blanks and tabs",
+         kUserHosts + "  \t# zenlar-adblock-start\n0.0.0.0 stale.example\n\t # zenlar-adblock-end\n" +
+             printer,
+         true, kUserHosts + printer + kBlock, kUserHosts + printer},
+        {"a start closed by the former end",
+         kUserHosts + "# zenlar-adblock-start\n0.0.0.0 stale.example\n# Corvanel-adblock-end\n" + printer,
+         true, kUserHosts + printer + kBlock, kUserHosts + printer},
+        {"a former start closed by this end",
+         kUserHosts + printer + "# Corvanel-adblock-start\n0.0.0.0 older.example\n  # zenlar-adblock-end\n",
+         true, kUserHosts + printer + kBlock, kUserHosts + printer},
+        {"glued and closed by the former end",
+         kUserHosts + "10.0.0.4 after# zenlar-adblock-start\n0.0.0.0 stale.example\n# Corvanel-adblock-end\n",
+         true, kUserHosts + "10.0.0.4 after\n" + kBlock, kUserHosts + "10.0.0.4 after\n"},
     };
     const QString status = TweakCatalog::all().at(31).statusCommand;
     for (const auto& row : rows) {
@@ -348,9 +376,39 @@ TEST_F(HostsCommands, RemoveTakesACutOffBlock) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         sim::write(QStringLiteral("/etc/hosts"), row.before);
+        // On, so that the switch offers the revert that takes it away.
+        EXPECT_EQ(run(TweakCatalog::all().at(31).statusCommand).output, QStringLiteral("ON"));
         const CommandResult r = run(AdBlock::removeCommand());
         EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
         EXPECT_EQ(hosts(), row.after);
+    }
+}
+
+// A remove that finds no block writes nothing: whatever the file's line ends, and whether or not
+// its last line has a line feed, it keeps every byte, and the remove succeeds.
+TEST_F(HostsCommands, RemoveWithoutABlockLeavesEveryByte) {
+    QByteArray crlf = kUserHosts + "10.0.0.5 nas.local\n";
+    crlf.replace("\n", "\r\n");
+    QByteArray cr = kUserHosts + "10.0.0.5 nas.local\n";
+    cr.replace('\n', '\r');
+    const struct {
+        const char* name;
+        QByteArray before;
+    } rows[] = {
+        {"no final line feed", kUserHosts + "10.0.0.5 nas.local"},
+        {"carriage return line ends", cr},
+        {"carriage return and line feed", crlf},
+        {"a mention of a marker", kUserHosts + "10.0.0.1 nas # zenlar-adblock-start"},
+        {"an empty file", QByteArray()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::write(QStringLiteral("/etc/hosts"), row.before);
+        sim::Calls calls;
+        const CommandResult r = run(AdBlock::removeCommand());
+        EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
+        EXPECT_EQ(hosts(), row.before);
+        EXPECT_TRUE(calls.of(QStringLiteral("dscacheutil")).isEmpty());
     }
 }
 
@@ -407,19 +465,23 @@ TEST_F(HostsCommands, ListWithANulByteGoesInWhole) {
     }
 }
 
-// Entries naming the machine itself, in any case, or no name at all, never become blocks; a line
-// that is not UTF-8 is filtered as bytes, also under a UTF-8 locale.
+// Entries naming the machine itself in any of their names, in any case, with a trailing dot or a
+// comment glued on, or no name at all, never become blocks; a kept line goes in as it came, and a
+// line that is not UTF-8 is filtered as bytes, also under a UTF-8 locale.
 TEST_F(HostsCommands, ListLinesForTheMachineItselfStayOutAndOddBytesGoIn) {
     sim::serveList(
         "0.0.0.0 localhost\n0.0.0.0 LocalHost.LocalDomain\n0.0.0.0 local\n0.0.0.0 BroadcastHost\n"
         "0.0.0.0 ip6-localhost\n0.0.0.0 IP6-Loopback\n0.0.0.0 0.0.0.0\n0.0.0.0 \n0.0.0.0 # no name\n"
-        "0.0.0.0 ads.example.com\n0.0.0.0 localhost.example.com\n"
+        "0.0.0.0 ads.example.com localhost\n0.0.0.0 localhost.\n0.0.0.0 localhost#c\n"
+        "0.0.0.0 two.example.com\tLOCAL. # x\n0.0.0.0 .\n"
+        "0.0.0.0 ads.example.com\n0.0.0.0 localhost.example.com\n0.0.0.0 one.example two.example.#c\n"
         "0.0.0.0 caf\xe9.example\n0.0.0.0 bad-\xc3\x28.example # \xff\n0.0.0.0 tracker.example.net\n");
     sim::write(QStringLiteral("/etc/hosts"), kUserHosts);
     const CommandResult r = run(QStringLiteral("export LC_ALL=C.UTF-8\n") + AdBlock::rebuildCommand());
     EXPECT_EQ(r.exitCode, 0) << r.error.toStdString();
     EXPECT_EQ(hosts(), kUserHosts +
                            "# zenlar-adblock-start\n0.0.0.0 ads.example.com\n0.0.0.0 localhost.example.com\n"
+                           "0.0.0.0 one.example two.example.#c\n"
                            "0.0.0.0 caf\xe9.example\n0.0.0.0 bad-\xc3\x28.example # \xff\n"
                            "0.0.0.0 tracker.example.net\n# zenlar-adblock-end\n");
 }
