@@ -15,11 +15,13 @@
 
 namespace {
 
+const char* const filledProperty = "zenlarAccentFilled";
+
 // What the ring covers around `control`, in its coordinates: its outline and the line outside it.
 QRect ringExtent(const QWidget& control) {
     const QPainterPath shape = FocusRing::shapeOf(control);
     const QRectF outline = shape.isEmpty() ? QRectF(control.rect()) : shape.boundingRect();
-    const qreal w = FocusRing::lineWidth;
+    const qreal w = FocusRing::reach(control);
     return outline.adjusted(-w, -w, w, w).toAlignedRect();
 }
 
@@ -241,6 +243,20 @@ void FocusRing::reshape(const QWidget* control) {
     if (FocusRing* ring = tracker->shownRing(); ring && ring->m_control == control) ring->place();
 }
 
+void FocusRing::setAccentFilled(QWidget* control, bool filled) {
+    if (control->property(filledProperty).toBool() == filled) return;
+    control->setProperty(filledProperty, filled);
+    reshape(control);
+}
+
+bool FocusRing::accentFilled(const QWidget& control) {
+    return control.property(filledProperty).toBool();
+}
+
+qreal FocusRing::reach(const QWidget& control) {
+    return lineWidth + (accentFilled(control) ? standOff : 0);
+}
+
 bool FocusRing::keyboardFocused(const QWidget* control) {
     const Tracker* tracker = trackerSlot();
     return tracker && control && tracker->fromKeyboard(control) && control->hasFocus();
@@ -258,16 +274,22 @@ QPainterPath FocusRing::shapeOf(const QWidget& control) {
     return shape ? shape(control) : rounded(defaultRadius)(control);
 }
 
-void FocusRing::paint(QPainter& painter, const QPainterPath& shape) {
+void FocusRing::paint(QPainter& painter, const QPainterPath& shape, bool standingOff) {
     if (shape.isEmpty()) return;
     QPainterPathStroker stroker;
-    stroker.setWidth(2 * lineWidth);
     stroker.setJoinStyle(Qt::RoundJoin);
-    const QPainterPath ring = stroker.createStroke(shape).united(shape).subtracted(shape);
-    QColor colour = Theme::accent();
-    colour.setAlphaF(0.5f);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath inside = shape;
+    if (standingOff) {
+        stroker.setWidth(2 * standOff);
+        inside = stroker.createStroke(shape).united(shape);
+        painter.fillPath(inside.subtracted(shape), Theme::canvas().resolved());
+    }
+    stroker.setWidth(2 * lineWidth);
+    const QPainterPath ring = stroker.createStroke(inside).united(inside).subtracted(inside);
+    QColor colour = Theme::accent();
+    colour.setAlphaF(0.5f);
     painter.fillPath(ring, colour);
     painter.restore();
 }
@@ -296,7 +318,7 @@ void FocusRing::place() {
         return;
     }
     QWidget* window = parentWidget();
-    const int margin = qCeil(lineWidth) + 1;
+    const int margin = qCeil(reach(*m_control)) + 1;
     const QRect control(m_control->mapTo(window, QPoint()), m_control->size());
     const QRect outline =
         shapeOf(*m_control).boundingRect().toAlignedRect().translated(m_control->mapTo(window, QPoint()));
@@ -323,5 +345,5 @@ void FocusRing::paintEvent(QPaintEvent*) {
     if (!m_control) return;
     QPainter painter(this);
     painter.translate(m_control->mapTo(parentWidget(), QPoint()) - pos());
-    paint(painter, shapeOf(*m_control));
+    paint(painter, shapeOf(*m_control), accentFilled(*m_control));
 }
