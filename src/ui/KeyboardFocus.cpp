@@ -143,7 +143,13 @@ bool KeyboardFocus::tabbing() {
     return stepping;
 }
 
-void KeyboardFocus::scrollIntoView(QWidget* widget, const QRect& part) {
+namespace {
+
+// Scrolls each scroll area around `widget`, innermost first, by as little as shows what `choose`
+// picks there (in the area's viewport) from `shown`, the part of `part` (in the widget's
+// coordinates) in that viewport; the areas further out show what then shows of `part`.
+void scrollAround(QWidget* widget, const QRect& part,
+                  const std::function<QRect(QScrollArea*, const QRect& shown)>& choose) {
     QRect wanted = part;
     QWidget* from = widget;
     for (QWidget* p = widget; !p->isWindow() && !wanted.isEmpty();) {
@@ -151,50 +157,37 @@ void KeyboardFocus::scrollIntoView(QWidget* widget, const QRect& part) {
         auto* area = qobject_cast<QScrollArea*>(p);
         if (!area || !area->widget() || !area->widget()->isAncestorOf(from)) continue;
         QWidget* port = area->viewport();
+        const QRect shown(from->mapTo(port, wanted.topLeft()), wanted.size());
         QScrollBar* across = area->horizontalScrollBar();
         QScrollBar* down = area->verticalScrollBar();
         // In the bars' units: where it lies on the content.
-        const QRect r = QRect(from->mapTo(port, wanted.topLeft()), wanted.size())
-                            .translated(across->value(), down->value());
+        const QRect r = choose(area, shown).translated(across->value(), down->value());
         bringIntoRange(across, r.left(), r.right() + 1, port->width());
         bringIntoRange(down, r.top(), r.bottom() + 1, port->height());
-        // What shows of it now is what the area around this one has to show.
         wanted = QRect(from->mapTo(port, wanted.topLeft()), wanted.size()) & port->rect();
         from = port;
     }
 }
 
+} // namespace
+
+void KeyboardFocus::scrollIntoView(QWidget* widget, const QRect& part) {
+    scrollAround(widget, part, [](QScrollArea*, const QRect& shown) { return shown; });
+}
+
 void KeyboardFocus::reveal(QWidget* control, const QRect& ring) {
-    QRect wanted = ring;
-    QWidget* from = control;
-    for (QWidget* p = control; !p->isWindow() && !wanted.isEmpty();) {
-        p = p->parentWidget();
-        auto* area = qobject_cast<QScrollArea*>(p);
-        if (!area || !area->widget() || !area->widget()->isAncestorOf(from)) continue;
-        QWidget* port = area->viewport();
-        const QRect shown(from->mapTo(port, wanted.topLeft()), wanted.size());
-        QRect part = shown;
+    scrollAround(control, ring, [control](QScrollArea* area, const QRect& shown) {
         QWidget* row = nullptr;
         for (QWidget* r = control->parentWidget(); r && r != area && !row; r = r->parentWidget())
             if (r->property(rowProperty).toBool()) row = r;
-        if (row) {
-            const QRect whole = QRect(row->mapTo(port, QPoint()), row->size()) | shown;
-            if (whole.width() <= port->width() && whole.height() <= port->height()) {
-                part = whole;
-            } else {
-                QMargins padding = row->contentsMargins();
-                if (row->layout()) padding += row->layout()->contentsMargins();
-                part = shown.marginsAdded(padding);
-            }
-        }
-        QScrollBar* across = area->horizontalScrollBar();
-        QScrollBar* down = area->verticalScrollBar();
-        const QRect r = part.translated(across->value(), down->value());
-        bringIntoRange(across, r.left(), r.right() + 1, port->width());
-        bringIntoRange(down, r.top(), r.bottom() + 1, port->height());
-        wanted = QRect(from->mapTo(port, wanted.topLeft()), wanted.size()) & port->rect();
-        from = port;
-    }
+        if (!row) return shown;
+        QWidget* port = area->viewport();
+        const QRect whole = QRect(row->mapTo(port, QPoint()), row->size()) | shown;
+        if (whole.width() <= port->width() && whole.height() <= port->height()) return whole;
+        QMargins padding = row->contentsMargins();
+        if (row->layout()) padding += row->layout()->contentsMargins();
+        return shown.marginsAdded(padding);
+    });
 }
 
 void KeyboardFocus::setRow(QWidget* row) {
