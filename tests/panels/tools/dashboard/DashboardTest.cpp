@@ -167,7 +167,12 @@ TEST_F(DashboardTest, PresetsApplyAndEveryBatchButtonWaitsForARunningBatch) {
     EXPECT_EQ(view->presetButtons().at(2)->toolTip().toStdString(),
               (third.name + QLatin1Char('\n') + third.blurb).toStdString());
     QTest::mouseClick(view->presetButtons().at(2), Qt::LeftButton);
-    ASSERT_TRUE(awaitCondition([&] { return e->lastMessage().has_value() && !e->batchRunning(); }));
+    // The next click needs the button the view enables a turn or more after the batch.
+    ASSERT_TRUE(awaitCondition([&] {
+        settle();
+        return e->lastMessage().has_value() && !e->batchRunning() &&
+               view->applyRecommendedButton()->isEnabled();
+    }));
     EXPECT_TRUE(e->lastMessage()->startsWith(third.name + QStringLiteral(": already active")))
         << e->lastMessage()->toStdString();
 
