@@ -1,5 +1,6 @@
 #include "ui/Card.h"
 
+#include "ui/KeyboardFocus.h"
 #include "ui/SoftShadow.h"
 #include "ui/Theme.h"
 
@@ -78,6 +79,7 @@ private:
 } // namespace
 
 Card::Card(qreal padding, QWidget* parent) : QWidget(parent) {
+    KeyboardFocus::setRow(this);
     setPadding(padding);
     CardShadows::attach(parentWidget());
 }
@@ -86,6 +88,7 @@ Card::Card(qreal vertical, qreal horizontal, Look look, QWidget* parent) : QWidg
     const int v = qRound(vertical);
     const int h = qRound(horizontal);
     setContentsMargins(h, v, h, v);
+    KeyboardFocus::setRow(this);
     if (m_look == Look::raised) CardShadows::attach(parentWidget());
 }
 

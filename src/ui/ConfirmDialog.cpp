@@ -165,6 +165,12 @@ ConfirmDialog* ConfirmDialog::present(QWidget* owner, const Request& request, st
     dialog->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     InFront::keep(dialog);
     if (onDismiss) connect(dialog, &ConfirmDialog::dismissed, dialog, std::move(onDismiss));
+    // The keys go back to the window it opened from, and so to the control that opened it,
+    // whatever the window system activates next.
+    QPointer<QWidget> opener(owner);
+    connect(dialog, &ConfirmDialog::dismissed, dialog, [opener] {
+        if (opener && opener->window()->isVisible()) opener->window()->activateWindow();
+    });
     if (const Answerer& answerer = installedAnswerer()) {
         QTimer::singleShot(0, dialog, [dialog, answerer] { dialog->answer(answerer(dialog->request())); });
     } else {

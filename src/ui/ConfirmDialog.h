@@ -39,7 +39,8 @@ public:
     // Lines the list shows before it scrolls.
     static constexpr int detailLines = 8;
 
-    // Shows the dialog window-modal over `owner`; it deletes itself when it ends.
+    // Shows the dialog window-modal over `owner`; it deletes itself when it ends, handing the
+    // keys back to `owner`'s window.
     static ConfirmDialog* present(QWidget* owner, const Request& request, std::function<void()> onConfirm,
                                   std::function<void()> onDismiss = {});
     // Installs (or, with an empty function, removes) the answerer; returns the previous one.

@@ -15,11 +15,13 @@
 
 namespace {
 
+const char* const filledProperty = "zenlarAccentFilled";
+
 // What the ring covers around `control`, in its coordinates: its outline and the line outside it.
 QRect ringExtent(const QWidget& control) {
     const QPainterPath shape = FocusRing::shapeOf(control);
     const QRectF outline = shape.isEmpty() ? QRectF(control.rect()) : shape.boundingRect();
-    const qreal w = FocusRing::lineWidth;
+    const qreal w = FocusRing::reach(control);
     return outline.adjusted(-w, -w, w, w).toAlignedRect();
 }
 
@@ -105,11 +107,15 @@ public:
             // The same control again: it keeps its look, and its page its place.
             reveal = false;
         } else {
-            if (program && h.control && !usable(h.control)) {
-                // The control went away: `widget` holds its focus until it comes back, where
-                // the page stands.
-                h.away = h.control;
-                h.awayKeyboard = h.keyboard;
+            // A window behind a dialog hands its focus out on its return to the front.
+            if ((program || returning) && h.control && !usable(h.control)) {
+                // The control went away: `widget` holds its focus until it or a neighbour in
+                // its row comes back, where the page stands. When what held it went away in
+                // turn, the control still waits.
+                if (!h.away || h.control != h.holder) {
+                    h.away = h.control;
+                    h.awayKeyboard = h.keyboard;
+                }
                 h.holder = widget;
                 reveal = false;
             } else if (!(returning && widget == h.holder)) {
@@ -123,22 +129,64 @@ public:
             h.control = widget;
         }
         follow();
-        if (reveal) KeyboardFocus::scrollIntoView(widget, ringExtent(*widget));
+        if (reveal) KeyboardFocus::reveal(widget, ringExtent(*widget));
     }
 
-    // A control that comes back while the focus it gave up is still where it went takes it
-    // again, with the look it had, wherever the page is scrolled now.
-    void handBack(QWidget* widget) {
-        const auto found = held.find(widget->window());
-        if (found == held.end() || widget != found->away || !usable(widget)) return;
+    // The held control went away, or what holds it did. In the window at the front Qt hands its
+    // focus on to the page (KeyboardFocus) and focusIn notes it; a window behind a dialog would
+    // keep it on the hidden control and pass it along the chain once back in front, so the page
+    // takes it now.
+    void wentAway(QWidget* widget) {
+        QWidget* window = widget->window();
+        const auto found = held.find(window);
+        if (found == held.end()) return;
         Held& h = *found;
-        if (!h.holder || widget->window()->focusWidget() != h.holder) return;
-        h.control = widget;
-        h.keyboard = h.awayKeyboard;
-        h.away = nullptr;
-        widget->setFocus(Qt::OtherFocusReason);
+        QWidget* control = h.control;
+        if (!control || usable(control) || (widget != control && !widget->isAncestorOf(control)) ||
+            QApplication::focusWidget() == control)
+            return;
+        QWidget* page = KeyboardFocus::pageOf(control);
+        if (!h.away || control != h.holder) {
+            h.away = control;
+            h.awayKeyboard = h.keyboard;
+        }
+        h.holder = page;
+        if (window->focusWidget() == control) page->setFocus(Qt::OtherFocusReason);
+    }
+
+    // A control came back on screen, or was enabled again: when it is the one that gave its
+    // focus up or one of its row (what an operation's end brings back, where its start showed
+    // only a spinner), then once the turn's changes are in, the control takes its focus again,
+    // or the one standing in for it in its row does, with the look it had, wherever the page is
+    // scrolled now, as long as the focus is still where it went.
+    void cameBack(QWidget* widget) {
+        if (settling || !(widget->focusPolicy() & Qt::TabFocus)) return;
+        bool related = false;
+        for (const Held& h : std::as_const(held)) {
+            if (!h.away) continue;
+            const QWidget* row = KeyboardFocus::rowOf(h.away);
+            related = related || widget == h.away || (row && row->isAncestorOf(widget));
+        }
+        if (!related) return;
+        settling = true;
+        QMetaObject::invokeMethod(this, &Tracker::settle, Qt::QueuedConnection);
+    }
+    void settle() {
+        settling = false;
+        for (Held& h : held) {
+            if (!h.away) continue;
+            QWidget* window = h.away->window();
+            if (!h.holder || window->focusWidget() != h.holder) continue;
+            QWidget* to = KeyboardFocus::standIn(h.away);
+            if (!to) continue;
+            h.control = to;
+            h.keyboard = h.awayKeyboard;
+            h.away = nullptr;
+            to->setFocus(Qt::OtherFocusReason);
+        }
         follow();
     }
+    bool settling = false;
 
     FocusRing* shownRing() const {
         for (const QPointer<FocusRing>& ring : rings)
@@ -156,7 +204,11 @@ protected:
             break;
         case QEvent::EnabledChange:
         case QEvent::Show:
-            handBack(widget);
+            if (widget->isEnabled() && widget->isVisible()) {
+                cameBack(widget);
+            } else {
+                wentAway(widget);
+            }
             if (event->type() == QEvent::EnabledChange) {
                 follow();
                 break;
@@ -165,6 +217,7 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Hide:
+            if (event->type() == QEvent::Hide) wentAway(widget);
             if (FocusRing* ring = shownRing())
                 if (widget == ring->m_control || widget->isAncestorOf(ring->m_control)) ring->place();
             break;
@@ -241,6 +294,20 @@ void FocusRing::reshape(const QWidget* control) {
     if (FocusRing* ring = tracker->shownRing(); ring && ring->m_control == control) ring->place();
 }
 
+void FocusRing::setAccentFilled(QWidget* control, bool filled) {
+    if (control->property(filledProperty).toBool() == filled) return;
+    control->setProperty(filledProperty, filled);
+    reshape(control);
+}
+
+bool FocusRing::accentFilled(const QWidget& control) {
+    return control.property(filledProperty).toBool();
+}
+
+qreal FocusRing::reach(const QWidget& control) {
+    return lineWidth + (accentFilled(control) ? standOff : 0);
+}
+
 bool FocusRing::keyboardFocused(const QWidget* control) {
     const Tracker* tracker = trackerSlot();
     return tracker && control && tracker->fromKeyboard(control) && control->hasFocus();
@@ -258,16 +325,22 @@ QPainterPath FocusRing::shapeOf(const QWidget& control) {
     return shape ? shape(control) : rounded(defaultRadius)(control);
 }
 
-void FocusRing::paint(QPainter& painter, const QPainterPath& shape) {
+void FocusRing::paint(QPainter& painter, const QPainterPath& shape, bool standingOff) {
     if (shape.isEmpty()) return;
     QPainterPathStroker stroker;
-    stroker.setWidth(2 * lineWidth);
     stroker.setJoinStyle(Qt::RoundJoin);
-    const QPainterPath ring = stroker.createStroke(shape).united(shape).subtracted(shape);
-    QColor colour = Theme::accent();
-    colour.setAlphaF(0.5f);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath inside = shape;
+    if (standingOff) {
+        stroker.setWidth(2 * standOff);
+        inside = stroker.createStroke(shape).united(shape);
+        painter.fillPath(inside.subtracted(shape), Theme::canvas().resolved());
+    }
+    stroker.setWidth(2 * lineWidth);
+    const QPainterPath ring = stroker.createStroke(inside).united(inside).subtracted(inside);
+    QColor colour = Theme::accent();
+    colour.setAlphaF(0.5f);
     painter.fillPath(ring, colour);
     painter.restore();
 }
@@ -296,7 +369,7 @@ void FocusRing::place() {
         return;
     }
     QWidget* window = parentWidget();
-    const int margin = qCeil(lineWidth) + 1;
+    const int margin = qCeil(reach(*m_control)) + 1;
     const QRect control(m_control->mapTo(window, QPoint()), m_control->size());
     const QRect outline =
         shapeOf(*m_control).boundingRect().toAlignedRect().translated(m_control->mapTo(window, QPoint()));
@@ -323,5 +396,5 @@ void FocusRing::paintEvent(QPaintEvent*) {
     if (!m_control) return;
     QPainter painter(this);
     painter.translate(m_control->mapTo(parentWidget(), QPoint()) - pos());
-    paint(painter, shapeOf(*m_control));
+    paint(painter, shapeOf(*m_control), accentFilled(*m_control));
 }

@@ -19,6 +19,8 @@ class FocusRing : public QWidget {
 public:
     static constexpr qreal lineWidth = 3;
     static constexpr qreal defaultRadius = 4;
+    // The band of window background between an accent-filled control and its ring.
+    static constexpr qreal standOff = 2;
 
     // A control's outline, in its own coordinates.
     using Shape = std::function<QPainterPath(const QWidget&)>;
@@ -34,6 +36,10 @@ public:
     static void setOwnFocusLook(QWidget* control);
     // The control's outline changed while its size did not: the ring follows.
     static void reshape(const QWidget* control);
+    // The control is, or no longer is, filled with the accent colour, into which a ring of that
+    // colour would melt: its ring stands off it by a band of the window's background.
+    static void setAccentFilled(QWidget* control, bool filled);
+    static bool accentFilled(const QWidget& control);
 
     // Follows the focus from now on; once per application, setShape does it too.
     static void install();
@@ -44,8 +50,11 @@ public:
     // The outline the ring follows around `control`, in its coordinates.
     static QPainterPath shapeOf(const QWidget& control);
 
-    // The ring's drawing: `lineWidth` wide outside `shape`, in the painter's coordinates.
-    static void paint(QPainter& painter, const QPainterPath& shape);
+    // The ring's drawing: `lineWidth` wide outside `shape`, in the painter's coordinates; with
+    // `standingOff`, outside a band `standOff` wide in the window's background around it.
+    static void paint(QPainter& painter, const QPainterPath& shape, bool standingOff = false);
+    // How far outside the control's outline the ring reaches.
+    static qreal reach(const QWidget& control);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

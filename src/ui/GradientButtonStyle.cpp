@@ -123,6 +123,7 @@ void GradientButtonStyle::apply(QAbstractButton* button, bool filled) {
                                 .height();
         return FocusRing::capsule(capsuleIn(QRectF(b.rect()), ideal));
     });
+    FocusRing::setAccentFilled(button, filled);
 }
 
 void GradientButtonStyle::setSymbol(QAbstractButton* button, const QString& systemName) {

@@ -2,6 +2,7 @@
 
 #include "ui/Boxes.h"
 #include "ui/ClearScrollArea.h"
+#include "ui/KeyboardFocus.h"
 
 #include <QBoxLayout>
 #include <QLayout>
@@ -76,6 +77,8 @@ PanelPage::PanelPage(int maxWidth, QWidget* parent, ScrollBars scrollBars)
     centring->addWidget(m_column);
     // Transparent all the way down, so the detail's canvas is the page's background.
     setClearWidget(this, holder);
+    // Rows a panel fills in later come in their place, not at the chain's end.
+    KeyboardFocus::keepReadingOrder(this);
 }
 
 void PanelPage::addWidget(QWidget* widget) {

@@ -5,6 +5,7 @@
 #include "ui/Disclosure.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/LinkButton.h"
+#include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +89,35 @@ TEST_F(FocusRingWindow, TabRingsEachControlOutsideItsShapeAndLeavesItsOwnPicture
     QTest::keyClick(target(), Qt::Key_Backtab);
     EXPECT_EQ(FocusRing::shownAround(), link);
     EXPECT_EQ(around(link), ringed.value(link));
+}
+
+// On a control filled with the accent the ring would melt into the fill: a band of the window's
+// background parts them. An outline control's ring lies against it, as before.
+TEST_F(FocusRingWindow, OnAnAccentFilledControlTheRingStandsOffByABandOfBackground) {
+    const auto far = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const QColor canvas = Theme::canvas().resolved();
+    for (QWidget* control : {static_cast<QWidget*>(filled), static_cast<QWidget*>(outline)}) {
+        const bool standsOff = control == filled;
+        SCOPED_TRACE(standsOff ? "filled" : "outline");
+        EXPECT_EQ(FocusRing::accentFilled(*control), standsOff);
+        while (target() != control)
+            QTest::keyClick(target(), Qt::Key_Tab);
+        const QImage image = around(control);
+        // Straight up from the middle of the outline's top edge, a pixel at a time.
+        const QRectF shape = FocusRing::shapeOf(*control).boundingRect().translated(8, 8);
+        const int x = qRound(shape.center().x());
+        const int edge = qFloor(shape.top());
+        const QColor next = image.pixelColor(x, edge - 1);
+        const QColor out = image.pixelColor(x, edge - 1 - int(FocusRing::lineWidth));
+        const QColor ring = standsOff ? out : next;
+        EXPECT_GT(ring.red() - ring.blue(), 60) << "the ring is the accent's";
+        if (standsOff) {
+            EXPECT_LE(far(next, canvas), 6) << "the band is the background";
+            EXPECT_GT(far(next, ring), 60);
+        }
+    }
 }
 
 TEST_F(FocusRingWindow, AClickGivesNoRingAndTheNextTabDoes) {

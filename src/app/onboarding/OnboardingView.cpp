@@ -256,6 +256,8 @@ QWidget* OnboardingView::makeReview() {
     m_reviewColumn->addWidget(m_noChanges);
     m_reviewColumn->addStretch(1);
     m_reviewScroll = scrollOver(rows);
+    // Read from the keyboard too: a Tab stop that the arrow and page keys scroll.
+    m_reviewScroll->setFocusPolicy(Qt::StrongFocus);
     column->addWidget(m_reviewScroll);
     column->addStretch(1);
     return page;

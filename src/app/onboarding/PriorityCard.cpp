@@ -13,6 +13,8 @@ PriorityCard::PriorityCard(const QString& symbol, const QString& title) : m_symb
     setCheckable(true);
     setFocusPolicy(Qt::TabFocus);
     FocusRing::setShape(this, FocusRing::rounded(12.5));
+    // Chosen, it is filled with the accent.
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) { FocusRing::setAccentFilled(this, on); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     clickCursor(this);
 }

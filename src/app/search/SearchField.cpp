@@ -234,8 +234,11 @@ void SearchField::makeController() {
                 const QList<SearchResultRow> rows = m_model.searchResults();
                 const qint64 at = m_model.searchSelection();
                 m_model.activateSelectedSearchResult();
-                if (at >= 0 && at < rows.size())
-                    if (const Tweak* tweak = rows[at].tweak()) emit tweakOpened(tweak->key);
+                if (at < 0 || at >= rows.size()) return;
+                if (const Tweak* tweak = rows[at].tweak())
+                    emit tweakOpened(tweak->key);
+                else if (rows[at].page())
+                    emit pageOpened();
             },
             [this] { m_model.clearSearch(); },
             [this](qint64 selection) { m_model.setSearchSelection(selection); },

@@ -39,6 +39,8 @@ public:
 signals:
     // Return opened the result of this tweak: its category is shown now.
     void tweakOpened(const QString& key);
+    // Return opened a page result: its panel is shown now.
+    void pageOpened();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,6 +10,7 @@
 #include "panels/tweaks/ScanSheet.h"
 #include "panels/tweaks/TweakListView.h"
 #include "ui/Boxes.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/KeyedClearTimer.h"
 #include "ui/Theme.h"
 
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
 
 namespace {
 
@@ -55,6 +57,14 @@ MainWindowView::MainWindowView(AppModel& model, Options options, QWidget* parent
     sidebar->searchField()->setFocusRest(m_focusRest);
     connect(sidebar->searchField(), &SearchField::tweakOpened, this, [this](const QString& key) {
         if (auto* list = qobject_cast<TweakListView*>(m_view.data())) list->reveal(key);
+    });
+    // The panel's page takes the keys, so Tab goes on to its first control and not back into
+    // the field. A panel just made is shown on the turns to come.
+    connect(sidebar->searchField(), &SearchField::pageOpened, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            QWidget* page = m_view ? KeyboardFocus::pageIn(m_view) : nullptr;
+            if (page && page->isVisible()) page->setFocus(Qt::OtherFocusReason);
+        });
     });
     m_sidebar = sidebar;
     m_detail = new Detail;

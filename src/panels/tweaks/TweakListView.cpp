@@ -60,6 +60,8 @@ TweakListView::TweakListView(TweakEngine& engine, TweakSection section, QWidget*
     m_rowsLayout->addSpacing(21);
     m_rowsLayout->addStretch(1);
     setClearWidget(m_scroll, content);
+    // Favourites starred meanwhile come in their place, not at the chain's end.
+    KeyboardFocus::keepReadingOrder(m_scroll);
     layout->addWidget(m_scroll, 1);
     layout->addStretch(0);
 

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -99,10 +100,15 @@ TEST_F(MenuViewTest, ABatchHoldsItsThreeRowsWhileTheSwitchesStayLive) {
     EXPECT_EQ(view().metricsBlock()->tileValues()[2]->text(), QStringLiteral("0"));
 
     QTest::mouseClick(view().recommendedButton(), Qt::LeftButton);
-    ASSERT_TRUE(awaitCondition([&] { return engine().batchRunning(); }));
-    settle();
     QList<MenuButton*> batchRows = view().presetButtons();
     batchRows << view().recommendedButton();
+    // The rows follow the engine a turn or more after it.
+    const auto rowsEnabled = [&](bool enabled) {
+        settle();
+        return std::all_of(batchRows.begin(), batchRows.end(),
+                           [&](const MenuButton* row) { return row->isEnabled() == enabled; });
+    };
+    ASSERT_TRUE(awaitCondition([&] { return engine().batchRunning() && rowsEnabled(false); }));
     ASSERT_EQ(batchRows.size(), 3);
     for (MenuButton* row : batchRows) {
         EXPECT_FALSE(row->isEnabled()) << row->title().toStdString();
@@ -116,8 +122,8 @@ TEST_F(MenuViewTest, ABatchHoldsItsThreeRowsWhileTheSwitchesStayLive) {
         << "a switch works during the batch";
 
     release(fifo);
-    ASSERT_TRUE(awaitCondition([&] { return !engine().batchRunning() && engine().busy().isEmpty(); }));
-    settle();
+    ASSERT_TRUE(awaitCondition(
+        [&] { return !engine().batchRunning() && engine().busy().isEmpty() && rowsEnabled(true); }));
     for (MenuButton* row : batchRows) {
         EXPECT_TRUE(row->isEnabled()) << row->title().toStdString();
         EXPECT_FALSE(row->spinner()->isVisibleTo(row)) << row->title().toStdString();

@@ -146,9 +146,10 @@ TEST_F(ActionsTest, OtherActionsRunAtOnceWithTheSpinnerUntilTheyEnd) {
     EXPECT_TRUE(spinning(card));
     EXPECT_FALSE(spinning(view.row(other.key))) << "only its own key";
     release(fifo);
-    ASSERT_TRUE(awaitCondition([&] { return e->busy().isEmpty(); }));
-    settle();
-    EXPECT_EQ(card->trailingControl(), card->runButton());
+    ASSERT_TRUE(awaitCondition([&] {
+        settle();
+        return e->busy().isEmpty() && card->trailingControl() == card->runButton();
+    }));
     EXPECT_EQ(runs(quick.key), 1);
     EXPECT_EQ(view.row(quick.key), card) << "kept, not rebuilt";
 }
@@ -172,9 +173,10 @@ TEST_F(ActionsTest, OverlappingRunsKeepTheSpinnerUntilTheLastEnds) {
     EXPECT_TRUE(spinning(card));
     open(2);
     ASSERT_TRUE(await(second));
-    ASSERT_TRUE(awaitCondition([&] { return e->busy().isEmpty(); }));
-    settle();
-    EXPECT_EQ(card->trailingControl(), card->runButton());
+    ASSERT_TRUE(awaitCondition([&] {
+        settle();
+        return e->busy().isEmpty() && card->trailingControl() == card->runButton();
+    }));
 }
 
 TEST_F(ActionsTest, CreateWritesTheScriptAtEveryPressWithoutAsking) {

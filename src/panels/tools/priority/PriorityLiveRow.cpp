@@ -4,6 +4,7 @@
 #include "panels/tools/priority/PriorityLogic.h"
 #include "ui/Boxes.h"
 #include "ui/Buttons.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/Pill.h"
@@ -17,6 +18,7 @@
 using namespace PriorityLogic;
 
 PriorityLiveRow::PriorityLiveRow(QWidget* parent) : QWidget(parent) {
+    KeyboardFocus::setRow(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 5, 8, 5);
     layout->setSpacing(8);

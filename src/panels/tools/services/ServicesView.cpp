@@ -10,6 +10,7 @@
 #include "ui/GlyphTile.h"
 #include "ui/GradientButtonStyle.h"
 #include "ui/HeroHeader.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/Labels.h"
 #include "ui/LayoutSpace.h"
 #include "ui/PanelPage.h"
@@ -38,6 +39,7 @@ void setPill(Pill* pill, const Badge& badge) {
 // ---- row ----
 
 ServiceRow::ServiceRow(QWidget* parent) : QWidget(parent) {
+    KeyboardFocus::setRow(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 7, 8, 7);
     layout->setSpacing(13);
@@ -76,9 +78,11 @@ ServiceRow::ServiceRow(QWidget* parent) : QWidget(parent) {
     m_stop->setToolTip(QStringLiteral("Stops it now. It starts again at the next login."));
     m_disable = Buttons::gradient(QStringLiteral("Disable"), true, ControlSize::small);
     m_disable->setToolTip(QStringLiteral("Stops it now and prevents it starting at login."));
+    // Enable after Disable, which it takes the place of: each stands in for the other once
+    // the row's job turns.
     for (QWidget* w :
-         {static_cast<QWidget*>(m_spinner), static_cast<QWidget*>(m_protected),
-          static_cast<QWidget*>(m_enable), static_cast<QWidget*>(m_stop), static_cast<QWidget*>(m_disable)}) {
+         {static_cast<QWidget*>(m_spinner), static_cast<QWidget*>(m_protected), static_cast<QWidget*>(m_stop),
+          static_cast<QWidget*>(m_disable), static_cast<QWidget*>(m_enable)}) {
         w->hide();
         controls->addWidget(w, 0, Qt::AlignVCenter);
     }

@@ -141,9 +141,10 @@ TEST_F(BenchmarkViewTest, RunsClearAndClearHistoryAsOneSession) {
     EXPECT_FALSE(shown(v.hintLabel()));
     holding = false;
     gate.release();
-    ASSERT_TRUE(awaitCondition([&] { return !e.isRunning(); }));
-    settle();
-    EXPECT_FALSE(shown(v.progressBlock()));
+    ASSERT_TRUE(awaitCondition([&] {
+        settle();
+        return !e.isRunning() && !shown(v.progressBlock());
+    }));
 
     // Clear: both cards go, Run Baseline is back, the timeline stays as it was.
     const QList<BenchmarkRecord> history = v.timeline()->records();
@@ -185,8 +186,10 @@ TEST_F(BenchmarkViewTest, ARunGoesOnWhenThePanelIsLeft) {
     EXPECT_TRUE(shown(second.progressBlock()));
     holding = false;
     gate.release();
-    ASSERT_TRUE(awaitCondition([&] { return !e.isRunning(); }));
-    settle();
+    ASSERT_TRUE(awaitCondition([&] {
+        settle();
+        return !e.isRunning() && !shown(second.progressBlock());
+    }));
     EXPECT_EQ(e.results().size(), 1);
     EXPECT_EQ(e.history().size(), 1);
     EXPECT_EQ(second.barChart()->bars().size(), 1);

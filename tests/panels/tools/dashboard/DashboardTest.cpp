@@ -166,7 +166,12 @@ TEST_F(DashboardTest, PresetsApplyAndEveryBatchButtonWaitsForARunningBatch) {
     EXPECT_EQ(view->presetButtons().at(2)->toolTip().toStdString(),
               (third.name + QLatin1Char('\n') + third.blurb).toStdString());
     QTest::mouseClick(view->presetButtons().at(2), Qt::LeftButton);
-    ASSERT_TRUE(awaitCondition([&] { return e->lastMessage().has_value() && !e->batchRunning(); }));
+    // The next click needs the button the view enables a turn or more after the batch.
+    ASSERT_TRUE(awaitCondition([&] {
+        settle();
+        return e->lastMessage().has_value() && !e->batchRunning() &&
+               view->applyRecommendedButton()->isEnabled();
+    }));
     EXPECT_TRUE(e->lastMessage()->startsWith(third.name + QStringLiteral(": already active")))
         << e->lastMessage()->toStdString();
 
@@ -234,9 +239,11 @@ TEST_F(DashboardTest, ADoubleClickOnABatchButtonStartsOneBatch) {
         LogCapture log;
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton);
+        // The view enables the button a turn after the batch ends.
         ASSERT_TRUE(awaitCondition([&] {
             settle();
-            return e->lastMessage().has_value() && !e->batchRunning() && e->busy().isEmpty();
+            return e->lastMessage().has_value() && !e->batchRunning() && e->busy().isEmpty() &&
+                   button->isEnabled();
         }));
         QFile runs(file(key + QStringLiteral(".runs")));
         ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
@@ -248,7 +255,6 @@ TEST_F(DashboardTest, ADoubleClickOnABatchButtonStartsOneBatch) {
                       1)
                 << lines.join(u'\n').toStdString();
         }
-        EXPECT_TRUE(button->isEnabled());
     }
 }
 
@@ -466,8 +472,11 @@ TEST_F(DashboardTest, ThermalCardRefreshesOnEachShowAndKeepsClusterRows) {
     QTest::mouseClick(card.sampleButton(), Qt::LeftButton);
     EXPECT_FALSE(card.spinner()->isHidden());
     EXPECT_TRUE(card.sampleButton()->isHidden());
-    ASSERT_TRUE(awaitCondition([&] { return !thermal->sampling(); }));
-    settle();
+    const auto sampled = [&] {
+        settle();
+        return !thermal->sampling() && !card.sampleButton()->isHidden();
+    };
+    ASSERT_TRUE(awaitCondition(sampled));
     ASSERT_EQ(card.clusterRows().size(), 2);
     // In the monitor's order: performance clusters first.
     EXPECT_EQ(card.clusterRows().at(0)->nameLabel()->fullText(), QStringLiteral("Performance cores 0"));
@@ -478,16 +487,16 @@ TEST_F(DashboardTest, ThermalCardRefreshesOnEachShowAndKeepsClusterRows) {
     const QList<ClusterRowView*> rows = card.clusterRows();
 
     QTest::mouseClick(card.sampleButton(), Qt::LeftButton);
-    ASSERT_TRUE(awaitCondition([&] { return !thermal->sampling(); }));
-    settle();
+    ASSERT_TRUE(awaitCondition(sampled));
     EXPECT_EQ(card.clusterRows(), rows) << "rows are kept by cluster name";
     EXPECT_EQ(oneShots.load(), 2);
 
     // Go live without passwordless access: the blocked sentence, no stream.
     QTest::mouseClick(card.liveButton(), Qt::LeftButton);
-    ASSERT_TRUE(awaitCondition([&] { return thermal->liveBlocked().has_value(); }));
-    settle();
-    EXPECT_FALSE(card.liveBlockedLabel()->isHidden());
+    ASSERT_TRUE(awaitCondition([&] {
+        settle();
+        return thermal->liveBlocked().has_value() && !card.liveBlockedLabel()->isHidden();
+    }));
     EXPECT_EQ(card.liveBlockedLabel()->fullText(), *thermal->liveBlocked());
 }
 
@@ -512,9 +521,10 @@ TEST_F(DashboardTest, ThermalTrailingSlotKeepsOneWidth) {
     EXPECT_EQ(QRect(explanation->mapTo(&card, QPoint(0, 0)), explanation->size()), before);
 
     oneShotGate.release();
-    ASSERT_TRUE(awaitCondition([&] { return !thermal->sampling(); }));
-    settle();
-    ASSERT_EQ(card.sampleButton()->text(), QStringLiteral("Re-check"));
+    ASSERT_TRUE(awaitCondition([&] {
+        settle();
+        return !thermal->sampling() && card.sampleButton()->text() == QStringLiteral("Re-check");
+    }));
     EXPECT_EQ(QRect(explanation->mapTo(&card, QPoint(0, 0)), explanation->size()), before);
     holdOneShot = false;
 }

@@ -202,8 +202,12 @@ TEST_F(DashboardSim, LiveNeedsAdminStreamsAndEndsWhenTheDashboardGoes) {
 
     // sudo -n refused: the blocked sentence.
     QTest::mouseClick(card().liveButton(), Qt::LeftButton);
-    ASSERT_TRUE(awaitCondition([&] { return thermal().liveBlocked().has_value(); }, 30000));
-    settle();
+    ASSERT_TRUE(awaitCondition(
+        [&] {
+            settle();
+            return thermal().liveBlocked().has_value() && !card().liveBlockedLabel()->isHidden();
+        },
+        30000));
     EXPECT_EQ(
         card().liveBlockedLabel()->fullText(),
         QStringLiteral("Live speeds need Admin Access unlocked — powermetrics has to keep running as root."));

@@ -66,12 +66,16 @@ protected:
     bool idle() const {
         return !manager->scanning() && !manager->scanningOrphaned() && manager->busy().isEmpty();
     }
+    // The manager is idle and `v` has drawn it so, a turn or more later.
+    bool idleShown(const DiskCleanupView& v) const {
+        settle();
+        return idle() && v.rescanButton()->isEnabled() && !spins(v.leftoversControl());
+    }
     // Shows a panel and waits for its measuring and a render after it.
     DiskCleanupView& showMeasured() {
         const int before = orphanScans;
         DiskCleanupView& v = show();
-        EXPECT_TRUE(awaitCondition([&] { return idle() && orphanScans > before; }));
-        settle();
+        EXPECT_TRUE(awaitCondition([&] { return orphanScans > before && idleShown(v); }));
         return v;
     }
     static void settle() {
@@ -120,9 +124,7 @@ TEST_F(DiskPanel, FirstShowingSpinsUntilMeasured) {
     EXPECT_TRUE(spins(v.leftoversControl()));
 
     MacSim::release(QStringLiteral("xcrun"));
-    ASSERT_TRUE(awaitCondition([&] { return idle() && orphanScans > 0; }));
-    settle();
-    EXPECT_TRUE(v.rescanButton()->isEnabled());
+    ASSERT_TRUE(awaitCondition([&] { return orphanScans > 0 && idleShown(v); }));
     const auto& npm = entry(v, "npm-cache");
     EXPECT_FALSE(npm.sizePill->isHidden());
     EXPECT_EQ(npm.sizePill->text(), QStringLiteral("8.0K"));
@@ -209,9 +211,7 @@ TEST_F(DiskPanel, EmptyTrashAsksFirstAndAnEntryThatIsNotDestructiveCleansAtOnce)
     }));
     EXPECT_TRUE(asked.empty());
     MacSim::release(QStringLiteral("npm"));
-    ASSERT_TRUE(awaitCondition([&] { return idle(); }));
-    settle();
-    EXPECT_TRUE(offers(entry(v, "npm-cache").trailing));
+    ASSERT_TRUE(awaitCondition([&] { return idleShown(v) && offers(entry(v, "npm-cache").trailing); }));
 }
 
 TEST_F(DiskPanel, ToolsOffPathAreNotInstalledAndLeftOutOfTheSweep) {
@@ -259,8 +259,7 @@ TEST_F(DiskPanel, RescanMeasuresAgainAndLeftoversWaitForTheNextShowing) {
     EXPECT_EQ(entry(v, "npm-cache").sizePill->text(), QStringLiteral("8.0K"));
     EXPECT_TRUE(offers(entry(v, "npm-cache").trailing));
     MacSim::release(QStringLiteral("xcrun"));
-    ASSERT_TRUE(awaitCondition([&] { return idle(); }));
-    settle();
+    ASSERT_TRUE(awaitCondition([&] { return idleShown(v); }));
     EXPECT_EQ(brewCaches(), before + 1);
     EXPECT_EQ(v.leftoversPill()->text(), QStringLiteral("None found"));
 
@@ -296,8 +295,7 @@ TEST_F(DiskPanel, RemoveListsAndDeletesExactlyTheLeftoversAndTheSweepRunsOnce) {
     QStringList listed = asked[0].detail.split(QLatin1Char('\n'));
     listed.sort();
     EXPECT_EQ(listed, leftovers);
-    ASSERT_TRUE(awaitCondition([&] { return idle() && manager->orphanedPaths().isEmpty(); }));
-    settle();
+    ASSERT_TRUE(awaitCondition([&] { return manager->orphanedPaths().isEmpty() && idleShown(v); }));
     EXPECT_EQ(filesUnder(roots), kept);
     EXPECT_EQ(v.leftoversPill()->text(), QStringLiteral("None found"));
     EXPECT_EQ(v.leftoversControl().shown(), nullptr);
