@@ -96,16 +96,20 @@ std::optional<ChildProcess> ChildProcess::launch(const QString& executable, cons
     return ChildProcess{pid, out[0], err[0]};
 }
 
-qint32 ChildProcess::exitCodeFromStatus(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return WTERMSIG(status);
-    return status;
+ChildProcess::Ending ChildProcess::endingOf(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return {WEXITSTATUS(waitStatus), 0};
+    if (WIFSIGNALED(waitStatus)) return {WTERMSIG(waitStatus), WTERMSIG(waitStatus)};
+    return {waitStatus, 0};
+}
+
+ChildProcess::Ending ChildProcess::reap(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return {-1, 0};
+    }
+    return endingOf(status);
 }
 
 qint32 ChildProcess::waitForExit(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return exitCodeFromStatus(status);
+    return reap(pid).exitCode;
 }

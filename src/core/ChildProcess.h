@@ -24,10 +24,16 @@ struct ChildProcess {
                                               ErrorOutput errorOutput, QString* errorDescription,
                                               Group group = Group::inherit);
 
-    // Waits for the process to end and reaps it. The exit status, or the signal number when a
-    // signal ended it (never 0 then).
-    static qint32 waitForExit(pid_t pid);
+    // How a reaped process ended: its exit status, or the number of the signal that ended it,
+    // which is then the exit code too (never 0). {-1, 0} when it could not be reaped.
+    struct Ending {
+        qint32 exitCode = 0;
+        qint32 signal = 0;
+    };
+    static Ending endingOf(int waitStatus);
 
-    // The same translation of a waitpid status.
-    static qint32 exitCodeFromStatus(int status);
+    // Waits for the process to end and reaps it.
+    static Ending reap(pid_t pid);
+    // reap(pid).exitCode.
+    static qint32 waitForExit(pid_t pid);
 };

@@ -76,20 +76,20 @@ public:
     // A stopped group is killed whole before its leader is reaped (its zombie keeps the group's
     // id from being reused), so a member that ignored SIGTERM and let go of the pipes does not
     // outlive the run; the run returns once the group is gone (for at most two seconds).
-    qint32 waitForExit(pid_t pid) {
+    ChildProcess::Ending waitForExit(pid_t pid) {
         for (;;) {
             siginfo_t info{};
             const int r = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-            if (r < 0 && errno != EINTR) return -1;
+            if (r < 0 && errno != EINTR) return {-1, 0};
             if (r == 0 && info.si_pid == pid) {
-                if (!stopped()) return ChildProcess::waitForExit(pid);
+                if (!stopped()) return ChildProcess::reap(pid);
                 ::kill(-m_group, SIGKILL);
-                const qint32 code = ChildProcess::waitForExit(pid);
+                const ChildProcess::Ending ending = ChildProcess::reap(pid);
                 // While a member lives the group's id is not reused, so asking is safe.
                 const auto until = Clock::now() + std::chrono::seconds(2);
                 while (::kill(-m_group, 0) == 0 && Clock::now() < until)
                     ::usleep(1000);
-                return code;
+                return ending;
             }
             step();
             ::usleep(useconds_t(std::clamp(pollTimeoutMs(), 1, 20)) * 1000);
@@ -172,21 +172,27 @@ CommandResult CommandRunner::run(const QString& executable, const QStringList& a
     GroupStopper stopper(child->pid, timeLimit);
     const bool withinCap = drain(child->stdoutFd, child->stderrFd, out, err, stopper, outputCap);
     if (!withinCap) stopper.killNow();
-    const qint32 exitCode = bounded ? stopper.waitForExit(child->pid) : ChildProcess::waitForExit(child->pid);
+    const ChildProcess::Ending ending =
+        bounded ? stopper.waitForExit(child->pid) : ChildProcess::reap(child->pid);
+    const qint32 exitCode = ending.exitCode;
+    CommandResult result;
+    result.output = decodeUtf8Repaired(out).trimmed();
+    result.signal = ending.signal;
     if (!withinCap) {
-        CommandResult result{decodeUtf8Repaired(out).trimmed(),
-                             QStringLiteral("the command was stopped: its output passed ") +
-                                 QString::number(*outputCap) + QStringLiteral(" bytes"),
-                             exitCode != 0 ? exitCode : SIGKILL};
+        result.error = QStringLiteral("the command was stopped: its output passed ") +
+                       QString::number(*outputCap) + QStringLiteral(" bytes");
+        result.exitCode = exitCode != 0 ? exitCode : SIGKILL;
         result.capped = true;
-        return result;
-    }
-    if (stopper.stopped()) {
+    } else if (stopper.stopped()) {
         // A child that caught SIGTERM and exited 0 still ran out of time.
-        return {decodeUtf8Repaired(out).trimmed(), stoppedText(*timeLimit),
-                exitCode != 0 ? exitCode : SIGTERM, true};
+        result.error = stoppedText(*timeLimit);
+        result.exitCode = exitCode != 0 ? exitCode : SIGTERM;
+        result.stopped = true;
+    } else {
+        result.error = decodeUtf8Repaired(err).trimmed();
+        result.exitCode = exitCode;
     }
-    return {decodeUtf8Repaired(out).trimmed(), decodeUtf8Repaired(err).trimmed(), exitCode};
+    return result;
 }
 
 CommandResult CommandRunner::shell(const QString& command) {

@@ -41,23 +41,25 @@ TEST_P(ShellTable, GivesOutputErrorAndExitCode) {
     EXPECT_EQ(result.output, c.expected.output);
     EXPECT_EQ(result.error, c.expected.error);
     EXPECT_EQ(result.exitCode, c.expected.exitCode);
+    EXPECT_EQ(result.signal, c.expected.signal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ShellTable,
-    ::testing::Values(ShellCase{"silent", "true", {"", "", 0}},
-                      ShellCase{"silentFailure", "exit 3", {"", "", 3}},
-                      ShellCase{"bothStreams", "echo out; echo err >&2; exit 7", {"out", "err", 7}},
-                      ShellCase{"trimsEndsKeepsInnerBlankLines",
-                                R"~(printf ' \t a\n\n\n b  \n\n \t')~",
-                                {"a\n\n\n b", "", 0}},
-                      ShellCase{"trimsError", R"~(printf '\n\nboom \n' >&2; exit 1)~", {"", "boom", 1}},
-                      ShellCase{"nonAscii", R"~(printf 'Grüße — 東京')~", {"Grüße — 東京", "", 0}},
-                      ShellCase{"invalidByteRepaired", R"~(printf 'a\377b')~", {"a\uFFFDb", "", 0}},
-                      ShellCase{"truncatedSequenceRepaired", R"~(printf 'x\342\202')~", {"x\uFFFD", "", 0}},
-                      ShellCase{"exitStatusPassedThrough", "exit 255", {"", "", 255}},
-                      ShellCase{"deathByTermReportsSignal", "kill -TERM $$", {"", "", 15}},
-                      ShellCase{"deathByKillReportsSignal", "echo before; kill -KILL $$", {"before", "", 9}}),
+    ::testing::Values(
+        ShellCase{"silent", "true", {"", "", 0}}, ShellCase{"silentFailure", "exit 3", {"", "", 3}},
+        ShellCase{"bothStreams", "echo out; echo err >&2; exit 7", {"out", "err", 7}},
+        ShellCase{
+            "trimsEndsKeepsInnerBlankLines", R"~(printf ' \t a\n\n\n b  \n\n \t')~", {"a\n\n\n b", "", 0}},
+        ShellCase{"trimsError", R"~(printf '\n\nboom \n' >&2; exit 1)~", {"", "boom", 1}},
+        ShellCase{"nonAscii", R"~(printf 'Grüße — 東京')~", {"Grüße — 東京", "", 0}},
+        ShellCase{"invalidByteRepaired", R"~(printf 'a\377b')~", {"a\uFFFDb", "", 0}},
+        ShellCase{"truncatedSequenceRepaired", R"~(printf 'x\342\202')~", {"x\uFFFD", "", 0}},
+        ShellCase{"exitStatusPassedThrough", "exit 255", {"", "", 255}},
+        ShellCase{"exitCodeOfASignalsNumberIsNoSignal", "exit 9", {"", "", 9}},
+        ShellCase{"deathByTermReportsSignal", "kill -TERM $$", {"", "", 15, false, false, 15}},
+        ShellCase{
+            "deathByKillReportsSignal", "echo before; kill -KILL $$", {"before", "", 9, false, false, 9}}),
     [](const ::testing::TestParamInfo<ShellCase>& tested) { return std::string(tested.param.name); });
 
 TEST(CommandRunner, ReadsManyMegabytesOfErrorWithNothingOnOutput) {
@@ -223,7 +225,7 @@ TEST(CommandRunner, TimeLimitLeavesQuickRunsAsTheyAre) {
     EXPECT_EQ(limited, CommandRunner::shell(command));
     EXPECT_EQ(limited, (CommandResult{QStringLiteral("out"), QStringLiteral("err"), 7}));
     EXPECT_EQ(CommandRunner::shellWithin(QStringLiteral("kill -TERM $$"), std::chrono::seconds(20)),
-              (CommandResult{QString(), QString(), 15}));
+              (CommandResult{QString(), QString(), 15, false, false, 15}));
 }
 
 TEST(CommandRunner, ConcurrentRunsShareNothing) {
