@@ -12,6 +12,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 struct CommandRunnerTestAccess {
@@ -153,11 +154,17 @@ int childProcesses() {
 
 TEST(CommandRunner, ThousandRunsLeakNoDescriptorAndLeaveNoChild) {
     CommandRunner::shell(QStringLiteral("true")); // first-use allocations out of the way
+    CommandRunner::shellWithin(QStringLiteral("true"), std::chrono::seconds(20));
     const int fdsBefore = openDescriptors();
     const int childrenBefore = childProcesses();
     int failures = 0;
-    for (int i = 0; i < 1000; ++i)
-        if (CommandRunner::shell(QStringLiteral("true")).exitCode != 0) ++failures;
+    // Both roads: the bounded one holds a descriptor of the process while it waits.
+    for (int i = 0; i < 1000; ++i) {
+        const CommandResult r =
+            i % 2 ? CommandRunner::shell(QStringLiteral("true"))
+                  : CommandRunner::shellWithin(QStringLiteral("true"), std::chrono::seconds(20));
+        if (r.exitCode != 0) ++failures;
+    }
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(openDescriptors(), fdsBefore);
     EXPECT_EQ(childProcesses(), childrenBefore);
@@ -185,12 +192,15 @@ TEST(CommandRunner, TimeLimitStopsTheWholeGroup) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        LogCapture log;
         const CommandResult r = CommandRunner::shellWithin(row.command, std::chrono::seconds(1));
         EXPECT_TRUE(r.stopped);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_EQ(r.error, QStringLiteral("the command was stopped after 1 second"));
         EXPECT_EQ(r.output, row.output);
         EXPECT_EQ(processesWithArgument(word), 0);
+        // Nothing was left running.
+        EXPECT_EQ(log.messages(QStringLiteral("ERROR")), QStringList());
     }
 }
 
@@ -203,6 +213,7 @@ TEST(CommandRunner, TimeLimitStopsWaitingForAPipeHeldOutsideTheGroup) {
         QStringLiteral("sleep 86400.") + QString::number(::getpid()) + QStringLiteral("1");
     const QString command = QStringLiteral("setsid ") + sleeper + QStringLiteral(" & print -r -- $! > ") +
                             shellQuote(pidFile) + QStringLiteral("; print -r -- partial; ") + sleeper;
+    LogCapture log;
     const QFuture<CommandResult> run =
         QtConcurrent::run([command] { return CommandRunner::shellWithin(command, std::chrono::seconds(1)); });
     const bool returned = await(run, 60000);
@@ -217,6 +228,43 @@ TEST(CommandRunner, TimeLimitStopsWaitingForAPipeHeldOutsideTheGroup) {
     EXPECT_NE(r.exitCode, 0);
     EXPECT_EQ(r.error, QStringLiteral("the command was stopped after 1 second"));
     EXPECT_EQ(r.output, QStringLiteral("partial"));
+    EXPECT_EQ(log.messages(QStringLiteral("ERROR")),
+              QStringList{QStringLiteral("stopped command left running: /bin/zsh -c ") + command});
+}
+
+// The shell's own process leaves its group for this test's and ignores SIGTERM: no signal of
+// the run reaches it, as a root process refuses the user's. The run still returns, says what
+// it left running, and reaps the process once it ends.
+TEST(CommandRunner, TimeLimitGivesUpOnAProcessItCannotStop) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    const int childrenBefore = childProcesses();
+    const QString command =
+        QStringLiteral("exec perl -e '$| = 1; $SIG{TERM} = \"IGNORE\"; setpgrp(0, ") +
+        QString::number(::getpgrp()) +
+        QStringLiteral(") or die; open(my $f, \">\", $ARGV[0]) or die; print $f $$; close $f; "
+                       "print \"partial\\n\"; sleep 86400' ") +
+        shellQuote(pidFile);
+    LogCapture log;
+    const QFuture<CommandResult> run =
+        QtConcurrent::run([command] { return CommandRunner::shellWithin(command, std::chrono::seconds(1)); });
+    const bool returned = await(run, 60000);
+    QFile file(pidFile);
+    const pid_t deaf = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+    ASSERT_GT(deaf, 0);
+    EXPECT_EQ(::kill(deaf, 0), 0) << "the process should have outlived the run";
+    ::kill(deaf, SIGKILL);
+    ASSERT_TRUE(returned);
+    const CommandResult r = run.result();
+    EXPECT_TRUE(r.stopped);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.error, QStringLiteral("the command was stopped after 1 second"));
+    EXPECT_EQ(r.output, QStringLiteral("partial"));
+    const QStringList errors = log.messages(QStringLiteral("ERROR"));
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("stopped command left running: /bin/zsh -c exec perl")));
+    // Reaped once it ended: no zombie stays behind.
+    EXPECT_TRUE(awaitCondition([&] { return childProcesses() == childrenBefore; }, 60000));
 }
 
 TEST(CommandRunner, TimeLimitLeavesQuickRunsAsTheyAre) {
