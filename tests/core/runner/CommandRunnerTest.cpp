@@ -204,67 +204,56 @@ TEST(CommandRunner, TimeLimitStopsTheWholeGroup) {
     }
 }
 
-// A descendant that left the process group outlives every signal and keeps the output pipe
-// open: the run still ends, with what it read so far.
-TEST(CommandRunner, TimeLimitStopsWaitingForAPipeHeldOutsideTheGroup) {
+// A process no signal of the run reaches: the run still ends two seconds after SIGKILL, with
+// what it read so far, says once what it left running, and leaves no zombie once that ends.
+TEST(CommandRunner, TimeLimitStopsWaitingForWhatItCannotStop) {
     QTemporaryDir dir;
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
     const QString sleeper =
         QStringLiteral("sleep 86400.") + QString::number(::getpid()) + QStringLiteral("1");
-    const QString command = QStringLiteral("setsid ") + sleeper + QStringLiteral(" & print -r -- $! > ") +
-                            shellQuote(pidFile) + QStringLiteral("; print -r -- partial; ") + sleeper;
-    LogCapture log;
-    const QFuture<CommandResult> run =
-        QtConcurrent::run([command] { return CommandRunner::shellWithin(command, std::chrono::seconds(1)); });
-    const bool returned = await(run, 60000);
-    QFile file(pidFile);
-    if (file.open(QIODevice::ReadOnly)) {
-        const pid_t outside = pid_t(file.readAll().trimmed().toInt());
-        if (outside > 0) ::kill(outside, SIGKILL);
+    const struct {
+        const char* name;
+        QString command;
+    } rows[] = {
+        // A descendant that left the group keeps the output pipe open.
+        {"pipe held outside the group", QStringLiteral("setsid ") + sleeper +
+                                            QStringLiteral(" & print -r -- $! > ") + shellQuote(pidFile) +
+                                            QStringLiteral("; print -r -- partial; ") + sleeper},
+        // The shell's own process moves to this test's group and ignores SIGTERM, as a root
+        // process refuses the user's signals: it cannot even be reaped when the run gives up.
+        {"the child itself out of reach",
+         QStringLiteral("exec perl -e '$| = 1; $SIG{TERM} = \"IGNORE\"; setpgrp(0, ") +
+             QString::number(::getpgrp()) +
+             QStringLiteral(") or die; open(my $f, \">\", $ARGV[0]) or die; print $f $$; close $f; "
+                            "print \"partial\\n\"; sleep 86400' ") +
+             shellQuote(pidFile)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(pidFile);
+        const int childrenBefore = childProcesses();
+        LogCapture log;
+        const QFuture<CommandResult> run = QtConcurrent::run(
+            [&row] { return CommandRunner::shellWithin(row.command, std::chrono::seconds(1)); });
+        const bool returned = await(run, 60000);
+        QFile file(pidFile);
+        const pid_t straggler = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+        ASSERT_GT(straggler, 0);
+        EXPECT_EQ(::kill(straggler, 0), 0) << "it should have outlived the run";
+        ::kill(straggler, SIGKILL);
+        ASSERT_TRUE(returned);
+        const CommandResult r = run.result();
+        EXPECT_TRUE(r.stopped);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.error, QStringLiteral("the command was stopped after 1 second"));
+        EXPECT_EQ(r.output, QStringLiteral("partial"));
+        const QStringList errors = log.messages(QStringLiteral("ERROR"));
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("stopped command left running: /bin/zsh -c ") +
+                                         row.command.left(40)))
+            << errors[0].toStdString();
+        EXPECT_TRUE(awaitCondition([&] { return childProcesses() == childrenBefore; }, 60000));
     }
-    ASSERT_TRUE(returned);
-    const CommandResult r = run.result();
-    EXPECT_TRUE(r.stopped);
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_EQ(r.error, QStringLiteral("the command was stopped after 1 second"));
-    EXPECT_EQ(r.output, QStringLiteral("partial"));
-    EXPECT_EQ(log.messages(QStringLiteral("ERROR")),
-              QStringList{QStringLiteral("stopped command left running: /bin/zsh -c ") + command});
-}
-
-// The shell's own process leaves its group for this test's and ignores SIGTERM: no signal of
-// the run reaches it, as a root process refuses the user's. The run still returns, says what
-// it left running, and reaps the process once it ends.
-TEST(CommandRunner, TimeLimitGivesUpOnAProcessItCannotStop) {
-    QTemporaryDir dir;
-    const QString pidFile = dir.filePath(QStringLiteral("pid"));
-    const int childrenBefore = childProcesses();
-    const QString command =
-        QStringLiteral("exec perl -e '$| = 1; $SIG{TERM} = \"IGNORE\"; setpgrp(0, ") +
-        QString::number(::getpgrp()) +
-        QStringLiteral(") or die; open(my $f, \">\", $ARGV[0]) or die; print $f $$; close $f; "
-                       "print \"partial\\n\"; sleep 86400' ") +
-        shellQuote(pidFile);
-    LogCapture log;
-    const QFuture<CommandResult> run =
-        QtConcurrent::run([command] { return CommandRunner::shellWithin(command, std::chrono::seconds(1)); });
-    const bool returned = await(run, 60000);
-    QFile file(pidFile);
-    const pid_t deaf = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
-    ASSERT_GT(deaf, 0);
-    EXPECT_EQ(::kill(deaf, 0), 0) << "the process should have outlived the run";
-    ::kill(deaf, SIGKILL);
-    ASSERT_TRUE(returned);
-    const CommandResult r = run.result();
-    EXPECT_TRUE(r.stopped);
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_EQ(r.error, QStringLiteral("the command was stopped after 1 second"));
-    EXPECT_EQ(r.output, QStringLiteral("partial"));
-    const QStringList errors = log.messages(QStringLiteral("ERROR"));
-    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("stopped command left running: /bin/zsh -c exec perl")));
-    // Reaped once it ended: no zombie stays behind.
-    EXPECT_TRUE(awaitCondition([&] { return childProcesses() == childrenBefore; }, 60000));
 }
 
 TEST(CommandRunner, TimeLimitLeavesQuickRunsAsTheyAre) {

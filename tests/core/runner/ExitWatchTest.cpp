@@ -26,7 +26,7 @@ TEST(ExitWatch, TurnsReadableWhenTheChildEndsAndLeavesItToBeReaped) {
         ::close(child->stdoutFd);
         {
             const ChildProcess::ExitWatch watch(child->pid, kind);
-            ASSERT_GE(watch.fd(), 0);
+            EXPECT_GE(watch.fd(), 0);
             EXPECT_FALSE(readable(watch.fd(), 0));
             ::kill(child->pid, SIGKILL);
             EXPECT_TRUE(readable(watch.fd(), 60000));
