@@ -1,5 +1,6 @@
-// The runner's cost over a bare start of the same shell: CommandRunner::shell("true") against
-// posix_spawn + waitpid of /bin/zsh -c true. Goal: runner / bare <= 1.10.
+// The runner's cost over a bare start of the same shell: CommandRunner::shell("true") and the
+// bounded road, shellWithin("true", 20 s), each against posix_spawn + waitpid of /bin/zsh -c true.
+// Goal: runner / bare <= 1.10 on either road.
 #include "BenchSupport.h"
 #include "core/CommandRunner.h"
 
@@ -27,6 +28,10 @@ void runnerZsh() {
     benchmark::DoNotOptimize(CommandRunner::shell(QStringLiteral("true")));
 }
 
+void boundedZsh() {
+    benchmark::DoNotOptimize(CommandRunner::shellWithin(QStringLiteral("true"), std::chrono::seconds(20)));
+}
+
 void BM_BareSpawn(benchmark::State& state) {
     for (auto _ : state)
         bareZsh();
@@ -39,25 +44,41 @@ void BM_RunnerShell(benchmark::State& state) {
 }
 BENCHMARK(BM_RunnerShell)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(onceInQuickPass);
 
-// Both in turn within one loop, so drift of the machine's load hits both alike.
+void BM_RunnerShellWithin(benchmark::State& state) {
+    for (auto _ : state)
+        boundedZsh();
+}
+BENCHMARK(BM_RunnerShellWithin)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(onceInQuickPass);
+
+// All three in turn within one loop, so drift of the machine's load hits them alike.
 void BM_SideBySide(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Clock::duration bare{};
     Clock::duration runner{};
+    Clock::duration bounded{};
     for (auto _ : state) {
         auto t0 = Clock::now();
         bareZsh();
         auto t1 = Clock::now();
         runnerZsh();
         auto t2 = Clock::now();
+        boundedZsh();
+        auto t3 = Clock::now();
         bare += t1 - t0;
         runner += t2 - t1;
+        bounded += t3 - t2;
     }
     const double n = double(state.iterations());
-    state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count() / n;
-    state.counters["runner_ms"] = std::chrono::duration<double, std::milli>(runner).count() / n;
+    const auto ms = [n](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / n;
+    };
+    state.counters["bare_ms"] = ms(bare);
+    state.counters["runner_ms"] = ms(runner);
+    state.counters["bounded_ms"] = ms(bounded);
     state.counters["ratio"] = double(runner.count()) / double(bare.count());
     state.counters["ratio_goal"] = 1.10;
+    state.counters["bounded_ratio"] = double(bounded.count()) / double(bare.count());
+    state.counters["bounded_ratio_goal"] = 1.10;
 }
 BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds(400));
 

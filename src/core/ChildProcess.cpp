@@ -5,7 +5,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -96,16 +99,67 @@ std::optional<ChildProcess> ChildProcess::launch(const QString& executable, cons
     return ChildProcess{pid, out[0], err[0]};
 }
 
-qint32 ChildProcess::exitCodeFromStatus(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return WTERMSIG(status);
-    return status;
+ChildProcess::Ending ChildProcess::endingOf(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return {WEXITSTATUS(waitStatus), 0};
+    if (WIFSIGNALED(waitStatus)) return {WTERMSIG(waitStatus), WTERMSIG(waitStatus)};
+    return {waitStatus, 0};
+}
+
+ChildProcess::Ending ChildProcess::reap(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return {-1, 0};
+    }
+    return endingOf(status);
 }
 
 qint32 ChildProcess::waitForExit(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+    return reap(pid).exitCode;
+}
+
+void ChildProcess::reapLater(pid_t pid) {
+    try {
+        std::thread([pid] { reap(pid); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the zombie stays until this process ends.
     }
-    return exitCodeFromStatus(status);
+}
+
+struct ChildProcess::ExitWatch::Pipe {
+    int fds[2] = {-1, -1};
+    ~Pipe() { closeBoth(fds); }
+};
+
+ChildProcess::ExitWatch::ExitWatch(pid_t pid, Kind kind) {
+#ifdef SYS_pidfd_open
+    if (kind == Kind::best) {
+        m_processFd = int(::syscall(SYS_pidfd_open, pid, 0));
+        if (m_processFd >= 0) return;
+    }
+#endif
+    auto pipe = std::make_shared<Pipe>();
+    if (::pipe2(pipe->fds, O_CLOEXEC) != 0) return;
+    try {
+        // The thread holds the pipe, so its write never meets a closed reading end. It does not
+        // reap: the caller may still signal the process group, whose id the zombie keeps.
+        std::thread([pid, pipe] {
+            siginfo_t info{};
+            while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+            }
+            const char byte = 0;
+            if (::write(pipe->fds[1], &byte, 1) < 0) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        return;
+    }
+    m_pipe = std::move(pipe);
+}
+
+ChildProcess::ExitWatch::~ExitWatch() {
+    if (m_processFd >= 0) ::close(m_processFd);
+}
+
+int ChildProcess::ExitWatch::fd() const {
+    return m_processFd >= 0 ? m_processFd : m_pipe ? m_pipe->fds[0] : -1;
 }

@@ -7,12 +7,14 @@
 // trimmed at both ends; a process that cannot be started has exitCode -1 and an error text that
 // begins "launch failed: ". A run stopped at its time limit has `stopped` set, a non-zero exit
 // code and an error text saying so; one stopped because its output passed a cap has `capped`.
+// A process ended by a signal has its number in `signal` and, as its exit code, that number too.
 struct CommandResult {
     QString output;
     QString error;
     qint32 exitCode = 0;
     bool stopped = false;
     bool capped = false;
+    qint32 signal = 0; // 0 when the process exited, or was left running
 
     // The administrator prompt was dismissed: "User canceled" anywhere in the error text.
     bool userCancelled() const {

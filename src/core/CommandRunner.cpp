@@ -21,8 +21,9 @@ QMutex reactivationMutex;
 std::shared_ptr<std::function<void()>> reactivationStep;
 
 // Stops a process group that outlives its time limit: SIGTERM at the limit, SIGKILL two
-// seconds later, and two seconds after that the pipes are no longer waited for (a process
-// that left the group may hold them open for ever). Inactive without a limit.
+// seconds later, and two seconds after that the run gives up waiting, whether or not its
+// processes are gone (a root process may refuse the user's signals, and a process that left
+// the group may hold the pipes open for ever). Inactive without a limit.
 class GroupStopper {
 public:
     using Clock = std::chrono::steady_clock;
@@ -46,80 +47,91 @@ public:
         case Stage::running:
             m_stage = Stage::terminated;
             ::kill(-m_group, SIGTERM);
-            m_next = Clock::now() + std::chrono::seconds(2);
+            m_next = Clock::now() + kStepDelay;
+            m_giveUpAt = *m_next + kStepDelay;
             break;
         case Stage::terminated:
             m_stage = Stage::killed;
             ::kill(-m_group, SIGKILL);
-            m_next = Clock::now() + std::chrono::seconds(2);
+            m_next = Clock::now() + kStepDelay;
+            m_giveUpAt = *m_next;
             break;
         case Stage::killed:
-            m_stage = Stage::pipesAbandoned;
+            m_stage = Stage::gaveUp;
             m_next.reset();
             break;
-        case Stage::pipesAbandoned:
+        case Stage::gaveUp:
             break;
         }
     }
 
-    // Ends the whole group at once; its pipes are no longer read.
+    // Ends the whole group at once, and gives up waiting for it as after the second signal.
     void killNow() {
         ::kill(-m_group, SIGKILL);
-        m_stage = Stage::pipesAbandoned;
-        m_next.reset();
+        m_stage = Stage::killed;
+        m_next = Clock::now() + kStepDelay;
+        m_giveUpAt = *m_next;
     }
 
     bool stopped() const { return m_stage != Stage::running; }
-    bool pipesAbandoned() const { return m_stage == Stage::pipesAbandoned; }
+    bool gaveUp() const { return m_stage == Stage::gaveUp; }
 
-    // Reaps the process, still taking the due steps: it may have closed its pipes and run on.
-    // A stopped group is killed whole before its leader is reaped (its zombie keeps the group's
-    // id from being reused), so a member that ignored SIGTERM and let go of the pipes does not
-    // outlive the run; the run returns once the group is gone (for at most two seconds).
-    qint32 waitForExit(pid_t pid) {
-        for (;;) {
-            siginfo_t info{};
-            const int r = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-            if (r < 0 && errno != EINTR) return -1;
-            if (r == 0 && info.si_pid == pid) {
-                if (!stopped()) return ChildProcess::waitForExit(pid);
-                ::kill(-m_group, SIGKILL);
-                const qint32 code = ChildProcess::waitForExit(pid);
-                // While a member lives the group's id is not reused, so asking is safe.
-                const auto until = Clock::now() + std::chrono::seconds(2);
-                while (::kill(-m_group, 0) == 0 && Clock::now() < until)
-                    ::usleep(1000);
-                return code;
-            }
-            step();
-            ::usleep(useconds_t(std::clamp(pollTimeoutMs(), 1, 20)) * 1000);
+    // After the leader of a stopped group has ended: kills what is left of the group, reaps the
+    // leader (only then: its zombie keeps the group's id from being reused) and waits for the
+    // group to go until the run gives up. False when a member still lives.
+    bool endGroup(pid_t leader, ChildProcess::Ending* ending) {
+        ::kill(-m_group, SIGKILL);
+        *ending = ChildProcess::reap(leader);
+        // While a member lives the group's id is not reused, so asking is safe.
+        while (::kill(-m_group, 0) == 0) {
+            if (Clock::now() >= m_giveUpAt) return false;
+            ::usleep(1000);
         }
+        return true;
     }
 
 private:
-    enum class Stage { running, terminated, killed, pipesAbandoned };
+    enum class Stage { running, terminated, killed, gaveUp };
+    static constexpr std::chrono::seconds kStepDelay{2};
 
     pid_t m_group;
     std::optional<Clock::time_point> m_next;
+    Clock::time_point m_giveUpAt;
     Stage m_stage = Stage::running;
 };
 
-// Reads every fd to end of file at once, so a child that fills one pipe never stalls while
-// the other is drained. Closes the fds. The stopper's steps run while the pipes stay open;
-// once it abandons them, what was read is all there is. With a cap, reading stops as soon as
-// either output passes it (the sink then holds exactly `cap` bytes) and false is returned.
-bool drain(int outFd, int errFd, QByteArray& out, QByteArray& err, GroupStopper& stopper,
-           std::optional<qint64> cap) {
-    struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+// True once the child has ended (or is no child to wait for); it is not reaped.
+bool hasEnded(pid_t pid) {
+    siginfo_t info{};
+    const int r = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    return r == 0 ? info.si_pid == pid : errno != EINTR;
+}
+
+struct Drained {
+    bool withinCap = true;
+    bool ended = false;     // the child has ended; not reaped yet
+    bool pipesOpen = false; // given up with a pipe still held
+};
+
+// Reads both pipes to end of file at once, so a child that fills one pipe never stalls while
+// the other is drained, and closes them. With an exit watch (exitFd, or -1 for a look every
+// 20 ms) it also waits for the child to end beside them, taking the stopper's steps, and
+// returns once both are done or the stopper gives up. With a cap, reading stops as soon as
+// either output passes it (the sink then holds exactly `cap` bytes) and the group is killed.
+Drained drain(int outFd, int errFd, std::optional<int> exitFd, pid_t pid, QByteArray& out, QByteArray& err,
+              GroupStopper& stopper, std::optional<qint64> cap) {
+    Drained result;
+    result.ended = !exitFd;
+    const bool lookAgain = exitFd && *exitFd < 0;
+    struct pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {exitFd.value_or(-1), POLLIN, 0}};
     QByteArray* sinks[2] = {&out, &err};
     char buffer[65536];
-    int open = 0;
-    bool withinCap = true;
-    for (auto& p : fds)
-        open += p.fd >= 0 ? 1 : 0;
-    while (open > 0 && withinCap && !stopper.pipesAbandoned()) {
-        const int ready = ::poll(fds, 2, stopper.pollTimeoutMs());
-        if (ready < 0) {
+    for (;;) {
+        if (fds[0].fd < 0 && fds[1].fd < 0 && result.ended) break;
+        if (stopper.gaveUp()) break;
+        int timeout = stopper.pollTimeoutMs();
+        if (lookAgain && !result.ended) timeout = timeout < 0 ? 20 : std::min(timeout, 20);
+        if (::poll(fds, 3, timeout) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -129,20 +141,41 @@ bool drain(int outFd, int errFd, QByteArray& out, QByteArray& err, GroupStopper&
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, n);
-                if (cap && sinks[i]->size() > *cap) {
+                if (cap && sinks[i]->size() > *cap && result.withinCap) {
                     sinks[i]->truncate(*cap);
-                    withinCap = false;
+                    result.withinCap = false;
                 }
             } else if (n == 0 || errno != EINTR) {
                 ::close(fds[i].fd);
                 fds[i].fd = -1;
-                --open;
             }
         }
+        if (!result.withinCap) {
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd >= 0) ::close(fds[i].fd);
+                fds[i].fd = -1;
+            }
+            if (!stopper.stopped()) stopper.killNow();
+        }
+        if (!result.ended && ((fds[2].fd >= 0 && fds[2].revents != 0) || (lookAgain && hasEnded(pid)))) {
+            result.ended = true;
+            fds[2].fd = -1;
+        }
     }
-    for (auto& p : fds)
-        if (p.fd >= 0) ::close(p.fd);
-    return withinCap;
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0) continue;
+        result.pipesOpen = true;
+        ::close(fds[i].fd);
+    }
+    return result;
+}
+
+// The program and its arguments on one line, for the log.
+QString commandName(const QString& executable, const QStringList& arguments) {
+    QString line = (QStringList{executable} + arguments).join(QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return graphemePrefix(line, 200);
 }
 
 QString stoppedText(std::chrono::milliseconds limit) {
@@ -170,23 +203,50 @@ CommandResult CommandRunner::run(const QString& executable, const QStringList& a
     QByteArray out;
     QByteArray err;
     GroupStopper stopper(child->pid, timeLimit);
-    const bool withinCap = drain(child->stdoutFd, child->stderrFd, out, err, stopper, outputCap);
-    if (!withinCap) stopper.killNow();
-    const qint32 exitCode = bounded ? stopper.waitForExit(child->pid) : ChildProcess::waitForExit(child->pid);
-    if (!withinCap) {
-        CommandResult result{decodeUtf8Repaired(out).trimmed(),
-                             QStringLiteral("the command was stopped: its output passed ") +
-                                 QString::number(*outputCap) + QStringLiteral(" bytes"),
-                             exitCode != 0 ? exitCode : SIGKILL};
-        result.capped = true;
+    if (!bounded) {
+        drain(child->stdoutFd, child->stderrFd, std::nullopt, child->pid, out, err, stopper, std::nullopt);
+        const ChildProcess::Ending ending = ChildProcess::reap(child->pid);
+        CommandResult result{decodeUtf8Repaired(out).trimmed(), decodeUtf8Repaired(err).trimmed(),
+                             ending.exitCode};
+        result.signal = ending.signal;
         return result;
     }
-    if (stopper.stopped()) {
-        // A child that caught SIGTERM and exited 0 still ran out of time.
-        return {decodeUtf8Repaired(out).trimmed(), stoppedText(*timeLimit),
-                exitCode != 0 ? exitCode : SIGTERM, true};
+
+    // The limit is a timed wait for the exit itself, watched beside the pipes.
+    const ChildProcess::ExitWatch watch(child->pid);
+    const Drained drained =
+        drain(child->stdoutFd, child->stderrFd, watch.fd(), child->pid, out, err, stopper, outputCap);
+    ChildProcess::Ending ending{SIGKILL, 0};
+    bool leftRunning = stopper.gaveUp();
+    if (drained.ended && stopper.stopped()) {
+        leftRunning = !stopper.endGroup(child->pid, &ending) || leftRunning;
+    } else if (drained.ended || !stopper.gaveUp()) {
+        ending = ChildProcess::reap(child->pid);
+    } else {
+        // It may never end for a signal of this user's: whoever ends it, it is reaped then.
+        ChildProcess::reapLater(child->pid);
     }
-    return {decodeUtf8Repaired(out).trimmed(), decodeUtf8Repaired(err).trimmed(), exitCode};
+    if (leftRunning)
+        Log::error(QStringLiteral("stopped command left running: ") + commandName(executable, arguments));
+
+    CommandResult result;
+    result.output = decodeUtf8Repaired(out).trimmed();
+    result.signal = ending.signal;
+    if (!drained.withinCap) {
+        result.error = QStringLiteral("the command was stopped: its output passed ") +
+                       QString::number(*outputCap) + QStringLiteral(" bytes");
+        result.exitCode = ending.exitCode != 0 ? ending.exitCode : SIGKILL;
+        result.capped = true;
+    } else if (stopper.stopped()) {
+        // A child that caught SIGTERM and exited 0 still ran out of time.
+        result.error = stoppedText(*timeLimit);
+        result.exitCode = ending.exitCode != 0 ? ending.exitCode : SIGTERM;
+        result.stopped = true;
+    } else {
+        result.error = decodeUtf8Repaired(err).trimmed();
+        result.exitCode = ending.exitCode;
+    }
+    return result;
 }
 
 CommandResult CommandRunner::shell(const QString& command) {

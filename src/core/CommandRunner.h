@@ -19,9 +19,11 @@ public:
     // /bin/zsh -c <command> as the logged-in user.
     static CommandResult shell(const QString& command);
     // The same with a time limit: the shell runs in a process group of its own, and at the limit
-    // the whole group gets SIGTERM, then SIGKILL two seconds later. Both pipes are still read to
-    // end of file, for at most two more seconds (a process that left the group may hold them);
-    // the result is a failure saying the command was stopped. (A second name, not an overload,
+    // the whole group gets SIGTERM, then SIGKILL two seconds later. The pipes are still read and
+    // the exit awaited for at most two more seconds; then the run stops waiting whether or not
+    // the processes are gone (a root one may refuse the signals, one that left the group may
+    // hold the pipes), logs an ERROR line naming the command, and reaps it whenever it ends.
+    // The result is a failure saying the command was stopped. (A second name, not an overload,
     // so &CommandRunner::shell stays one function for the runners that hold it.)
     static CommandResult shellWithin(const QString& command, std::chrono::seconds timeLimit);
     // shellWithin with a limit of any length (tests wait milliseconds), and a Runner bound to it.

@@ -23,7 +23,7 @@ std::optional<CommandResult> ToolReader::read(const QString& command) {
 std::optional<ToolFailure> ToolReader::failureOf(const CommandResult& result, const QString& tool) {
     if (result.stopped) return ToolFailure{tool, true};
     const qint32 code = result.exitCode;
-    if (result.capped || code == -1 || code == 126 || code == 127 || code > 128)
+    if (result.capped || result.signal != 0 || code == -1 || code == 126 || code == 127 || code > 128)
         return ToolFailure{tool, false};
     return std::nullopt;
 }

@@ -39,7 +39,7 @@ public:
 
     // A finished read failed when it reached its time limit or its cap, or when the tool could
     // not be started (the shell's 126 and 127, or the shell itself) or died by a signal (the
-    // shell's 128 + n). Any other exit code is the tool's own answer.
+    // shell's 128 + n, or the shell itself killed). Any other exit code is the tool's own answer.
     static std::optional<ToolFailure> failureOf(const CommandResult& result, const QString& tool);
     // The base name of the line's first word: "/bin/launchctl print system" gives "launchctl".
     static QString toolOf(const QString& command);

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 struct CommandRunnerTestAccess {
@@ -41,23 +42,25 @@ TEST_P(ShellTable, GivesOutputErrorAndExitCode) {
     EXPECT_EQ(result.output, c.expected.output);
     EXPECT_EQ(result.error, c.expected.error);
     EXPECT_EQ(result.exitCode, c.expected.exitCode);
+    EXPECT_EQ(result.signal, c.expected.signal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ShellTable,
-    ::testing::Values(ShellCase{"silent", "true", {"", "", 0}},
-                      ShellCase{"silentFailure", "exit 3", {"", "", 3}},
-                      ShellCase{"bothStreams", "echo out; echo err >&2; exit 7", {"out", "err", 7}},
-                      ShellCase{"trimsEndsKeepsInnerBlankLines",
-                                R"~(printf ' \t a\n\n\n b  \n\n \t')~",
-                                {"a\n\n\n b", "", 0}},
-                      ShellCase{"trimsError", R"~(printf '\n\nboom \n' >&2; exit 1)~", {"", "boom", 1}},
-                      ShellCase{"nonAscii", R"~(printf 'Grüße — 東京')~", {"Grüße — 東京", "", 0}},
-                      ShellCase{"invalidByteRepaired", R"~(printf 'a\377b')~", {"a\uFFFDb", "", 0}},
-                      ShellCase{"truncatedSequenceRepaired", R"~(printf 'x\342\202')~", {"x\uFFFD", "", 0}},
-                      ShellCase{"exitStatusPassedThrough", "exit 255", {"", "", 255}},
-                      ShellCase{"deathByTermReportsSignal", "kill -TERM $$", {"", "", 15}},
-                      ShellCase{"deathByKillReportsSignal", "echo before; kill -KILL $$", {"before", "", 9}}),
+    ::testing::Values(
+        ShellCase{"silent", "true", {"", "", 0}}, ShellCase{"silentFailure", "exit 3", {"", "", 3}},
+        ShellCase{"bothStreams", "echo out; echo err >&2; exit 7", {"out", "err", 7}},
+        ShellCase{
+            "trimsEndsKeepsInnerBlankLines", R"~(printf ' \t a\n\n\n b  \n\n \t')~", {"a\n\n\n b", "", 0}},
+        ShellCase{"trimsError", R"~(printf '\n\nboom \n' >&2; exit 1)~", {"", "boom", 1}},
+        ShellCase{"nonAscii", R"~(printf 'Grüße — 東京')~", {"Grüße — 東京", "", 0}},
+        ShellCase{"invalidByteRepaired", R"~(printf 'a\377b')~", {"a\uFFFDb", "", 0}},
+        ShellCase{"truncatedSequenceRepaired", R"~(printf 'x\342\202')~", {"x\uFFFD", "", 0}},
+        ShellCase{"exitStatusPassedThrough", "exit 255", {"", "", 255}},
+        ShellCase{"exitCodeOfASignalsNumberIsNoSignal", "exit 9", {"", "", 9}},
+        ShellCase{"deathByTermReportsSignal", "kill -TERM $$", {"", "", 15, false, false, 15}},
+        ShellCase{
+            "deathByKillReportsSignal", "echo before; kill -KILL $$", {"before", "", 9, false, false, 9}}),
     [](const ::testing::TestParamInfo<ShellCase>& tested) { return std::string(tested.param.name); });
 
 TEST(CommandRunner, ReadsManyMegabytesOfErrorWithNothingOnOutput) {
@@ -151,11 +154,17 @@ int childProcesses() {
 
 TEST(CommandRunner, ThousandRunsLeakNoDescriptorAndLeaveNoChild) {
     CommandRunner::shell(QStringLiteral("true")); // first-use allocations out of the way
+    CommandRunner::shellWithin(QStringLiteral("true"), std::chrono::seconds(20));
     const int fdsBefore = openDescriptors();
     const int childrenBefore = childProcesses();
     int failures = 0;
-    for (int i = 0; i < 1000; ++i)
-        if (CommandRunner::shell(QStringLiteral("true")).exitCode != 0) ++failures;
+    // Both roads: the bounded one holds a descriptor of the process while it waits.
+    for (int i = 0; i < 1000; ++i) {
+        const CommandResult r =
+            i % 2 ? CommandRunner::shell(QStringLiteral("true"))
+                  : CommandRunner::shellWithin(QStringLiteral("true"), std::chrono::seconds(20));
+        if (r.exitCode != 0) ++failures;
+    }
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(openDescriptors(), fdsBefore);
     EXPECT_EQ(childProcesses(), childrenBefore);
@@ -183,38 +192,68 @@ TEST(CommandRunner, TimeLimitStopsTheWholeGroup) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        LogCapture log;
         const CommandResult r = CommandRunner::shellWithin(row.command, std::chrono::seconds(1));
         EXPECT_TRUE(r.stopped);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_EQ(r.error, QStringLiteral("the command was stopped after 1 second"));
         EXPECT_EQ(r.output, row.output);
         EXPECT_EQ(processesWithArgument(word), 0);
+        // Nothing was left running.
+        EXPECT_EQ(log.messages(QStringLiteral("ERROR")), QStringList());
     }
 }
 
-// A descendant that left the process group outlives every signal and keeps the output pipe
-// open: the run still ends, with what it read so far.
-TEST(CommandRunner, TimeLimitStopsWaitingForAPipeHeldOutsideTheGroup) {
+// A process no signal of the run reaches: the run still ends two seconds after SIGKILL, with
+// what it read so far, says once what it left running, and leaves no zombie once that ends.
+TEST(CommandRunner, TimeLimitStopsWaitingForWhatItCannotStop) {
     QTemporaryDir dir;
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
     const QString sleeper =
         QStringLiteral("sleep 86400.") + QString::number(::getpid()) + QStringLiteral("1");
-    const QString command = QStringLiteral("setsid ") + sleeper + QStringLiteral(" & print -r -- $! > ") +
-                            shellQuote(pidFile) + QStringLiteral("; print -r -- partial; ") + sleeper;
-    const QFuture<CommandResult> run =
-        QtConcurrent::run([command] { return CommandRunner::shellWithin(command, std::chrono::seconds(1)); });
-    const bool returned = await(run, 60000);
-    QFile file(pidFile);
-    if (file.open(QIODevice::ReadOnly)) {
-        const pid_t outside = pid_t(file.readAll().trimmed().toInt());
-        if (outside > 0) ::kill(outside, SIGKILL);
+    const struct {
+        const char* name;
+        QString command;
+    } rows[] = {
+        // A descendant that left the group keeps the output pipe open.
+        {"pipe held outside the group", QStringLiteral("setsid ") + sleeper +
+                                            QStringLiteral(" & print -r -- $! > ") + shellQuote(pidFile) +
+                                            QStringLiteral("; print -r -- partial; ") + sleeper},
+        // The shell's own process moves to this test's group and ignores SIGTERM, as a root
+        // process refuses the user's signals: it cannot even be reaped when the run gives up.
+        {"the child itself out of reach",
+         QStringLiteral("exec perl -e '$| = 1; $SIG{TERM} = \"IGNORE\"; setpgrp(0, ") +
+             QString::number(::getpgrp()) +
+             QStringLiteral(") or die; open(my $f, \">\", $ARGV[0]) or die; print $f $$; close $f; "
+                            "print \"partial\\n\"; sleep 86400' ") +
+             shellQuote(pidFile)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(pidFile);
+        const int childrenBefore = childProcesses();
+        LogCapture log;
+        const QFuture<CommandResult> run = QtConcurrent::run(
+            [&row] { return CommandRunner::shellWithin(row.command, std::chrono::seconds(1)); });
+        const bool returned = await(run, 60000);
+        QFile file(pidFile);
+        const pid_t straggler = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+        ASSERT_GT(straggler, 0);
+        EXPECT_EQ(::kill(straggler, 0), 0) << "it should have outlived the run";
+        ::kill(straggler, SIGKILL);
+        ASSERT_TRUE(returned);
+        const CommandResult r = run.result();
+        EXPECT_TRUE(r.stopped);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.error, QStringLiteral("the command was stopped after 1 second"));
+        EXPECT_EQ(r.output, QStringLiteral("partial"));
+        const QStringList errors = log.messages(QStringLiteral("ERROR"));
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("stopped command left running: /bin/zsh -c ") +
+                                         row.command.left(40)))
+            << errors[0].toStdString();
+        EXPECT_TRUE(awaitCondition([&] { return childProcesses() == childrenBefore; }, 60000));
     }
-    ASSERT_TRUE(returned);
-    const CommandResult r = run.result();
-    EXPECT_TRUE(r.stopped);
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_EQ(r.error, QStringLiteral("the command was stopped after 1 second"));
-    EXPECT_EQ(r.output, QStringLiteral("partial"));
 }
 
 TEST(CommandRunner, TimeLimitLeavesQuickRunsAsTheyAre) {
@@ -223,7 +262,7 @@ TEST(CommandRunner, TimeLimitLeavesQuickRunsAsTheyAre) {
     EXPECT_EQ(limited, CommandRunner::shell(command));
     EXPECT_EQ(limited, (CommandResult{QStringLiteral("out"), QStringLiteral("err"), 7}));
     EXPECT_EQ(CommandRunner::shellWithin(QStringLiteral("kill -TERM $$"), std::chrono::seconds(20)),
-              (CommandResult{QString(), QString(), 15}));
+              (CommandResult{QString(), QString(), 15, false, false, 15}));
 }
 
 TEST(CommandRunner, ConcurrentRunsShareNothing) {

@@ -3,6 +3,7 @@
 #include "core/ToolRead.h"
 #include "support/TestSupport.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,6 +31,9 @@ TEST(ToolRead, ThePipelinesFirstCommandDecides) {
         {"tool that is no program", QStringLiteral("/dev/null 2>/dev/null | awk '{print $1}'"), 126, true},
         {"tool killed by a signal", QStringLiteral("sh -c 'kill -KILL $$' | awk '{print $1}'"), 128 + 9,
          true},
+        // The shell itself ends by a signal: its exit code is the signal's number, no answer.
+        {"shell killed by SIGSEGV", QStringLiteral("ulimit -c 0; kill -SEGV $$"), SIGSEGV, true},
+        {"shell killed by SIGKILL", QStringLiteral("echo partial; kill -KILL $$"), SIGKILL, true},
         {"tool's own non-zero answer", QStringLiteral("sh -c 'exit 1' | awk '{print $1}'"), 1, false},
         {"only the last stage fails", QStringLiteral("echo x | sh -c 'exit 3'"), 0, false},
         {"a single command", QStringLiteral("sh -c 'exit 113' 2>/dev/null"), 113, false},
