@@ -97,7 +97,7 @@ void LegacyMigration::migrateAdblockAgent(const Environment& environment) {
         shell(QStringLiteral("launchctl unload ") + shellQuote(former) + QStringLiteral(" 2>/dev/null"));
         QFile::remove(former);
         // Ok only when both files were written and the agent is loaded.
-        const bool installed = AdBlockManager::installOffMain(AdBlockManager::Environment{shell}, script,
+        const bool installed = AdBlockManager::installOffMain(AdBlockManager::Environment{shell, {}}, script,
                                                               plist, supportDir, agents);
         Log::audit(QStringLiteral("migration.adblockAgent"),
                    {{QStringLiteral("from"), QLatin1String(AdBlockManager::formerAgentLabel)},

@@ -200,8 +200,7 @@ TEST_F(DiskCleanup, UserCachesMeasureAFolderOfAnyCount) {
         QFile entry(caches + QLatin1Char('/') + QStringLiteral("%1").arg(n, 60, 10, QLatin1Char('0')));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly)) << n;
     }
-    DiskCleanupManager manager(
-        DiskCleanupManager::Environment{{item("user-caches")}, OrphanedAppScanner::system()});
+    DiskCleanupManager manager(over({item("user-caches")}));
     QStringList reported;
     manager.setOnReadFailure([&reported](const QString& sentence) { reported << sentence; });
     ASSERT_TRUE(await(manager.scan(), 600000));
@@ -234,7 +233,9 @@ TEST_F(DiskCleanup, ALeftoverInsideAClearedFolderLeavesTheListWithTheClear) {
             ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
             blob.write(QByteArray(4000, 'k'));
         }
-        DiskCleanupManager manager(DiskCleanupManager::Environment{{item("user-caches")}, leftovers});
+        DiskCleanupManager::Environment environment = over({item("user-caches")});
+        environment.leftovers = leftovers;
+        DiskCleanupManager manager(environment);
         ASSERT_TRUE(await(manager.scanOrphaned()));
         ASSERT_EQ(manager.orphanedPaths(), (QStringList{inside, outside}));
         const qint64 kept = OrphanedAppScanner::directorySize(outside);
