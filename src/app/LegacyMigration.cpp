@@ -51,7 +51,7 @@ QString agentDir() {
 } // namespace
 
 LegacyMigration::Environment LegacyMigration::system() {
-    return {CommandRunner::shellRunner(kChangeTimeLimit)};
+    return {CommandRunner::shellRunner(kChangeTimeLimit), CommandRunner::shellRunner(kReadTimeLimit)};
 }
 
 void LegacyMigration::runIfNeeded(const Environment& environment) {
@@ -92,18 +92,20 @@ void LegacyMigration::migrateAdblockAgent(const Environment& environment) {
     const QString supportDir = Brand::supportDir();
     const QString script = supportDir + QStringLiteral("/adblock-update.sh");
     const Runner shell = environment.shell;
+    const Runner read = environment.read;
 
-    replacement() = AdBlockManager::runOnAgentWorker([former, plist, supportDir, script, agents, shell] {
-        shell(QStringLiteral("launchctl unload ") + shellQuote(former) + QStringLiteral(" 2>/dev/null"));
-        QFile::remove(former);
-        // Ok only when both files were written and the agent is loaded.
-        const bool installed = AdBlockManager::installOffMain(AdBlockManager::Environment{shell, {}}, script,
-                                                              plist, supportDir, agents);
-        Log::audit(QStringLiteral("migration.adblockAgent"),
-                   {{QStringLiteral("from"), QLatin1String(AdBlockManager::formerAgentLabel)},
-                    {QStringLiteral("to"), QLatin1String(AdBlockManager::agentLabel)}},
-                   installed ? Log::Outcome::ok : Log::Outcome::failed);
-    });
+    replacement() =
+        AdBlockManager::runOnAgentWorker([former, plist, supportDir, script, agents, shell, read] {
+            shell(QStringLiteral("launchctl unload ") + shellQuote(former) + QStringLiteral(" 2>/dev/null"));
+            QFile::remove(former);
+            // Ok only when both files were written and the agent is loaded.
+            const bool installed = AdBlockManager::installOffMain(AdBlockManager::Environment{shell, read},
+                                                                  script, plist, supportDir, agents);
+            Log::audit(QStringLiteral("migration.adblockAgent"),
+                       {{QStringLiteral("from"), QLatin1String(AdBlockManager::formerAgentLabel)},
+                        {QStringLiteral("to"), QLatin1String(AdBlockManager::agentLabel)}},
+                       installed ? Log::Outcome::ok : Log::Outcome::failed);
+        });
 }
 
 bool LegacyMigration::moveDirectory(const QString& from, const QString& to) {

@@ -17,7 +17,8 @@ public:
 
     // What the agent's replacement runs; system() gives the logged-in user's shell.
     struct Environment {
-        Runner shell; // launchctl and chmod, as the logged-in user
+        Runner shell; // launchctl load and unload, and chmod, as the logged-in user
+        Runner read;  // launchctl list, as the logged-in user, with a read's shorter limit
     };
     static Environment system();
 

@@ -17,6 +17,7 @@ using Roles = QMap<QString, bool>;
 
 Roles roles(const TweakEngine::Environment& e) {
     return {{"sipEnabled", bool(e.sipEnabled)},
+            {"hardware", bool(e.hardware)},
             {"shell", bool(e.shell)},
             {"admin", bool(e.admin)},
             {"probeShell", bool(e.probeShell)},
@@ -66,10 +67,10 @@ Roles roles(const DiskCleanupManager::Environment& e) {
             {"leftovers.remove", bool(e.leftovers.remove)}};
 }
 Roles roles(const AdBlockManager::Environment& e) {
-    return {{"shell", bool(e.shell)}};
+    return {{"shell", bool(e.shell)}, {"read", bool(e.read)}};
 }
 Roles roles(const LegacyMigration::Environment& e) {
-    return {{"shell", bool(e.shell)}};
+    return {{"shell", bool(e.shell)}, {"read", bool(e.read)}};
 }
 
 QStringList withState(const Roles& r, bool filled) {
